@@ -1,0 +1,65 @@
+#include "bench_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double currentRssMb()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const auto parts = f.readAll().split(' ');
+    return parts.size() > 1
+               ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+               : 0;
+}
+
+double timeShellMs(const QString &command)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start("/bin/sh", {"-c", command});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void figure(const QString &name, double value, int decimals)
+{
+    std::printf("%s: %.*f\n", qPrintable(name), decimals, value);
+    std::fflush(stdout);
+}
+
+} // namespace bench

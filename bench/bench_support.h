@@ -1,0 +1,22 @@
+// Small helpers shared by the benchmarks: timing, memory and the figure lines.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// Milliseconds taken by `f`.
+double timeMs(const std::function<void()> &f);
+double median(std::vector<double> values);
+// Peak resident set of this process so far, in MiB.
+double peakRssMb();
+// Resident set now, in MiB.
+double currentRssMb();
+// Runs a shell command; milliseconds it took, or a negative number when it failed.
+double timeShellMs(const QString &command);
+// Prints "name: value" on standard output.
+void figure(const QString &name, double value, int decimals = 2);
+
+} // namespace bench

@@ -1,0 +1,98 @@
+#include "setup.h"
+
+#include <QCryptographicHash>
+#include <simdjson.h>
+
+namespace {
+
+const QString kUnknownCar = QStringLiteral("?");
+
+} // namespace
+
+Setup::Setup(SetupFields f) : Setup(f, readCar(f.content.toUtf8())) {}
+
+Setup::Setup(SetupFields f, CarInfo info)
+    : name(std::move(f.name)), content(std::move(f.content)), track(std::move(f.track)),
+      id(std::move(f.id)), username(std::move(f.username)), path(std::move(f.path)),
+      brand(std::move(f.brand)), borrowingPolicy(std::move(f.borrowingPolicy)),
+      carWidget(std::move(f.carWidget)), trackWidget(std::move(f.trackWidget)),
+      car_(std::move(info.car)), carAsText_(std::move(info.carAsText))
+{
+}
+
+std::shared_ptr<Setup> Setup::fromFile(const QString &name, const QByteArray &bytes,
+                                       const QString &track, const QString &path)
+{
+    const bool validUtf8 = simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()));
+    QString content = QString::fromUtf8(bytes);
+    // Invalid sequences become U+FFFD in the content; the id and the car then follow the
+    // decoded text, so that a record always matches its own content.
+    const QByteArray utf8 = validUtf8 ? bytes : content.toUtf8();
+
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(name.toUtf8());
+    md5.addData(utf8);
+    md5.addData(track.toUtf8());
+    const QString id = QString::fromLatin1(md5.result().toHex());
+
+    SetupFields f{
+        .name = name, .content = std::move(content), .track = track, .id = id, .path = path};
+    return std::shared_ptr<Setup>(new Setup(std::move(f), readCar(utf8)));
+}
+
+QString Setup::localId(const QString &name, const QString &content, const QString &track)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((name + content + track).toUtf8(), QCryptographicHash::Md5)
+            .toHex());
+}
+
+Setup::CarInfo Setup::readCar(const QByteArray &utf8)
+{
+    if (utf8.isEmpty())
+        return {kUnknownCar, kUnknownCar};
+    // One parser per thread: building one allocates, and the scan asks thousands of times.
+    thread_local simdjson::ondemand::parser parser;
+    const simdjson::padded_string padded(utf8.constData(), size_t(utf8.size()));
+    auto doc = parser.iterate(padded);
+    simdjson::ondemand::object object;
+    if (doc.get_object().get(object) != simdjson::SUCCESS)
+        return {kUnknownCar, kUnknownCar};
+    simdjson::ondemand::value value;
+    if (object.find_field_unordered("carName").get(value) != simdjson::SUCCESS)
+        return {kUnknownCar, kUnknownCar};
+    std::string_view text;
+    if (value.get_string().get(text) == simdjson::SUCCESS) {
+        const QString car = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return {car, car};
+    }
+    std::string_view raw;
+    if (simdjson::to_json_string(value).get(raw) != simdjson::SUCCESS)
+        return {kUnknownCar, kUnknownCar};
+    return {kUnknownCar, QString::fromUtf8(raw.data(), qsizetype(raw.size()))};
+}
+
+QString Setup::getHumanCar() const
+{
+    return QString(carAsText_).replace('_', ' ').toUpper();
+}
+
+QString Setup::getHumanTrack() const
+{
+    return QString(track).replace('_', ' ').toUpper();
+}
+
+QString Setup::getHumanName() const
+{
+    QString shown = name;
+    const auto at = shown.indexOf(QLatin1String(".json"));
+    if (at >= 0)
+        shown.remove(at, 5);
+    return shown;
+}
+
+bool Setup::equals(const Setup &other) const
+{
+    return name == other.name && content == other.content && track == other.track &&
+           car_ == other.car_;
+}

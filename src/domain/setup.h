@@ -1,0 +1,75 @@
+// One car setup: a local file, a cloud setup of the user or a marketplace setup.
+#pragma once
+
+#include "icon_view.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+struct SetupFields {
+    QString name;
+    QString content;
+    QString track;
+    QString id;
+    std::optional<QString> username;
+    std::optional<QString> path;
+    std::optional<QString> brand;
+    QString borrowingPolicy = QStringLiteral("nobody");
+    IconView carWidget;
+    IconView trackWidget;
+};
+
+class Setup {
+public:
+    explicit Setup(SetupFields fields);
+
+    // A local file's record: the content is the file's bytes decoded as UTF-8 and the id
+    // is the local identifier. Reuses the bytes so the file is not encoded twice.
+    static std::shared_ptr<Setup> fromFile(const QString &name, const QByteArray &bytes,
+                                           const QString &track, const QString &path);
+
+    // MD5 of name + content + track as UTF-8, 32 lower-case hex digits.
+    static QString localId(const QString &name, const QString &content, const QString &track);
+
+    // The content never changes after creation; only these fields do.
+    const QString name;
+    const QString content;
+    const QString track;
+    const QString id;
+    std::optional<QString> username;
+    std::optional<QString> path;
+    const std::optional<QString> brand;
+    const QString borrowingPolicy;
+    IconView carWidget;
+    IconView trackWidget;
+
+    // The content's "carName" text; "?" for empty content or content without a text
+    // "carName" (not JSON, not an object, another type).
+    const QString &car() const { return car_; }
+    const QString &getCarString() const { return car_; }
+
+    // "carName" converted to text, "_" as blanks, upper-cased; "?" without one.
+    QString getHumanCar() const;
+    QString getHumanTrack() const;
+    QString getHumanName() const;
+
+    // Same name, content, track and car, as exact texts.
+    bool equals(const Setup &other) const;
+
+private:
+    struct CarInfo {
+        QString car;       // text "carName", or "?"
+        QString carAsText; // any "carName" value as text, or "?"
+    };
+    Setup(SetupFields fields, CarInfo info);
+    static CarInfo readCar(const QByteArray &utf8);
+
+    QString car_;
+    QString carAsText_;
+};
+
+using SetupPtr = std::shared_ptr<Setup>;
+using SetupList = QList<SetupPtr>;

@@ -1,0 +1,50 @@
+#include "app_state.h"
+
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace {
+
+AppState *g_current = nullptr;
+
+} // namespace
+
+AppState::AppState(AppConfig config) : config_(std::move(config)), previous_(g_current)
+{
+    g_current = this;
+}
+
+AppState::~AppState()
+{
+    // Stop periodic work before the state it touches goes away.
+    motec.timer.reset();
+    settings_.reset();
+    g_current = previous_;
+}
+
+AppState &AppState::current()
+{
+    if (!g_current)
+        throw std::logic_error("no AppState");
+    return *g_current;
+}
+
+bool AppState::exists()
+{
+    return g_current != nullptr;
+}
+
+AppConfig AppState::defaultConfig()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return AppConfig{.settings = {.settingsFile = {},
+                                  .keychainService = QStringLiteral("Tuneshelf"),
+                                  .tokenFile = data + QStringLiteral("/token")}};
+}
+
+SettingsHandler &AppState::settings()
+{
+    if (!settings_)
+        settings_ = std::make_unique<SettingsHandler>(config_.settings);
+    return *settings_;
+}

@@ -1,0 +1,285 @@
+#include "local_manager.h"
+
+#include "general/debug_log.h"
+#include "general/path_component.h"
+#include "general/whole_file.h"
+#include "logic/app_state.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString kGameFolder = QStringLiteral("Assetto Corsa Competizione");
+
+QString sep()
+{
+    return QString(QDir::separator());
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The first entry of `folder`, in listing order, whose full path contains `needle`.
+std::optional<QFileInfo> firstEntryContaining(const QString &folder, const QString &needle)
+{
+    const auto entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const auto &entry : entries)
+        if (native(entry.absoluteFilePath()).contains(needle))
+            return entry;
+    return std::nullopt;
+}
+
+// A name as a log line can show it: control characters as "?".
+QString printable(QString text)
+{
+    for (auto &c : text)
+        if (c.unicode() < 0x20 || c == QChar(0x7f))
+            c = '?';
+    return text;
+}
+
+QString directoryForm(const QFileInfo &entry)
+{
+    return native(entry.absoluteFilePath()) + sep();
+}
+
+// The parent of a folder, also for a path that ends in a separator.
+QString parentFolder(const QString &folder)
+{
+    return QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(folder))).absolutePath();
+}
+
+} // namespace
+
+SetupList LocalManager::localSetups()
+{
+    const auto &scanned = AppState::current().local.scannedSetups;
+    return scanned ? *scanned : SetupList{};
+}
+
+QCoro::Task<bool> LocalManager::init()
+{
+    SettingsHandler &settings = SettingsHandler::instance();
+    LocalState &local = AppState::current().local;
+
+    // 1. The saved folder, when it exists.
+    if (settings.loaded) {
+        const QString saved = settings.getSetting(QStringLiteral("setup_path")).value.toString();
+        if (!saved.isEmpty() && QFileInfo(saved).isDir()) {
+            local.setupsFolder = saved;
+            local.setupsFolderFound = true;
+            dlog(
+                QStringLiteral("Using saved ACC Setups folder, loading setups... - %1").arg(saved));
+        }
+    }
+
+    // 2. The Documents folder is looked at on every run.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const bool gameListed = firstEntryContaining(documents, kGameFolder).has_value();
+
+    // 3. Detection.
+    if (!local.setupsFolderFound) {
+        const auto game = gameListed ? firstEntryContaining(documents, kGameFolder) : std::nullopt;
+        if (!game || !game->isDir()) {
+            dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
+            co_return false;
+        }
+        const QString gameFolder = directoryForm(*game);
+        const QString setupsNeedle = sep() + QStringLiteral("Setups");
+        if (!firstEntryContaining(gameFolder, setupsNeedle))
+            QDir(gameFolder).mkdir(QStringLiteral("Setups"));
+        const auto setups = firstEntryContaining(gameFolder, setupsNeedle);
+        if (!setups || !setups->isDir()) {
+            dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
+            co_return false;
+        }
+        local.setupsFolder = directoryForm(*setups);
+        local.setupsFolderFound = true;
+        settings.updateSetting(QStringLiteral("setup_path"), *local.setupsFolder);
+        dlog(QStringLiteral("Successfully detected ACC Setups folder, loading setups... - %1")
+                 .arg(*local.setupsFolder));
+    }
+    const QString setupsFolder = *local.setupsFolder;
+
+    // 4. The MoTeC folder beside it.
+    const auto motec =
+        firstEntryContaining(parentFolder(setupsFolder), sep() + QStringLiteral("MoTeC"));
+    if (motec && motec->isDir()) {
+        local.motecFolder = directoryForm(*motec);
+        dlog(QStringLiteral("Successfully detected Motec folder - %1").arg(*local.motecFolder));
+
+        // 5. The watch: one tick now, then one every second.
+        AppState::current().motec.onlineCacheLoaded = false;
+        co_await updateMotec();
+        MotecState &watch = AppState::current().motec;
+        if (!watch.timer) {
+            watch.timer = std::make_unique<QTimer>();
+            watch.timer->setTimerType(Qt::PreciseTimer);
+            watch.timer->setInterval(1000);
+            QObject::connect(watch.timer.get(), &QTimer::timeout,
+                             [] { LocalManager().updateMotec(); });
+            watch.timer->start();
+        }
+    } else {
+        AppState::current().local.motecFolder.reset();
+        dlog(QStringLiteral("Could not detect Motec folder, cannot load Motec data"));
+    }
+
+    // 6.-8. The scan, its count, the sort.
+    auto scanned = scan(setupsFolder);
+    AppState::current().local.scannedSetups = scanned;
+    co_return true;
+}
+
+std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
+{
+    auto list = std::make_shared<SetupList>();
+    const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QDirIterator cars(setupsFolder, filter);
+    while (cars.hasNext()) {
+        cars.next();
+        const QFileInfo car = cars.fileInfo();
+        if (car.fileName().contains('.'))
+            continue;
+        if (!car.isDir()) {
+            dlog(QStringLiteral("skipped %1: a file where a car folder belongs")
+                     .arg(native(car.filePath())));
+            continue;
+        }
+        if (!car.isReadable()) {
+            dlog(QStringLiteral("skipped %1: the folder cannot be read")
+                     .arg(native(car.filePath())));
+            continue;
+        }
+        QDirIterator tracks(car.filePath(), filter);
+        while (tracks.hasNext()) {
+            tracks.next();
+            const QFileInfo trackInfo = tracks.fileInfo();
+            if (!trackInfo.isDir()) {
+                dlog(QStringLiteral("skipped %1: a file where a track folder belongs")
+                         .arg(native(trackInfo.filePath())));
+                continue;
+            }
+            if (!trackInfo.isReadable()) {
+                dlog(QStringLiteral("skipped %1: the folder cannot be read")
+                         .arg(native(trackInfo.filePath())));
+                continue;
+            }
+            const QString track = trackInfo.fileName();
+            QDirIterator files(trackInfo.filePath(), filter);
+            while (files.hasNext()) {
+                files.next();
+                const QFileInfo file = files.fileInfo();
+                const QString path = native(file.filePath());
+                if (file.isDir()) {
+                    dlog(QStringLiteral("skipped %1: a folder where a setup file belongs")
+                             .arg(path));
+                    continue;
+                }
+                QFile f(file.filePath());
+                if (!f.open(QIODevice::ReadOnly)) {
+                    dlog(QStringLiteral("skipped %1: %2").arg(path, f.errorString()));
+                    continue;
+                }
+                if (f.size() > kMaxSetupBytes) {
+                    dlog(QStringLiteral("skipped %1: larger than a setup file can be").arg(path));
+                    continue;
+                }
+                list->append(Setup::fromFile(file.fileName(), f.readAll(), track, path));
+            }
+        }
+    }
+    dlog(QStringLiteral("found %1 local setups.").arg(list->size()));
+
+    std::vector<std::pair<QString, SetupPtr>> keyed;
+    keyed.reserve(size_t(list->size()));
+    for (auto &s : *list)
+        keyed.emplace_back(s->name.toLower(), std::move(s));
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < list->size(); ++i)
+        (*list)[i] = std::move(keyed[size_t(i)].second);
+    return list;
+}
+
+QCoro::Task<void> LocalManager::updateMotec()
+{
+    ++AppState::current().motec.ticks;
+    co_return;
+}
+
+QCoro::Task<bool> LocalManager::installSetup(const Setup &setup)
+{
+    dlog(QStringLiteral("[install] %1").arg(setup.id));
+    const auto &folder = AppState::current().local.setupsFolder;
+    if (!folder) {
+        dlog(QStringLiteral("cannot install %1: no Setups folder").arg(setup.id));
+        co_return false;
+    }
+    if (setup.car() == QLatin1String("?")) {
+        dlog(QStringLiteral("cannot install %1: its car is unknown").arg(setup.id));
+        co_return false;
+    }
+    for (const auto &[what, value] :
+         {std::pair{"car", setup.car()}, std::pair{"track", setup.track},
+          std::pair{"name", setup.name}}) {
+        const QString problem = pathComponentProblem(value);
+        if (!problem.isEmpty()) {
+            dlog(QStringLiteral("cannot install %1: the %2 \"%3\" is not a plain file name, %4")
+                     .arg(setup.id, QLatin1String(what), printable(value), problem));
+            co_return false;
+        }
+    }
+
+    QString target = *folder;
+    if (!target.endsWith(sep()))
+        target += sep();
+    target += setup.car() + sep() + setup.track;
+    if (!QDir().mkpath(target)) {
+        dlog(QStringLiteral("cannot install %1: could not create %2").arg(setup.id, target));
+        co_return false;
+    }
+    const QString file = target + sep() + setup.name;
+    const QString error = writeWholeFile(file, setup.content.toUtf8());
+    if (!error.isEmpty()) {
+        dlog(QStringLiteral("cannot install %1: %2").arg(setup.id, error));
+        co_return false;
+    }
+    dlog(QStringLiteral("%1%2%3 created").arg(target, sep(), setup.name));
+    co_return true;
+}
+
+QCoro::Task<bool> LocalManager::uninstall(const Setup &setup)
+{
+    dlog(QStringLiteral("[uninstall] %1").arg(setup.id));
+    SetupPtr local;
+    for (const auto &candidate : localSetups())
+        if (candidate->equals(setup)) {
+            local = candidate;
+            break;
+        }
+    if (!local) {
+        dlog(QStringLiteral("no local file holds %1, nothing uninstalled").arg(setup.id));
+        co_return false;
+    }
+    if (!local->path) {
+        dlog(QStringLiteral("CANNOT UNINSTALL SETUP!, path is null"));
+        co_return false;
+    }
+    QFile file(*local->path);
+    if (!file.remove()) {
+        dlog(QStringLiteral("could not delete %1: %2").arg(*local->path, file.errorString()));
+        co_return false;
+    }
+    co_await init();
+    co_return true;
+}

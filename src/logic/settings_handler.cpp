@@ -1,0 +1,156 @@
+#include "settings_handler.h"
+
+#include "general/debug_log.h"
+#include "logic/app_state.h"
+
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+const QString kToken = QStringLiteral("token");
+
+QList<Setting> defaultSettings()
+{
+    return {
+        {kToken, {}, {}, SettingType::string, {}, QString()},
+        {QStringLiteral("setup_path"),
+         QStringLiteral("Setup folder"),
+         QStringLiteral(
+             "Defaults to 'C:\\Users\\you\\Documents\\Assetto Corsa Competizione\\Setups'"),
+         SettingType::string,
+         {},
+         QString()},
+        {QStringLiteral("preferred_car"),
+         QStringLiteral("Your preferred car"),
+         QStringLiteral("Setups for this car will be highlighted or filtered"),
+         SettingType::selectable,
+         {{QStringLiteral("No car selected"), QStringLiteral("any")}},
+         QStringLiteral("any")},
+        {QStringLiteral("filter_automatically"),
+         QStringLiteral("Filter for preferred car"),
+         QStringLiteral("Preset the preferred car as filter on every page"),
+         SettingType::onOff,
+         {},
+         0},
+        {QStringLiteral("installed_marketplace"),
+         QStringLiteral("Installed setups in marketplace"),
+         QStringLiteral("Show already installed setups in marketplace"),
+         SettingType::onOff,
+         {},
+         0},
+        {QStringLiteral("motec_terms_agreed"), {}, {}, SettingType::onOff, {}, 0},
+    };
+}
+
+QVariant storedForm(const Setting &s)
+{
+    return s.type == SettingType::onOff ? QVariant(s.value.toInt()) : QVariant(s.value.toString());
+}
+
+SettingsHandler::ShowDialog &showDialogHook()
+{
+    static SettingsHandler::ShowDialog hook;
+    return hook;
+}
+
+} // namespace
+
+SettingsHandler &SettingsHandler::instance()
+{
+    return AppState::current().settings();
+}
+
+SettingsHandler::SettingsHandler(SettingsLocation location)
+    : location_(std::move(location)), tokens_(location_.keychainService, location_.tokenFile)
+{
+    settings = defaultSettings();
+    emit changed();
+    // Creation returns at once; loading goes on when the store answers.
+    QTimer::singleShot(0, this, [this] { load(); });
+}
+
+SettingsHandler::~SettingsHandler() = default;
+
+Setting &SettingsHandler::getSetting(const QString &key)
+{
+    for (auto &s : settings)
+        if (s.key == key)
+            return s;
+    throw std::invalid_argument("no setting named " + key.toStdString());
+}
+
+QCoro::Task<void> SettingsHandler::load()
+{
+    QPointer<SettingsHandler> self(this);
+    const std::optional<QString> token = co_await tokens_.read();
+    if (!self)
+        co_return;
+
+    _prefs = location_.settingsFile.isEmpty()
+                 ? std::make_unique<QSettings>()
+                 : std::make_unique<QSettings>(location_.settingsFile, QSettings::IniFormat);
+
+    for (auto &s : settings) {
+        if (s.key == kToken) {
+            // The token never lives in the plain settings file, nor in the log.
+            if (token)
+                s.setValue(*token);
+            else
+                tokens_.write(s.value.toString());
+            continue;
+        }
+        if (_prefs->contains(s.key)) {
+            const QVariant stored = _prefs->value(s.key);
+            s.setValue(stored);
+            // A value the setting does not take is replaced by the one in use.
+            if (stored.toString() != storedForm(s).toString())
+                _prefs->setValue(s.key, storedForm(s));
+            dlog(QStringLiteral("%1 loaded saved value of %2").arg(s.key, s.value.toString()));
+        } else {
+            _prefs->setValue(s.key, storedForm(s));
+        }
+    }
+    _prefs->sync();
+    emit changed();
+    loaded = true;
+    if (onLoaded)
+        onLoaded();
+}
+
+void SettingsHandler::persist(const Setting &s)
+{
+    if (s.key == kToken) {
+        tokens_.write(s.value.toString());
+        return;
+    }
+    if (_prefs && _prefs->contains(s.key)) {
+        _prefs->setValue(s.key, storedForm(s));
+        _prefs->sync();
+    }
+}
+
+void SettingsHandler::updateSetting(const QString &key, const QVariant &value)
+{
+    Setting &s = getSetting(key);
+    s.setValue(value);
+    persist(s);
+    if (key != kToken) {
+        const QVariant shown = s.getValue();
+        dlog(QStringLiteral("set %1 to %2")
+                 .arg(key, shown.typeId() == QMetaType::Bool ? (shown.toBool() ? "true" : "false")
+                                                             : shown.toString()));
+    }
+    emit changed();
+}
+
+void SettingsHandler::setShowDialog(ShowDialog show)
+{
+    showDialogHook() = std::move(show);
+}
+
+void SettingsHandler::show(QWidget *context, std::function<void()> onDispose)
+{
+    if (showDialogHook())
+        showDialogHook()(context, std::move(onDispose));
+}

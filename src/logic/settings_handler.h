@@ -1,0 +1,53 @@
+// The settings store: the six persisted settings, loaded once, written on every change.
+#pragma once
+
+#include "domain/setting.h"
+#include "logic/token_store.h"
+
+#include <QObject>
+#include <QSettings>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+struct SettingsLocation {
+    QString settingsFile;    // INI file; empty: the platform's own store for this program
+    QString keychainService; // credential store entry for the token; empty: none
+    QString tokenFile;       // owner-only file used when no credential store answers
+};
+
+class SettingsHandler : public QObject {
+    Q_OBJECT
+public:
+    // The one store of the running program (created and loading on first use).
+    static SettingsHandler &instance();
+
+    explicit SettingsHandler(SettingsLocation location);
+    ~SettingsHandler() override;
+
+    QList<Setting> settings;
+    std::function<void()> onLoaded;
+    bool loaded = false;
+
+    // The setting with this key; any other key than the six throws std::invalid_argument.
+    Setting &getSetting(const QString &key);
+    void updateSetting(const QString &key, const QVariant &value);
+
+    // Opens the settings dialog; the widgets layer installs the way to do it.
+    using ShowDialog = std::function<void(QWidget *context, std::function<void()> onDispose)>;
+    static void setShowDialog(ShowDialog show);
+    void show(QWidget *context, std::function<void()> onDispose = {});
+
+signals:
+    // Listeners redraw on this; emitted after each change and once loading completes.
+    void changed();
+
+private:
+    QCoro::Task<void> load();
+    void persist(const Setting &setting);
+
+    SettingsLocation location_;
+    TokenStore tokens_;
+    std::unique_ptr<QSettings> _prefs;
+};

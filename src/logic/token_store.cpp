@@ -1,0 +1,77 @@
+#include "token_store.h"
+
+#include "general/debug_log.h"
+#include "general/whole_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("token");
+
+} // namespace
+
+TokenStore::TokenStore(QString keychainService, QString fallbackFile)
+    : service_(std::move(keychainService)), file_(std::move(fallbackFile))
+{
+}
+
+QCoro::Task<std::optional<QString>> TokenStore::read() const
+{
+    // Copies: the store may be gone by the time the credential store answers.
+    const TokenStore self = *this;
+    if (!self.service_.isEmpty()) {
+        QKeychain::ReadPasswordJob job(self.service_);
+        job.setAutoDelete(false);
+        job.setKey(kKey);
+        job.start();
+        co_await qCoro(&job, &QKeychain::Job::finished);
+        if (job.error() == QKeychain::NoError)
+            co_return job.textData();
+        if (job.error() != QKeychain::EntryNotFound)
+            dlog(QStringLiteral("credential store unavailable (%1), using the protected file")
+                     .arg(job.errorString()));
+    }
+    co_return self.readFile();
+}
+
+QCoro::Task<void> TokenStore::write(QString token) const
+{
+    const TokenStore self = *this;
+    if (!self.service_.isEmpty()) {
+        QKeychain::WritePasswordJob job(self.service_);
+        job.setAutoDelete(false);
+        job.setKey(kKey);
+        job.setTextData(token);
+        job.start();
+        co_await qCoro(&job, &QKeychain::Job::finished);
+        if (job.error() == QKeychain::NoError) {
+            // The credential store holds it now; an older fallback copy must not linger.
+            QFile::remove(self.file_);
+            co_return;
+        }
+        dlog(QStringLiteral("credential store unavailable (%1), using the protected file")
+                 .arg(job.errorString()));
+    }
+    if (!self.writeFile(token))
+        dlog(QStringLiteral("could not store the login token in %1").arg(self.file_));
+}
+
+std::optional<QString> TokenStore::readFile() const
+{
+    QFile f(file_);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(f.readAll());
+}
+
+bool TokenStore::writeFile(const QString &token) const
+{
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    return writeWholeFile(file_, token.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        .isEmpty();
+}

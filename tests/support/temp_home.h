@@ -1,0 +1,56 @@
+// A fresh home folder and fresh program state for one test case: HOME points into a
+// temporary folder (so the Documents folder is inside it), the settings live there too,
+// and nothing touches the real user's files or credential store.
+#pragma once
+
+#include "gendata.h"
+#include "logic/app_state.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class TempHome {
+public:
+    // `waitForSettings`: return only once the settings store has loaded.
+    explicit TempHome(bool waitForSettings = true, QString keychainService = {});
+    ~TempHome();
+
+    QString path() const { return dir_.path(); }
+    QString documents() const { return path() + "/Documents"; }
+    QString gameFolder() const { return documents() + "/Assetto Corsa Competizione"; }
+    QString setupsFolder() const { return gameFolder() + "/Setups"; }
+    QString motecFolder() const { return gameFolder() + "/MoTeC"; }
+    QString settingsFile() const { return path() + "/config/settings.ini"; }
+    QString tokenFile() const { return path() + "/config/token"; }
+
+    AppState &state() { return *state_; }
+    SettingsHandler &settings() { return state_->settings(); }
+
+    // Writes generated game data into this home.
+    gendata::Summary generate(gendata::Options options);
+    // Writes a file (folders included) below this home.
+    void writeFile(const QString &relativePath, const QByteArray &bytes);
+
+    // Drops the program state and starts a new one on the same folders (a restart).
+    void restart(bool waitForSettings = true);
+
+private:
+    void start(bool waitForSettings);
+
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+    QString keychainService_;
+    std::unique_ptr<AppState> state_;
+};
+
+// Runs a task to its end on the event loop.
+template <typename T> T await(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void await(QCoro::Task<void> &&task)
+{
+    QCoro::waitFor(std::move(task));
+}

@@ -1,0 +1,256 @@
+// Installing and uninstalling setup files.
+#include "log_capture.h"
+#include "logic/local_manager.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString S = QDir::separator();
+const QString kContent = "{\n\t\"carName\": \"ferrari_296_gt3\",\n\t\"trackBopType\": 3\n}";
+
+SetupPtr market(QString name = "league race.json", QString track = "monza",
+                QString content = kContent)
+{
+    return std::make_shared<Setup>(SetupFields{.name = std::move(name),
+                                               .content = std::move(content),
+                                               .track = std::move(track),
+                                               .id = "svc-42",
+                                               .username = "bob",
+                                               .borrowingPolicy = "everyone"});
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file below `root`, relative to it.
+QStringList files(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(root.size());
+    out.sort();
+    return out;
+}
+
+// A home with the game's folders, scanned once.
+void prepare(TempHome &home)
+{
+    QDir().mkpath(home.setupsFolder());
+    QDir().mkpath(home.motecFolder());
+    QVERIFY(await(LocalManager().init()));
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void installCreatesFoldersAndIsFoundByTheScan()
+    {
+        TempHome home;
+        prepare(home);
+        LogCapture log;
+        const auto setup = market();
+        QVERIFY(await(LocalManager().installSetup(*setup)));
+
+        const QString folder = native(home.setupsFolder()) + S + "ferrari_296_gt3" + S + "monza";
+        QCOMPARE(read(home.setupsFolder() + "/ferrari_296_gt3/monza/league race.json"),
+                 kContent.toUtf8());
+        QCOMPARE(log.lines(),
+                 QStringList({"[install] svc-42", folder + S + "league race.json created"}));
+
+        QVERIFY(await(LocalManager().init()));
+        const auto local = LocalManager::localSetups();
+        QCOMPARE(local.size(), 1);
+        QVERIFY(local[0]->equals(*setup));
+    }
+
+    void installReplacesAnExistingFile()
+    {
+        TempHome home;
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/ferrari_296_gt3/monza/"
+                       "league race.json",
+                       "old content");
+        prepare(home);
+        QVERIFY(await(LocalManager().installSetup(*market())));
+        QCOMPARE(read(home.setupsFolder() + "/ferrari_296_gt3/monza/league race.json"),
+                 kContent.toUtf8());
+    }
+
+    void savedAndDetectedFolderGiveTheSamePath()
+    {
+        TempHome home;
+        prepare(home); // detected: ends with a separator
+        LogCapture detected;
+        QVERIFY(await(LocalManager().installSetup(*market())));
+
+        home.restart();
+        home.settings().updateSetting("setup_path", native(home.setupsFolder())); // no separator
+        QVERIFY(await(LocalManager().init()));
+        LogCapture saved;
+        QVERIFY(await(LocalManager().installSetup(*market())));
+        QCOMPARE(saved.lines().last(), detected.lines().last());
+        QCOMPARE(files(home.setupsFolder()),
+                 QStringList({"/ferrari_296_gt3/monza/league race.json"}));
+    }
+
+    void unsafeNamesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("car");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("car climbs up") << "../../../escape"
+                                       << "monza"
+                                       << "a.json";
+        QTest::newRow("car is dot-dot") << ".."
+                                        << "monza"
+                                        << "a.json";
+        QTest::newRow("track is dot-dot") << "ferrari_296_gt3"
+                                          << ".."
+                                          << "a.json";
+        QTest::newRow("track with separator") << "ferrari_296_gt3"
+                                              << "monza/../../x"
+                                              << "a.json";
+        QTest::newRow("track with backslash") << "ferrari_296_gt3"
+                                              << "..\\..\\x"
+                                              << "a.json";
+        QTest::newRow("name with separator") << "ferrari_296_gt3"
+                                             << "monza"
+                                             << "../../a.json";
+        QTest::newRow("name is absolute") << "ferrari_296_gt3"
+                                          << "monza"
+                                          << "/tmp/a.json";
+        QTest::newRow("drive letter") << "ferrari_296_gt3"
+                                      << "monza"
+                                      << "C:evil.json";
+        QTest::newRow("device name") << "ferrari_296_gt3"
+                                     << "monza"
+                                     << "CON.json";
+        QTest::newRow("device name lower") << "ferrari_296_gt3"
+                                           << "nul"
+                                           << "a.json";
+        QTest::newRow("device with digit") << "com1"
+                                           << "monza"
+                                           << "a.json";
+        QTest::newRow("empty name") << "ferrari_296_gt3"
+                                    << "monza"
+                                    << "";
+        QTest::newRow("empty track") << "ferrari_296_gt3"
+                                     << ""
+                                     << "a.json";
+        QTest::newRow("control character") << "ferrari_296_gt3"
+                                           << "monza"
+                                           << "a\n.json";
+        QTest::newRow("unknown car") << ""
+                                     << "monza"
+                                     << "a.json";
+    }
+    void unsafeNamesWriteNothing()
+    {
+        QFETCH(QString, car);
+        QFETCH(QString, track);
+        QFETCH(QString, name);
+        TempHome home;
+        prepare(home);
+        const QStringList before = files(home.path());
+        const QString content =
+            car.isEmpty() ? QString("{}") : QString("{\"carName\": \"%1\"}").arg(car);
+        LogCapture log;
+        QVERIFY(!await(LocalManager().installSetup(*market(name, track, content))));
+        QCOMPARE(files(home.path()), before);
+        QCOMPARE(QDir(home.setupsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(log.lines().size(), 2);
+        QVERIFY2(log.lines()[1].startsWith("cannot install svc-42: "), qPrintable(log.lines()[1]));
+    }
+
+    void failedWriteKeepsTheEarlierFile()
+    {
+        TempHome home;
+        const QString rel = "/ferrari_296_gt3/monza/league race.json";
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "earlier");
+        prepare(home);
+        // Writes past 100 bytes fail part way, as on a full disk.
+        const QString big = kContent + QString(4096, ' ');
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 100;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        LogCapture log;
+        const bool written =
+            await(LocalManager().installSetup(*market("league race.json", "monza", big)));
+        setrlimit(RLIMIT_FSIZE, &old);
+        QVERIFY(!written);
+        QCOMPARE(read(home.setupsFolder() + rel), QByteArray("earlier"));
+        QCOMPARE(files(home.setupsFolder()), QStringList({rel}));
+        QVERIFY(log.lines().last().startsWith("cannot install svc-42: "));
+    }
+
+    void uninstallDeletesTheFirstEqualFileOnly()
+    {
+        TempHome home;
+        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
+        home.writeFile(base + "ferrari_296_gt3/monza/league race.json", kContent.toUtf8());
+        home.writeFile(base + "Ferrari 296/monza/league race.json", kContent.toUtf8());
+        prepare(home);
+        QCOMPARE(LocalManager::localSetups().size(), 2);
+        const QString first = *LocalManager::localSetups()[0]->path;
+
+        LogCapture log;
+        QVERIFY(await(LocalManager().uninstall(*market())));
+        QCOMPARE(log.lines().first(), QString("[uninstall] svc-42"));
+        QVERIFY(!QFile::exists(first));
+        // The emptied folders stay; the other copy is found by the rescan.
+        QVERIFY(QFileInfo(QFileInfo(first).absolutePath()).isDir());
+        QCOMPARE(LocalManager::localSetups().size(), 1);
+        QVERIFY(*LocalManager::localSetups()[0]->path != first);
+        QVERIFY(log.has("found 1 local setups."));
+    }
+
+    void uninstallWithoutAnEqualLocalFile()
+    {
+        TempHome home;
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/ferrari_296_gt3/monza/"
+                       "league race.json",
+                       kContent.toUtf8());
+        prepare(home);
+        const QStringList before = files(home.path());
+        LogCapture log;
+        // Same name and track, other content: not equal, nothing is deleted.
+        QVERIFY(!await(LocalManager().uninstall(*market("league race.json", "monza", "{}"))));
+        QCOMPARE(files(home.path()), before);
+        QCOMPARE(log.lines(), QStringList({"[uninstall] svc-42",
+                                           "no local file holds svc-42, nothing uninstalled"}));
+    }
+
+    void uninstallOfARecordWithoutPath()
+    {
+        TempHome home;
+        prepare(home);
+        home.state().local.scannedSetups = std::make_shared<SetupList>(SetupList{market()});
+        LogCapture log;
+        QVERIFY(!await(LocalManager().uninstall(*market())));
+        QCOMPARE(log.lines(),
+                 QStringList({"[uninstall] svc-42", "CANNOT UNINSTALL SETUP!, path is null"}));
+        QCOMPARE(LocalManager::localSetups().size(), 1); // no rescan
+    }
+
+private:
+    static QString native(const QString &p) { return QDir::toNativeSeparators(p); }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "test_install.moc"

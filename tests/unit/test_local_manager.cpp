@@ -1,0 +1,311 @@
+// Finding the game's folders and scanning the setup files, on real temporary folders.
+#include "log_capture.h"
+#include "logic/local_manager.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+const QString S = QDir::separator();
+
+QString native(const QString &p)
+{
+    return QDir::toNativeSeparators(p);
+}
+
+QByteArray setupText(const QString &car)
+{
+    return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": 3\n}").arg(car).toUtf8();
+}
+
+QStringList names(const SetupList &list)
+{
+    QStringList out;
+    for (const auto &s : list)
+        out << s->name;
+    return out;
+}
+
+SetupPtr byPath(const QString &path)
+{
+    for (const auto &s : LocalManager::localSetups())
+        if (s->path == native(path))
+            return s;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLocalManager : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartDetectsAndSaves()
+    {
+        TempHome home;
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/bmw_m4_gt3/Spa/DRY Q.json",
+                       setupText("bmw_m4_gt3"));
+        QDir().mkpath(home.motecFolder());
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+
+        const QString expected = native(home.setupsFolder()) + S;
+        auto &local = home.state().local;
+        QCOMPARE(*local.setupsFolder, expected);
+        QVERIFY(local.setupsFolderFound);
+        QCOMPARE(home.settings().getSetting("setup_path").value.toString(), expected);
+        QCOMPARE(*local.motecFolder, native(home.motecFolder()) + S);
+        QCOMPARE(
+            log.lines(),
+            QStringList({"set setup_path to " + expected,
+                         "Successfully detected ACC Setups folder, loading setups... - " + expected,
+                         "Successfully detected Motec folder - " + native(home.motecFolder()) + S,
+                         "found 1 local setups."}));
+
+        // The next start takes the saved folder and does not save it again.
+        home.restart();
+        log.clear();
+        QVERIFY(await(LocalManager().init()));
+        QVERIFY(log.has("Using saved ACC Setups folder, loading setups... - " + expected));
+        QVERIFY(log.startingWith("set setup_path").isEmpty());
+        QVERIFY(log.startingWith("Successfully detected ACC").isEmpty());
+        QCOMPARE(LocalManager::localSetups().size(), 1);
+    }
+
+    void gameMissing_data()
+    {
+        QTest::addColumn<QString>("gameEntry"); // "" none, "file": a file of that name
+        QTest::newRow("no game folder") << "";
+        QTest::newRow("game entry is a file") << "file";
+    }
+    void gameMissing()
+    {
+        QFETCH(QString, gameEntry);
+        TempHome home;
+        QDir().mkpath(home.documents());
+        if (gameEntry == "file")
+            home.writeFile("Documents/Assetto Corsa Competizione", "not a folder");
+        LogCapture log;
+        QVERIFY(!await(LocalManager().init()));
+        QCOMPARE(log.lines(),
+                 QStringList({"Could not detect ACC Setups folder, cannot load setups"}));
+        QVERIFY(!home.state().local.scannedSetups);
+        QVERIFY(!home.state().local.setupsFolderFound);
+        QVERIFY(!home.state().motec.timer);
+        QCOMPARE(home.settings().getSetting("setup_path").value.toString(), QString());
+    }
+
+    void missingSetupsFolderIsCreated()
+    {
+        TempHome home;
+        QDir().mkpath(home.motecFolder());
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+        QVERIFY(QFileInfo(home.setupsFolder()).isDir());
+        QVERIFY(log.has("found 0 local setups."));
+        QVERIFY(home.state().local.scannedSetups);
+        QVERIFY(home.state().local.scannedSetups->isEmpty());
+    }
+
+    void noMotecFolderStillScans()
+    {
+        TempHome home;
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/a.json",
+                       setupText("audi_r8_lms"));
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+        QVERIFY(log.has("Could not detect Motec folder, cannot load Motec data"));
+        QVERIFY(!home.state().local.motecFolder);
+        QVERIFY(!home.state().motec.timer);
+        QCOMPARE(LocalManager::localSetups().size(), 1);
+    }
+
+    void savedFolderOutsideDocuments()
+    {
+        TempHome home;
+        home.writeFile("elsewhere/Setups/audi_r8_lms/monza/a.json", setupText("audi_r8_lms"));
+        QDir().mkpath(home.path() + "/elsewhere/MoTeC");
+        // Without a trailing separator, exactly as a user would type it.
+        const QString saved = native(home.path() + "/elsewhere/Setups");
+        home.settings().updateSetting("setup_path", saved);
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(*home.state().local.setupsFolder, saved);
+        QCOMPARE(*home.state().local.motecFolder, native(home.path() + "/elsewhere/MoTeC") + S);
+        QVERIFY(log.startingWith("set setup_path").isEmpty());
+        QCOMPARE(LocalManager::localSetups().size(), 1);
+    }
+
+    void changedPathTakesEffectAtNextRun()
+    {
+        TempHome home;
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/a/monza/one.json",
+                       setupText("a"));
+        home.writeFile("other/Setups/b/spa/two.json", setupText("b"));
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+
+        // A saved folder that does not exist keeps the folder in use, without detection.
+        home.settings().updateSetting("setup_path", home.path() + "/nowhere");
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+        QVERIFY(log.startingWith("Successfully detected ACC").isEmpty());
+
+        home.settings().updateSetting("setup_path", home.path() + "/other/Setups");
+        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(names(LocalManager::localSetups()), QStringList({"two.json"}));
+    }
+
+    void scanRules()
+    {
+        TempHome home;
+        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
+        home.writeFile(base + "x.json", "{}");                         // stray file
+        home.writeFile(base + "v1.2/spa/hidden.json", setupText("v")); // car name with "."
+        home.writeFile(base + "README", "a file where a car folder belongs");
+        home.writeFile(base + "bmw_m4_gt3/loose.json",
+                       setupText("bmw_m4_gt3")); // file at track level
+        home.writeFile(base + "bmw_m4_gt3/Spa/DRY Q.json", setupText("bmw_m4_gt3"));
+        home.writeFile(base + "bmw_m4_gt3/Spa/notes", "keep the wing at 2"); // no ending
+        home.writeFile(base + "bmw_m4_gt3/Spa/v1.9.8/old.json", setupText("bmw_m4_gt3"));
+        home.writeFile(base + "bmw_m4_gt3/Spa/broken.json", "{\"carName\": ");
+        home.writeFile(base + "bmw_m4_gt3/Spa/huge.json",
+                       QByteArray(int(LocalManager::kMaxSetupBytes) + 1, ' '));
+        QFile::link(home.path() + "/gone.json",
+                    home.setupsFolder() + "/bmw_m4_gt3/Spa/dangling.json");
+        LogCapture log;
+        QVERIFY(await(LocalManager().init()));
+
+        QCOMPARE(names(LocalManager::localSetups()),
+                 QStringList({"broken.json", "DRY Q.json", "notes"}));
+        const QString spa = native(home.setupsFolder() + "/bmw_m4_gt3/Spa/");
+        QVERIFY(log.has("skipped " + native(home.setupsFolder() + "/README") +
+                        ": a file where a car folder belongs"));
+        QVERIFY(log.has("skipped " + native(home.setupsFolder() + "/bmw_m4_gt3/loose.json") +
+                        ": a file where a track folder belongs"));
+        QVERIFY(log.has("skipped " + spa + "v1.9.8: a folder where a setup file belongs"));
+        QVERIFY(log.has("skipped " + spa + "huge.json: larger than a setup file can be"));
+        QCOMPARE(log.startingWith("skipped " + spa + "dangling.json: ").size(), 1);
+        QVERIFY(log.has("found 3 local setups."));
+
+        const auto notes = byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/notes");
+        QVERIFY(notes);
+        QCOMPARE(notes->car(), QString("?"));
+        QCOMPARE(notes->track, QString("Spa"));
+        QCOMPARE(byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/broken.json")->car(), QString("?"));
+    }
+
+    void carFolderBelowADottedHomeIsScanned()
+    {
+        TempHome home;
+        const QString game = home.path() + "/first.last/Assetto Corsa Competizione";
+        QDir().mkpath(game + "/Setups/porsche_935/monza");
+        QFile f(game + "/Setups/porsche_935/monza/a.json");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(setupText("porsche_935"));
+        f.close();
+        home.settings().updateSetting("setup_path", game + "/Setups");
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(names(LocalManager::localSetups()), QStringList({"a.json"}));
+    }
+
+    void identifiersAndOrder()
+    {
+        TempHome home;
+        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
+        const QByteArray c = setupText("bmw_m4_gt3");
+        home.writeFile(base + "bmw_m4_gt3/monza/same.json", c);
+        home.writeFile(base + "bmw_m4_gt3/spa/same.json", c);
+        home.writeFile(base + "BMW M4/monza/same.json", c);
+        home.writeFile(base + "bmw_m4_gt3/monza/Beta.json", c);
+        home.writeFile(base + "bmw_m4_gt3/monza/alpha.json", c);
+        home.writeFile(base + "bmw_m4_gt3/monza/_z.json", c);
+        QVERIFY(await(LocalManager().init()));
+
+        const auto list = LocalManager::localSetups();
+        QStringList lower;
+        for (const auto &s : list)
+            lower << s->name.toLower();
+        QCOMPARE(lower, QStringList({"_z.json", "alpha.json", "beta.json", "same.json", "same.json",
+                                     "same.json"}));
+        const auto monza = byPath(home.setupsFolder() + "/bmw_m4_gt3/monza/same.json");
+        const auto spa = byPath(home.setupsFolder() + "/bmw_m4_gt3/spa/same.json");
+        const auto other = byPath(home.setupsFolder() + "/BMW M4/monza/same.json");
+        QVERIFY(monza && spa && other);
+        QVERIFY(monza->id != spa->id);
+        QCOMPARE(monza->id, other->id);
+        QCOMPARE(monza->id, Setup::localId("same.json", QString::fromUtf8(c), "monza"));
+    }
+
+    void realFilesAndGeneratedTree()
+    {
+        TempHome home;
+        const QString fixtures = QStringLiteral(TUNESHELF_FIXTURES_DIR) + "/acc-setups/Setups";
+        QDirIterator it(fixtures, QDir::Files, QDirIterator::Subdirectories);
+        QMap<QString, QByteArray> real; // by path below the Setups folder
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            real[path.mid(fixtures.size() + 1)] = f.readAll();
+        }
+        // The generator writes first: some of its names are the real files' names.
+        const auto generated = home.generate({.setups = 150, .motecPairs = 3});
+        for (auto at = real.cbegin(); at != real.cend(); ++at)
+            home.writeFile("Documents/Assetto Corsa Competizione/Setups/" + at.key(), at.value());
+        QVERIFY(await(LocalManager().init()));
+
+        // Every file in a track folder is listed (the extra level and the stray file are
+        // not), and each real file keeps its content byte for byte.
+        QSet<QString> paths(real.keyBegin(), real.keyEnd());
+        for (const auto &f : generated.files)
+            paths.insert(QString::fromStdString(f.folder + "/" + f.track + "/" + f.name));
+        QCOMPARE(LocalManager::localSetups().size(), paths.size());
+        const QMap<QString, QString> cars = {
+            {"bmw_m4_gt3/Spa/DRY Q.json", "bmw_m4_gt3"},
+            {"ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json", "ferrari_296_gt3"},
+            {"porsche_992_gt3_r/nurburgring_24h/16c16c.json", "porsche_992_gt3_r"}};
+        QCOMPARE(real.keys(), cars.keys());
+        for (auto at = cars.cbegin(); at != cars.cend(); ++at) {
+            const auto s = byPath(home.setupsFolder() + "/" + at.key());
+            QVERIFY(s);
+            QCOMPARE(s->content.toUtf8(), real[at.key()]);
+            QCOMPARE(s->car(), at.value());
+        }
+        for (const auto &f : generated.files) {
+            const QString relative =
+                QString::fromStdString(f.folder + "/" + f.track + "/" + f.name);
+            if (real.contains(relative))
+                continue;
+            const auto s = byPath(home.setupsFolder() + "/" + relative);
+            QVERIFY2(s, f.name.c_str());
+            QCOMPARE(s->car(), f.car.empty() ? QString("?") : QString::fromStdString(f.car));
+        }
+    }
+
+    void watchTimerStartsOnce()
+    {
+        TempHome home;
+        QDir().mkpath(home.setupsFolder());
+        QDir().mkpath(home.motecFolder());
+        QVERIFY(await(LocalManager().init()));
+        auto &watch = home.state().motec;
+        QVERIFY(watch.timer && watch.timer->isActive());
+        QCOMPARE(watch.timer->interval(), 1000);
+        QCOMPARE(watch.ticks, quint64(1)); // the first tick runs inside init
+        QTimer *first = watch.timer.get();
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(watch.timer.get(), first);
+        QCOMPARE(watch.ticks, quint64(2));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks >= 4, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalManager)
+#include "test_local_manager.moc"

@@ -1,0 +1,149 @@
+// The setup record: car, the texts shown, equality and the local identifier.
+#include "domain/setup.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+namespace {
+
+SetupPtr make(QString name, QString content, QString track, QString id = "x")
+{
+    return std::make_shared<Setup>(SetupFields{.name = std::move(name),
+                                               .content = std::move(content),
+                                               .track = std::move(track),
+                                               .id = id});
+}
+
+} // namespace
+
+class TestSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void car_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("car");
+        QTest::addColumn<QString>("humanCar");
+        QTest::newRow("game file") << "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}"
+                                   << "bmw_m4_gt3"
+                                   << "BMW M4 GT3";
+        QTest::newRow("carName not first")
+            << R"({"basicSetup":{"carName":"x"},"carName":"audi_r8_lms"})"
+            << "audi_r8_lms"
+            << "AUDI R8 LMS";
+        QTest::newRow("empty") << ""
+                               << "?"
+                               << "?";
+        QTest::newRow("not json") << "keep the rear wing at 2"
+                                  << "?"
+                                  << "?";
+        QTest::newRow("list") << R"(["carName"])"
+                              << "?"
+                              << "?";
+        QTest::newRow("no carName") << R"({"basicSetup":{}})"
+                                    << "?"
+                                    << "?";
+        QTest::newRow("number carName") << R"({"carName": 12})"
+                                        << "?"
+                                        << "12";
+        QTest::newRow("nested only") << R"({"a":{"carName":"bmw_m4_gt3"}})"
+                                     << "?"
+                                     << "?";
+        QTest::newRow("non-ascii") << R"({"carName":"f_ü"})"
+                                   << "f_ü"
+                                   << "F Ü";
+    }
+    void car()
+    {
+        QFETCH(QString, content);
+        const auto s = make("a.json", content, "monza");
+        QTEST(s->car(), "car");
+        QTEST(s->getHumanCar(), "humanCar");
+        QCOMPARE(s->getCarString(), s->car());
+    }
+
+    void humanTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("humanName");
+        QTest::addColumn<QString>("humanTrack");
+        QTest::newRow("plain") << "my setup.json"
+                               << "spa"
+                               << "my setup"
+                               << "SPA";
+        QTest::newRow("no ending") << "quali"
+                                   << "red_bull_ring"
+                                   << "quali"
+                                   << "RED BULL RING";
+        QTest::newRow("first ending only") << "a.json.json"
+                                           << "nurburgring_24h"
+                                           << "a.json"
+                                           << "NURBURGRING 24H";
+        QTest::newRow("ending inside") << "x.jsonish.json"
+                                       << "Spa"
+                                       << "xish.json"
+                                       << "SPA";
+    }
+    void humanTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, track);
+        const auto s = make(name, "{}", track);
+        QTEST(s->getHumanName(), "humanName");
+        QTEST(s->getHumanTrack(), "humanTrack");
+    }
+
+    void equality()
+    {
+        const QString c = R"({"carName":"bmw_m4_gt3"})";
+        const auto a = make("a.json", c, "monza", "id1");
+        auto b = std::make_shared<Setup>(SetupFields{.name = "a.json",
+                                                     .content = c,
+                                                     .track = "monza",
+                                                     .id = "id2",
+                                                     .username = "bob",
+                                                     .path = "/x/a.json",
+                                                     .brand = "BMW",
+                                                     .borrowingPolicy = "everyone"});
+        QVERIFY(a->equals(*b));
+        QVERIFY(b->equals(*a));
+        QVERIFY(!a->equals(*make("A.json", c, "monza")));
+        QVERIFY(!a->equals(*make("a.json", c, "Monza")));
+        QVERIFY(!a->equals(*make("a.json", R"({"carName":"BMW_m4_gt3"})", "monza")));
+        // Two setups without content are equal when name and track are.
+        QVERIFY(make("e.json", "", "spa")->equals(*make("e.json", "", "spa")));
+    }
+
+    void localIdentifier()
+    {
+        const QByteArray expected =
+            QCryptographicHash::hash("x.json{}monza", QCryptographicHash::Md5).toHex();
+        QCOMPARE(Setup::localId("x.json", "{}", "monza").toLatin1(), expected);
+        const auto fromFile = Setup::fromFile("x.json", "{}", "monza", "/s/c/monza/x.json");
+        QCOMPARE(fromFile->id.toLatin1(), expected);
+        QCOMPARE(fromFile->borrowingPolicy, QString("nobody"));
+        QVERIFY(!fromFile->username && !fromFile->brand);
+        QCOMPARE(*fromFile->path, QString("/s/c/monza/x.json"));
+
+        // Non-ASCII names and content hash as UTF-8.
+        const QString name = QString::fromUtf8("15с16с.json");
+        const QByteArray content = QString::fromUtf8(R"({"carName":"ü"})").toUtf8();
+        QCOMPARE(Setup::fromFile(name, content, "Spa", "p")->id,
+                 QString::fromLatin1(QCryptographicHash::hash(name.toUtf8() + content + "Spa",
+                                                              QCryptographicHash::Md5)
+                                         .toHex()));
+    }
+
+    void invalidUtf8FollowsDecodedText()
+    {
+        const QByteArray bytes("{\"carName\":\"bmw_m4_gt3\",\"x\":\"\xff\xfe\"}");
+        const auto s = Setup::fromFile("bad.json", bytes, "monza", "p");
+        QCOMPARE(s->car(), QString("bmw_m4_gt3"));
+        QVERIFY(s->content.contains(QChar(0xFFFD)));
+        QCOMPARE(s->id, Setup::localId("bad.json", s->content, "monza"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetup)
+#include "test_setup.moc"
