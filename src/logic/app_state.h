@@ -2,12 +2,18 @@
 // main() creates it; every test case creates a fresh one.
 #pragma once
 
+#include "domain/friend.h"
 #include "domain/setup.h"
+#include "logic/filter_entry.h"
 #include "logic/settings_handler.h"
+#include "logic/setup_index.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,8 +34,57 @@ struct MotecState {
     bool onlineCacheLoaded = false; // false: the uploaded-log list is fetched at the next tick
 };
 
+// The account session with the online service.
+struct SessionState {
+    std::optional<QString> username; // lower case; absent while logged out
+    std::optional<QString> token;    // absent while logged out; empty after a failed restore
+    std::optional<QDateTime> usableUntil;
+    bool versionNoticeDismissed = false;
+};
+
+// The friend relations of the last load.
+struct FriendsState {
+    QList<Friend> friends;
+    QList<Friend> friendsAccepted;
+    bool friendsLoaded = false;
+};
+
+// Names in the order they were first met, with a value each.
+struct OrderedNames {
+    QStringList keys;
+    QHash<QString, QString> values;
+
+    bool contains(const QString &key) const { return values.contains(key); }
+    QString value(const QString &key) const { return values.value(key); }
+    void insert(const QString &key, const QString &value)
+    {
+        if (!values.contains(key))
+            keys.append(key);
+        values.insert(key, value);
+    }
+};
+
+// The merged catalogue of local, cloud and marketplace setups, the icons and filters.
+struct CatalogueState {
+    std::shared_ptr<SetupList> allSetups = std::make_shared<SetupList>();
+    std::shared_ptr<SetupList> cloudSetups;       // absent until a load has fetched them
+    std::shared_ptr<SetupList> marketplaceSetups; // absent until a load has fetched them
+    OrderedNames carnames;                        // car name -> picture name on the service
+    OrderedNames tracknames;                      // track folder name -> asset name ("tracks/...")
+    QList<FilterEntry> carEntries;
+    QList<FilterEntry> trackEntries;
+    // Lookups of equal setups, rebuilt when a list is replaced.
+    SetupIndex localIndex;
+    SetupIndex cloudIndex;
+    SetupIndex marketIndex;
+};
+
 struct AppConfig {
     SettingsLocation settings; // where the six settings live
+    // The online service's base address; absent: TUNESHELF_SERVICE_URL or the default.
+    std::optional<QString> serviceUrl;
+    // A request without any reply for this long counts as failed.
+    std::chrono::milliseconds transferTimeout{30000};
 };
 
 class AppState {
@@ -47,9 +102,13 @@ public:
     static AppConfig defaultConfig();
 
     SettingsHandler &settings();
+    const AppConfig &config() const { return config_; }
 
     LocalState local;
     MotecState motec;
+    SessionState session;
+    FriendsState friends;
+    CatalogueState catalogue;
 
 private:
     AppConfig config_;
