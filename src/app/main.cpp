@@ -1,9 +1,8 @@
+#include "app/my_app.h"
 #include "general/debug_log.h"
 #include "logic/app_state.h"
-#include "widgets/theme.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
@@ -13,14 +12,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tuneshelf"));
     DebugLog::setFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/tuneshelf.log"));
-    Theme::apply(app);
 
     AppState state(AppState::defaultConfig());
-    SettingsHandler::instance(); // starts loading the settings
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tuneshelf"));
-    window.resize(1280, 800);
+    MyApp window;
     window.show();
     return app.exec();
 }

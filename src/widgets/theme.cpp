@@ -1,17 +1,27 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace Theme {
+
+QFont font(double scale, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qRound(kTextSize * scale));
+    f.setWeight(weight);
+    return f;
+}
 
 void apply(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette p;
     p.setColor(QPalette::Window, kPage);
-    p.setColor(QPalette::Base, kPage);
+    p.setColor(QPalette::Base, kCard);
     p.setColor(QPalette::AlternateBase, kCard);
     p.setColor(QPalette::Button, kCard);
     p.setColor(QPalette::WindowText, kText);
@@ -24,7 +34,40 @@ void apply(QApplication &app)
     p.setColor(QPalette::Highlight, kPrimary);
     p.setColor(QPalette::HighlightedText, kText);
     p.setColor(QPalette::Link, kPrimary);
+    p.setColor(QPalette::Light, kGrey800);
+    p.setColor(QPalette::Midlight, kGrey800);
+    p.setColor(QPalette::Mid, kGrey900);
+    p.setColor(QPalette::Dark, kGrey900);
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, kGrey);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, kGrey);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, kGrey);
     app.setPalette(p);
+
+    QFont f = app.font();
+    f.setPixelSize(kTextSize);
+    app.setFont(f);
+}
+
+void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 15));
+    for (int i = 1; i <= 8; ++i) {
+        const qreal grow = 9 - i;
+        p.drawRoundedRect(shape.translated(0, 3).adjusted(-grow, -grow + 2, grow, grow),
+                          radius + grow, radius + grow);
+    }
+    p.restore();
+}
+
+void fillBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
 }
 
 } // namespace Theme

@@ -1,0 +1,55 @@
+#include "my_app.h"
+
+#include "widgets/navigator.h"
+#include "widgets/other/settings_dialog.h"
+#include "widgets/routes/create_account.h"
+#include "widgets/routes/login.h"
+#include "widgets/routes/placeholder_view.h"
+#include "widgets/routes/settings.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QLocale>
+
+MyApp::MyApp(const QString &initialRoute, QWidget *parent) : QMainWindow(parent)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        Theme::apply(*app);
+    setWindowTitle(QStringLiteral("Tuneshelf"));
+    resize(1280, 800);
+    setMinimumSize(900, 600);
+
+    navigator_ = new Navigator;
+    Theme::fillBackground(navigator_, Theme::kPage);
+    setCentralWidget(navigator_);
+    addRoutes(*navigator_);
+    SettingsDialog::install();
+    navigator_->open(initialRoute);
+}
+
+MyApp::~MyApp()
+{
+    SettingsDialog::uninstall();
+    // The pages go before the state they draw from.
+    delete navigator_;
+}
+
+void MyApp::addRoutes(Navigator &nav)
+{
+    nav.addRoute(QStringLiteral("/login"), [] { return new LoginView; });
+    nav.addRoute(QStringLiteral("/createAccount"), [] { return new CreateAccountView; });
+    nav.addRoute(QStringLiteral("/settings"), [] { return new SettingsView(true, false); });
+    // Pages that later work fills in: for now the navigation bar over an empty body.
+    nav.addRoute(QStringLiteral("/mysetups"),
+                 [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/mysetups")); });
+    nav.addRoute(QStringLiteral("/onlinesetups"), [] {
+        return new PlaceholderView(VP::OnlineSetups, QStringLiteral("/onlinesetups"));
+    });
+    nav.addRoute(QStringLiteral("/motec"),
+                 [] { return new PlaceholderView(VP::MoTec, QStringLiteral("/motec")); });
+    nav.addRoute(QStringLiteral("/friends"),
+                 [] { return new PlaceholderView(VP::Create, QStringLiteral("/friends")); });
+    nav.addRoute(QStringLiteral("/examineSetup"),
+                 [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/examineSetup")); });
+}

@@ -1,0 +1,28 @@
+// The application root: the window titled "Tuneshelf" in the dark theme, holding the stack
+// of named routes, the first of which is the login screen.
+#pragma once
+
+#include "widgets/ui_state.h"
+
+#include <QMainWindow>
+
+class Navigator;
+
+class MyApp : public QMainWindow {
+    Q_OBJECT
+public:
+    // `initialRoute`: the page shown first.
+    explicit MyApp(const QString &initialRoute = QStringLiteral("/login"),
+                   QWidget *parent = nullptr);
+    ~MyApp() override;
+
+    Navigator *navigator() const { return navigator_; }
+    UiState &ui() { return ui_; }
+
+    // Adds every route of the program to `navigator`.
+    static void addRoutes(Navigator &navigator);
+
+private:
+    UiState ui_;
+    Navigator *navigator_;
+};

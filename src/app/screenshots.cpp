@@ -1,0 +1,250 @@
+// Renders every page and dialog of the program offscreen to PNG files, with the home that
+// HOME names and the service that TUNESHELF_SERVICE_URL names.
+//   tuneshelf-screenshots OUTDIR [USER PASSWORD]
+// With a user and password the pages after the login show that user's data; otherwise an
+// account is created first.
+#include "app/my_app.h"
+#include "general/debug_log.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/data_handler.h"
+#include "logic/local_manager.h"
+#include "widgets/navigator.h"
+#include "widgets/other/folder_picker.h"
+#include "widgets/other/setup_widget_card.h"
+#include "widgets/other/switcher.h"
+#include "widgets/other/text_field.h"
+#include "widgets/page_frame.h"
+#include "widgets/routes/create_account.h"
+#include "widgets/routes/login.h"
+#include "widgets/snack_bar.h"
+#include "widgets/theme.h"
+#include "widgets/title_general.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+QString g_out;
+int g_failures = 0;
+
+void settle(int ms = 60)
+{
+    QTest::qWait(ms);
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms = 15000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+void shoot(QWidget *widget, const QString &name)
+{
+    settle();
+    const QString file = g_out + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!widget->grab().save(file)) {
+        std::cerr << "screenshots: could not write " << file.toStdString() << "\n";
+        ++g_failures;
+        return;
+    }
+    std::cout << file.toStdString() << "\n";
+}
+
+void fail(const QString &what)
+{
+    std::cerr << "screenshots: " << what.toStdString() << "\n";
+    ++g_failures;
+}
+
+template <typename T> T *topAs(Navigator *nav)
+{
+    return qobject_cast<T *>(nav->top());
+}
+
+TitleGeneral *barOf(Navigator *nav)
+{
+    return nav->topPage() ? nav->topPage()->findChild<TitleGeneral *>() : nullptr;
+}
+
+// The setup cards and tiles in their looks, on a page of their own.
+QWidget *cardGallery()
+{
+    auto *page = new PageFrame;
+    page->setTopBar(PageFrame::titleBar(QStringLiteral("Setup cards and tiles")));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    const SetupList setups =
+        DataHandler::allSetups().isEmpty() ? LocalManager::localSetups() : DataHandler::allSetups();
+    const auto tiles = [](bool first) {
+        auto *row = new QWidget;
+        row->setFixedWidth(400);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new Switcher(
+            {.text = first ? QStringLiteral("INSTALLED") : QStringLiteral("NOT INSTALLED"),
+             .selected = first,
+             .icon = QStringLiteral("install_desktop"),
+             .color = Theme::kGreen,
+             .unselectedColor = Theme::kGrey}));
+        layout->addWidget(new Switcher({.text = QStringLiteral("SHARED"),
+                                        .selected = !first,
+                                        .icon = QStringLiteral("share"),
+                                        .color = Theme::kGreen}));
+        layout->addWidget(new Switcher({.text = QStringLiteral("EXAMINE"),
+                                        .icon = QStringLiteral("segment"),
+                                        .color = Theme::kGreen}));
+        return row;
+    };
+    for (int i = 0; i < qMin<qsizetype>(3, setups.size()); ++i)
+        column->addWidget(new SetupCard(setups[i], i < 2 ? tiles(i == 0) : nullptr, i != 1));
+    auto *row = new QHBoxLayout;
+    row->addWidget(new Switcher({.text = QStringLiteral("SAVED"),
+                                 .selected = true,
+                                 .icon = QStringLiteral("cloud"),
+                                 .color = Theme::kPrimary}));
+    row->addWidget(new Switcher({.text = QStringLiteral("LOCAL"),
+                                 .selected = false,
+                                 .icon = QStringLiteral("cloud"),
+                                 .color = Theme::kPrimary,
+                                 .unselectedColor = Theme::kGrey}));
+    row->addWidget(new Switcher({.text = QString(),
+                                 .selected = true,
+                                 .icon = QStringLiteral("download"),
+                                 .color = Theme::kGreen}));
+    row->addWidget(new Switcher(
+        {.text = QStringLiteral("Label only"), .selected = false, .color = Theme::kGreen}));
+    column->addLayout(row);
+    column->addStretch();
+    page->setBody(body);
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: tuneshelf-screenshots OUTDIR [USER PASSWORD]\n";
+        return 2;
+    }
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_out);
+    const QString user = argc >= 4 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("shots");
+    const QString password =
+        argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("screenshots-pw");
+    DebugLog::setStderrEnabled(false);
+
+    // Settings of their own: nothing of the real user's is read or written.
+    QTemporaryDir config;
+    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
+                                          .keychainService = {},
+                                          .tokenFile = config.path() + "/token"}});
+    MyApp window;
+    window.resize(1280, 800);
+    window.show();
+    Navigator *nav = window.navigator();
+
+    // The start: the progress indicator (before the settings have loaded), then the form.
+    window.grab().save(g_out + QStringLiteral("/01-login-loading.png"));
+    std::cout << (g_out + QStringLiteral("/01-login-loading.png")).toStdString() << "\n";
+    auto *login = topAs<LoginView>(nav);
+    if (!login || !waitFor([&] { return login->isFormShown(); }))
+        fail(QStringLiteral("the login form did not appear"));
+    shoot(&window, QStringLiteral("02-login"));
+
+    // Create an account (unless one was given).
+    login->createAccountButton()->click();
+    auto *create = topAs<CreateAccountView>(nav);
+    if (!create || !waitFor([&] { return create->isFormShown(); }))
+        fail(QStringLiteral("the create-account form did not appear"));
+    create->userField()->edit()->setText(user);
+    create->passwordField()->edit()->setText(password);
+    create->repeatField()->edit()->setText(password);
+    shoot(&window, QStringLiteral("03-create-account"));
+    if (argc < 4) {
+        create->submitButton()->click();
+        waitFor([&] { return qobject_cast<LoginView *>(nav->top()) != nullptr; });
+    } else {
+        nav->replace(QStringLiteral("/login"));
+    }
+
+    // Log in; the loading chain ends on My Setups.
+    login = topAs<LoginView>(nav);
+    if (!login || !waitFor([&] { return login->isFormShown(); }))
+        fail(QStringLiteral("the login form did not come back"));
+    login->userField()->edit()->setText(user);
+    login->passwordField()->edit()->setText(password);
+    login->submitButton()->click();
+    if (!waitFor([&] {
+            return nav->routeNames().endsWith(QStringLiteral("/mysetups")) ||
+                   !nav->dialogs().isEmpty();
+        }))
+        fail(QStringLiteral("the login did not reach My Setups"));
+    if (!nav->dialogs().isEmpty()) {
+        shoot(&window, QStringLiteral("04-game-missing"));
+        nav->close();
+        waitFor([&] { return nav->routeNames().endsWith(QStringLiteral("/mysetups")); });
+    } else if (login) {
+        // The game was found: show the dialog on a login screen of its own for the picture.
+        auto *again = qobject_cast<LoginView *>(nav->open(QStringLiteral("/login")));
+        again->assettoCorsaMissing();
+        shoot(&window, QStringLiteral("04-game-missing"));
+        nav->close();
+        nav->close();
+    }
+    shoot(&window, QStringLiteral("05-mysetups"));
+
+    // The navigation bar's account menu, the settings dialog and the folder picker.
+    TitleGeneral *bar = barOf(nav);
+    if (!bar) {
+        fail(QStringLiteral("no navigation bar on My Setups"));
+        return 1;
+    }
+    bar->toggleAccountMenu();
+    shoot(&window, QStringLiteral("06-account-menu"));
+    SettingsHandler::instance().show(bar, {});
+    waitFor([&] { return !nav->dialogs().isEmpty(); });
+    shoot(&window, QStringLiteral("07-settings-dialog"));
+    nav->close();
+    bar->toggleAccountMenu();
+
+    // The refresh button's snack bar.
+    bar->refreshButton()->click();
+    waitFor([&] { return nav->currentSnackBar() != nullptr; }, 2000);
+    shoot(&window, QStringLiteral("08-refreshing"));
+    waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+
+    // The settings page and its folder picker.
+    nav->open(QStringLiteral("/settings"));
+    shoot(&window, QStringLiteral("09-settings"));
+    FolderPicker::open(nav->topPage(), {});
+    shoot(&window, QStringLiteral("10-folder-picker"));
+    nav->close();
+
+    // The MoTeC warning over the MoTeC page.
+    barOf(nav)->motecTab()->click();
+    shoot(&window, QStringLiteral("11-motec-warning"));
+    nav->close();
+
+    // Cards and tiles.
+    nav->open(QStringLiteral("/mysetups"));
+    auto *gallery = cardGallery();
+    gallery->resize(window.centralWidget()->size());
+    gallery->setAttribute(Qt::WA_DontShowOnScreen);
+    gallery->show();
+    shoot(gallery, QStringLiteral("12-setup-cards"));
+    delete gallery;
+
+    return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+// The one in-memory cache of the pictures that cards show: car icons loaded from the
+// service and track images shipped with the program. Nothing is kept across runs.
+#pragma once
+
+#include "domain/icon_view.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+
+class ImageCache : public QObject {
+    Q_OBJECT
+public:
+    explicit ImageCache(QObject *parent = nullptr);
+
+    // The picture of `view`; a null pixmap for a placeholder, for a network image that is
+    // still loading (its load starts now) and for a picture that could not be loaded.
+    QPixmap pixmap(const IconView &view);
+
+    bool isLoading(const QString &url) const { return loading_.contains(url); }
+    bool hasFailed(const IconView &view) const;
+
+    // Network images above this size are refused.
+    static constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+
+signals:
+    // A network image has arrived or failed; views showing `url` draw again.
+    void finished(const QString &url);
+
+private:
+    void load(const QString &url);
+
+    QNetworkAccessManager network_;
+    QHash<QString, QPixmap> images_;
+    QSet<QString> loading_;
+    QSet<QString> failed_;
+};

@@ -1,0 +1,270 @@
+#include "navigator.h"
+
+#include "general/debug_log.h"
+#include "modal_layer.h"
+#include "snack_bar.h"
+
+#include <QApplication>
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { keepFocusInTop(now); });
+}
+
+Navigator::~Navigator()
+{
+    // Pages go with their parent; their callbacks must not run against a half-gone stack.
+    entries_.clear();
+}
+
+Navigator *Navigator::of(const QWidget *widget)
+{
+    for (auto *w = const_cast<QWidget *>(widget); w; w = w->parentWidget())
+        if (auto *nav = qobject_cast<Navigator *>(w))
+            return nav;
+    return nullptr;
+}
+
+void Navigator::addRoute(const QString &name, Factory factory)
+{
+    routes_.insert(name, std::move(factory));
+}
+
+QWidget *Navigator::create(const QString &name)
+{
+    const auto it = routes_.constFind(name);
+    if (it == routes_.cend()) {
+        dlog(QStringLiteral("no page for the route %1").arg(name));
+        return nullptr;
+    }
+    return (*it)();
+}
+
+QWidget *Navigator::open(const QString &name)
+{
+    QWidget *page = create(name);
+    if (!page)
+        return nullptr;
+    push({.name = name, .widget = page, .content = page});
+    return page;
+}
+
+QWidget *Navigator::replace(const QString &name)
+{
+    QWidget *page = create(name);
+    if (!page)
+        return nullptr;
+    if (!entries_.isEmpty())
+        removeAt(int(entries_.size()) - 1);
+    push({.name = name, .widget = page, .content = page});
+    return page;
+}
+
+void Navigator::close()
+{
+    if (!entries_.isEmpty())
+        removeAt(int(entries_.size()) - 1);
+    emit changed();
+}
+
+bool Navigator::closeEntryOf(const QWidget *widget)
+{
+    const QWidget *entry = entryOf(widget);
+    for (int i = int(entries_.size()) - 1; i >= 0; --i) {
+        if (entry && entries_[i].widget == entry) {
+            removeAt(i);
+            emit changed();
+            return true;
+        }
+    }
+    return false;
+}
+
+ModalLayer *Navigator::showDialog(QWidget *content, DialogOptions options)
+{
+    auto *layer = new ModalLayer(content, options.size);
+    const bool dismissible = options.dismissible;
+    if (dismissible)
+        connect(layer, &ModalLayer::tappedOutside, this, [this, layer] { closeEntryOf(layer); });
+    push({.name = options.name.isEmpty() ? QStringLiteral("dialog") : options.name,
+          .widget = layer,
+          .content = content,
+          .dialog = true,
+          .onClosed = std::move(options.onClosed)});
+    return layer;
+}
+
+void Navigator::push(Entry entry)
+{
+    if (!entries_.isEmpty())
+        entries_.last().lastFocus = QApplication::focusWidget();
+    QWidget *w = entry.widget;
+    w->setParent(this);
+    w->setGeometry(rect());
+    entries_.append(std::move(entry));
+    arrange();
+    w->show();
+    w->raise();
+    // The new entry takes the keyboard: its first field or button, else itself.
+    QWidget *target = w;
+    for (QWidget *next = w->nextInFocusChain(); next && next != w;
+         next = next->nextInFocusChain()) {
+        if (w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            target = next;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    arrange();
+    emit changed();
+}
+
+void Navigator::removeAt(int index)
+{
+    Entry entry = entries_.takeAt(index);
+    if (entry.widget) {
+        entry.widget->hide();
+        entry.widget->deleteLater();
+    }
+    arrange();
+    if (index == entries_.size() && !entries_.isEmpty()) {
+        Entry &top = entries_.last();
+        if (top.lastFocus && top.widget && top.widget->isAncestorOf(top.lastFocus))
+            top.lastFocus->setFocus(Qt::OtherFocusReason);
+        else if (top.widget)
+            top.widget->setFocus(Qt::OtherFocusReason);
+    }
+    if (entry.onClosed)
+        entry.onClosed();
+}
+
+void Navigator::arrange()
+{
+    // Shown: the entries from the top down to the first page.
+    int firstShown = int(entries_.size()) - 1;
+    while (firstShown > 0 && entries_[firstShown].dialog)
+        --firstShown;
+    for (int i = 0; i < entries_.size(); ++i) {
+        QWidget *w = entries_[i].widget;
+        if (!w)
+            continue;
+        w->setVisible(i >= firstShown);
+        w->raise();
+        // Snack bars stand on the page, under the dialogs above it.
+        if (i == firstShown)
+            for (auto &bar : snackBars_)
+                if (bar)
+                    bar->raise();
+    }
+    placeSnackBar();
+}
+
+void Navigator::keepFocusInTop(QWidget *now)
+{
+    if (entries_.isEmpty() || !entries_.last().dialog || !now || !isAncestorOf(now))
+        return;
+    QWidget *top = entries_.last().widget;
+    if (top && !top->isAncestorOf(now) && top != now)
+        top->setFocus(Qt::OtherFocusReason);
+}
+
+std::function<void()> Navigator::showSnackBar(QWidget *content, const QColor &background,
+                                              int duration)
+{
+    auto *bar = new SnackBar(content, background, duration, this);
+    bar->hide();
+    snackBars_.append(bar);
+    QPointer<SnackBar> guard(bar);
+    auto closeIt = [this, guard] {
+        if (!guard)
+            return;
+        const bool wasShown = !snackBars_.isEmpty() && snackBars_.first() == guard;
+        snackBars_.removeAll(guard);
+        guard->hide();
+        guard->deleteLater();
+        if (wasShown)
+            showNextSnackBar();
+    };
+    connect(bar, &SnackBar::timedOut, this, closeIt);
+    if (snackBars_.size() == 1)
+        showNextSnackBar();
+    QPointer<Navigator> self(this);
+    return [self, closeIt] {
+        if (self)
+            closeIt();
+    };
+}
+
+void Navigator::showNextSnackBar()
+{
+    snackBars_.removeAll(nullptr);
+    if (snackBars_.isEmpty())
+        return;
+    SnackBar *bar = snackBars_.first();
+    arrange();
+    bar->show();
+    bar->start();
+}
+
+void Navigator::placeSnackBar()
+{
+    for (auto &bar : snackBars_)
+        if (bar)
+            bar->setGeometry(0, height() - SnackBar::kHeight, width(), SnackBar::kHeight);
+}
+
+SnackBar *Navigator::currentSnackBar() const
+{
+    for (const auto &bar : snackBars_)
+        if (bar && bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const auto &e : entries_)
+        names << e.name;
+    return names;
+}
+
+QWidget *Navigator::topPage() const
+{
+    for (int i = int(entries_.size()) - 1; i >= 0; --i)
+        if (!entries_[i].dialog)
+            return entries_[i].widget;
+    return nullptr;
+}
+
+QWidget *Navigator::top() const
+{
+    return entries_.isEmpty() ? nullptr : entries_.last().content;
+}
+
+QList<QWidget *> Navigator::dialogs() const
+{
+    QList<QWidget *> out;
+    for (const auto &e : entries_)
+        if (e.dialog)
+            out << e.content;
+    return out;
+}
+
+QWidget *Navigator::entryOf(const QWidget *widget) const
+{
+    for (const auto &e : entries_)
+        if (e.widget && (e.widget == widget || e.widget->isAncestorOf(widget)))
+            return e.widget;
+    return nullptr;
+}
+
+void Navigator::resizeEvent(QResizeEvent *)
+{
+    for (auto &e : entries_)
+        if (e.widget)
+            e.widget->setGeometry(rect());
+    placeSnackBar();
+}

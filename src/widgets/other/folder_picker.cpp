@@ -1,0 +1,239 @@
+#include "folder_picker.h"
+
+#include "logic/app_state.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString clean(const QString &path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+QString parentOf(const QString &folder)
+{
+    const QString c = clean(folder);
+    const QString parent = QFileInfo(c).absolutePath();
+    return parent.isEmpty() ? c : parent;
+}
+
+QString buttonStyle(const QColor &fill, const QColor &text)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                          "border-radius: 18px; padding: 0 20px; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(fill == Qt::transparent ? QStringLiteral("transparent") : fill.name(), text.name(),
+             fill == Qt::transparent ? QStringLiteral("rgba(255,255,255,20)")
+                                     : fill.lighter(115).name());
+}
+
+} // namespace
+
+FolderPicker::Start FolderPicker::startForSetupsFolder()
+{
+    const auto &local = AppState::current().local;
+    QString start;
+    bool gameFolder = false;
+    if (local.setupsFolder && !local.setupsFolder->isEmpty()) {
+        start = *local.setupsFolder;
+        gameFolder = true;
+    } else if (qEnvironmentVariableIsSet("HOME")) {
+        start = qEnvironmentVariable("HOME");
+    } else if (qEnvironmentVariableIsSet("USERPROFILE")) {
+        start = qEnvironmentVariable("USERPROFILE");
+    } else {
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    return {parentOf(start), gameFolder ? QStringLiteral("Assetto Corsa Competizione")
+                                        : QStringLiteral("User Directory")};
+}
+
+FolderPicker *FolderPicker::open(QWidget *context, std::function<void(QString)> onPicked)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav)
+        return nullptr;
+    const Start start = startForSetupsFolder();
+    auto *picker = new FolderPicker(start.root, start.rootName, std::move(onPicked));
+    nav->showDialog(picker, {.name = QStringLiteral("folder-picker"), .size = QSize(640, 520)});
+    return picker;
+}
+
+FolderPicker::FolderPicker(QString root, QString rootName, std::function<void(QString)> onPicked,
+                           QWidget *parent)
+    : QWidget(parent), root_(clean(root)), rootName_(std::move(rootName)), current_(root_),
+      onPicked_(std::move(onPicked))
+{
+    setObjectName(QStringLiteral("folderPicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+
+    auto *heading = new QHBoxLayout;
+    auto *folderIcon = new QLabel;
+    folderIcon->setPixmap(Icons::pixmap(QStringLiteral("folder"), Theme::kPrimary, 26));
+    heading->addWidget(folderIcon);
+    auto *title = new QLabel(QStringLiteral("Select folder"));
+    title->setFont(Theme::font(1.3, QFont::DemiBold));
+    heading->addWidget(title);
+    heading->addStretch();
+    column->addLayout(heading);
+
+    path_ = new QHBoxLayout;
+    path_->setSpacing(2);
+    column->addLayout(path_);
+
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("entries"));
+    list_->setIconSize(QSize(22, 22));
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; "
+                                        "border-radius: 8px; padding: 4px; }"
+                                        "QListWidget::item { height: 34px; padding-left: 6px; }"
+                                        "QListWidget::item:selected { background: %2; }")
+                             .arg(Theme::kCard.name(), Theme::kGrey800.name()));
+    // A tap or Enter goes into a folder once the list has finished with the event (going
+    // in rebuilds the list); a second signal for the same tap finds the folder changed.
+    const auto enterLater = [this](QListWidgetItem *item) {
+        const QString name = item->text();
+        const QString from = current_;
+        QTimer::singleShot(0, this, [this, name, from] {
+            if (current_ == from)
+                enter(name);
+        });
+    };
+    connect(list_, &QListWidget::itemActivated, this, enterLater);
+    connect(list_, &QListWidget::itemClicked, this, enterLater);
+    column->addWidget(list_, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setStyleSheet(buttonStyle(Qt::transparent, Theme::kPrimary));
+    select_ = new QPushButton(QStringLiteral("Select"));
+    select_->setObjectName(QStringLiteral("select"));
+    select_->setStyleSheet(buttonStyle(Theme::kPrimary, Theme::kText));
+    for (auto *b : {cancel_, select_}) {
+        b->setFixedHeight(36);
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b);
+    }
+    connect(cancel_, &QPushButton::clicked, this, &FolderPicker::cancel);
+    connect(select_, &QPushButton::clicked, this, &FolderPicker::pick);
+    column->addLayout(buttons);
+
+    showFolder();
+}
+
+QStringList FolderPicker::entryNames() const
+{
+    QStringList names;
+    for (int i = 0; i < list_->count(); ++i)
+        names << list_->item(i)->text();
+    return names;
+}
+
+bool FolderPicker::enter(const QString &name)
+{
+    if (!listed(name))
+        return false;
+    const QFileInfo info(current_ + QLatin1Char('/') + name);
+    if (!info.isDir())
+        return false;
+    goTo(info.absoluteFilePath());
+    return true;
+}
+
+void FolderPicker::goTo(const QString &folder)
+{
+    const QString target = clean(folder);
+    // The picker never leaves its root.
+    if (target != root_ && !target.startsWith(root_.endsWith('/') ? root_ : root_ + '/'))
+        return;
+    current_ = target;
+    showFolder();
+}
+
+void FolderPicker::showFolder()
+{
+    // The path bar: the root's name, then one step per folder below it.
+    while (QLayoutItem *item = path_->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    QStringList steps;
+    if (current_ != root_)
+        steps = current_.mid(root_.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = root_;
+    const auto addStep = [&](const QString &label, const QString &target, bool last) {
+        auto *step = new QToolButton;
+        step->setText(label);
+        step->setAutoRaise(true);
+        step->setCursor(Qt::PointingHandCursor);
+        step->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px 6px; }")
+                                .arg(last ? Theme::kText.name() : Theme::kGrey.name()));
+        connect(step, &QToolButton::clicked, this, [this, target] { goTo(target); });
+        path_->addWidget(step);
+        if (!last) {
+            auto *arrow = new QLabel;
+            arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kGrey, 16));
+            path_->addWidget(arrow);
+        }
+    };
+    addStep(rootName_, root_, steps.isEmpty());
+    for (int i = 0; i < steps.size(); ++i) {
+        folder += QLatin1Char('/') + steps[i];
+        addStep(steps[i], folder, i == steps.size() - 1);
+    }
+    path_->addStretch();
+
+    list_->clear();
+    const auto entries = QDir(current_).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
+    for (const auto &entry : entries) {
+        if (!listed(entry.fileName()))
+            continue;
+        auto *item = new QListWidgetItem(
+            Icons::icon(entry.isDir() ? QStringLiteral("folder") : QStringLiteral("file"),
+                        entry.isDir() ? Theme::kPrimary : Theme::kGrey),
+            entry.fileName());
+        if (!entry.isDir())
+            item->setFlags(Qt::ItemIsEnabled);
+        list_->addItem(item);
+    }
+}
+
+void FolderPicker::pick()
+{
+    const QString chosen = QDir::toNativeSeparators(current_);
+    const auto onPicked = onPicked_;
+    closePicker();
+    if (onPicked)
+        onPicked(chosen);
+}
+
+void FolderPicker::cancel()
+{
+    closePicker();
+}
+
+void FolderPicker::closePicker()
+{
+    if (auto *nav = Navigator::of(this))
+        nav->closeEntryOf(this);
+}

@@ -1,0 +1,64 @@
+// Picks a folder below one root folder: a path bar that starts with the root's name, the
+// entries of the folder shown (only names without "."), and Select and Cancel.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+class QHBoxLayout;
+class QPushButton;
+
+class FolderPicker : public QWidget {
+    Q_OBJECT
+public:
+    // `onPicked` receives the chosen folder's full path (native separators).
+    FolderPicker(QString root, QString rootName, std::function<void(QString)> onPicked,
+                 QWidget *parent = nullptr);
+
+    // Where a picker for a Setups folder starts: the Setups folder in use, else HOME, else
+    // USERPROFILE, else the Documents folder. Its root is that folder's parent, named after
+    // the game when a Setups folder is in use.
+    struct Start {
+        QString root;
+        QString rootName;
+    };
+    static Start startForSetupsFolder();
+
+    // Opens a picker for the Setups folder over the page of `context`.
+    static FolderPicker *open(QWidget *context, std::function<void(QString)> onPicked);
+
+    QString root() const { return root_; }
+    QString rootName() const { return rootName_; }
+    QString currentFolder() const { return current_; }
+    // The names listed now, in order.
+    QStringList entryNames() const;
+
+    // Goes into the listed entry `name` when it is a folder.
+    bool enter(const QString &name);
+    void goTo(const QString &folder);
+    // Picks the folder shown and closes the picker.
+    void pick();
+    // Closes the picker without picking.
+    void cancel();
+
+    QPushButton *selectButton() const { return select_; }
+    QPushButton *cancelButton() const { return cancel_; }
+
+    // The names the picker lists: those without a ".".
+    static bool listed(const QString &name) { return !name.contains(QLatin1Char('.')); }
+
+private:
+    void showFolder();
+    void closePicker();
+
+    QString root_;
+    QString rootName_;
+    QString current_;
+    std::function<void(QString)> onPicked_;
+    QHBoxLayout *path_;
+    QListWidget *list_;
+    QPushButton *select_;
+    QPushButton *cancel_;
+};

@@ -1,0 +1,71 @@
+#include "settings_dialog.h"
+
+#include "logic/settings_handler.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/routes/settings.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+SettingsDialog::SettingsDialog(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    auto *gear = new QLabel;
+    gear->setPixmap(Icons::pixmap(QStringLiteral("gear"), Theme::kText, 30));
+    header->addWidget(gear);
+    auto *title = new QLabel(QStringLiteral("SETTINGS"));
+    title->setFont(Theme::font(1.5, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kPrimary.name()));
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title);
+    header->addStretch();
+    close_ = new QToolButton;
+    close_->setObjectName(QStringLiteral("close"));
+    close_->setToolTip(QStringLiteral("Close"));
+    close_->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
+    close_->setIconSize(QSize(24, 24));
+    close_->setAutoRaise(true);
+    close_->setCursor(Qt::PointingHandCursor);
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (auto *nav = Navigator::of(this))
+            nav->closeEntryOf(this);
+    });
+    header->addWidget(close_);
+    column->addLayout(header);
+
+    view_ = new SettingsView(false, true);
+    column->addWidget(view_, 1);
+}
+
+void SettingsDialog::show(QWidget *context, std::function<void()> onDispose)
+{
+    Navigator *nav = Navigator::of(context);
+    if (!nav) {
+        if (onDispose)
+            onDispose();
+        return;
+    }
+    nav->showDialog(new SettingsDialog, {.name = QStringLiteral("settings"),
+                                         .size = QSize(600, 500),
+                                         .dismissible = true,
+                                         .onClosed = std::move(onDispose)});
+}
+
+void SettingsDialog::install()
+{
+    SettingsHandler::setShowDialog(&SettingsDialog::show);
+}
+
+void SettingsDialog::uninstall()
+{
+    SettingsHandler::setShowDialog({});
+}

@@ -1,0 +1,28 @@
+// The settings dialog: a header with "SETTINGS" and a close button over the settings view.
+// A tap outside closes it too.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QToolButton;
+class SettingsView;
+
+class SettingsDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget *parent = nullptr);
+
+    QToolButton *closeButton() const { return close_; }
+    SettingsView *view() const { return view_; }
+
+    // Lets the settings store open this dialog over the page of a widget; `onDispose` runs
+    // once it has closed, however it closed.
+    static void install();
+    static void uninstall();
+    static void show(QWidget *context, std::function<void()> onDispose);
+
+private:
+    QToolButton *close_;
+    SettingsView *view_;
+};

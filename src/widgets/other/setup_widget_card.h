@@ -1,0 +1,52 @@
+// One setup drawn as a card: its track image with the car icon over it, its name, car and
+// track, the examine button and an optional view of the calling screen at the right end.
+#pragma once
+
+#include "domain/setup.h"
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+class SetupCard : public QFrame {
+    Q_OBJECT
+public:
+    SetupCard(SetupPtr setup, QWidget *trailing = nullptr, bool highlighted = false,
+              QWidget *parent = nullptr);
+
+    const SetupPtr &setup() const { return setup_; }
+    QWidget *trailing() const { return trailing_; }
+    bool isHighlighted() const { return highlighted_; }
+    QToolButton *examineButton() const { return examine_; }
+    QLabel *nameLabel() const { return name_; }
+    QLabel *carLabel() const { return car_; }
+    QLabel *trackLabel() const { return track_; }
+
+    // The card's shape inside its margin, and the colours of its background: the
+    // gradient's two ends (bottom left, top right), equal when the card is plain.
+    QRectF cardRect() const;
+    QColor backgroundBottomLeft() const;
+    QColor backgroundTopRight() const;
+    // 2 when highlighted, 0 otherwise.
+    int borderWidth() const { return highlighted_ ? 2 : 0; }
+
+    static constexpr int kPictureWidth = 170;
+    static constexpr int kCardHeight = 100;
+    static constexpr int kRadius = 15;
+    static constexpr int kMargin = 10;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void examine();
+
+    SetupPtr setup_;
+    QWidget *trailing_;
+    bool highlighted_;
+    QLabel *name_;
+    QLabel *car_;
+    QLabel *track_;
+    QToolButton *examine_;
+};

@@ -1,0 +1,242 @@
+#include "switcher.h"
+
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+Switcher::Switcher(Params params, QWidget *parent) : QWidget(parent), params_(std::move(params))
+{
+    from_ = to_ = decorationFor(params_);
+    for (auto *a : {&decorationAnimation_, &iconFade_}) {
+        a->setDuration(kAnimationMs);
+        a->setStartValue(0.0);
+        a->setEndValue(1.0);
+        connect(a, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    ripple_.setDuration(350);
+    ripple_.setStartValue(0.0);
+    ripple_.setEndValue(1.0);
+    connect(&ripple_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(params_.text);
+    setAttribute(Qt::WA_Hover);
+}
+
+Switcher::Decoration Switcher::decorationFor(const Params &p)
+{
+    if (p.selected)
+        return {p.color, p.color, QPointF(0, 0), 2};
+    return {p.unselectedColor.value_or(p.color), Qt::black, QPointF(2, 2), 3};
+}
+
+void Switcher::setParams(Params params)
+{
+    const bool stateChanged = params.selected != params_.selected;
+    const QString previousIcon = params_.icon;
+    const QColor previousIconColor = iconColor();
+    from_ = decoration();
+    params_ = std::move(params);
+    to_ = decorationFor(params_);
+    setAccessibleName(params_.text);
+    if (!(from_ == to_)) {
+        decorationAnimation_.stop();
+        decorationAnimation_.start();
+    }
+    if (stateChanged) {
+        oldIcon_ = previousIcon;
+        oldIconColor_ = previousIconColor;
+        iconFade_.stop();
+        iconFade_.start();
+    }
+    updateGeometry();
+    update();
+}
+
+QColor Switcher::blend(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+Switcher::Decoration Switcher::decoration() const
+{
+    if (decorationAnimation_.state() != QAbstractAnimation::Running)
+        return to_;
+    const qreal t = decorationAnimation_.currentValue().toReal();
+    return {blend(from_.border, to_.border, t), blend(from_.shadow, to_.shadow, t),
+            from_.shadowOffset + (to_.shadowOffset - from_.shadowOffset) * t,
+            from_.shadowBlur + (to_.shadowBlur - from_.shadowBlur) * t};
+}
+
+bool Switcher::isAnimating() const
+{
+    return decorationAnimation_.state() == QAbstractAnimation::Running ||
+           iconFade_.state() == QAbstractAnimation::Running;
+}
+
+QPointF Switcher::tileShift() const
+{
+    return params_.selected ? QPointF(0, 0) : QPointF(-0.5, -0.5);
+}
+
+QColor Switcher::iconColor() const
+{
+    return params_.selected ? params_.color : params_.unselectedColor.value_or(params_.color);
+}
+
+QSize Switcher::sizeHint() const
+{
+    const QFontMetrics fm(Theme::font(kTextScale));
+    int w = 2 * (kMargin + kPadding);
+    int h = fm.height();
+    if (hasLabel())
+        w += fm.horizontalAdvance(params_.text) + 4;
+    if (hasIcon()) {
+        w += kIconSize + (hasLabel() ? 6 : 0);
+        h = qMax(h, kIconSize);
+    }
+    return {w, h + 2 * (kMargin + kPadding)};
+}
+
+QSize Switcher::minimumSizeHint() const
+{
+    const int inner = 2 * (kMargin + kPadding);
+    return {inner + (hasIcon() ? kIconSize : 16), inner + kIconSize};
+}
+
+QRectF Switcher::tileRect() const
+{
+    return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin).translated(tileShift());
+}
+
+void Switcher::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = tileRect();
+    const Decoration d = decoration();
+
+    // The shadow: the tile's shape, blurred by stacking fading outlines.
+    if (d.shadow.alpha() > 0) {
+        const int steps = 6;
+        for (int i = 0; i < steps; ++i) {
+            const qreal grow = d.shadowBlur * (1.0 - qreal(i) / steps);
+            QColor c = d.shadow;
+            c.setAlphaF(d.shadow.alphaF() * 0.55f / steps * (i + 1) / 2.0f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawRoundedRect(tile.translated(d.shadowOffset).adjusted(-grow, -grow, grow, grow),
+                              kRadius + grow, kRadius + grow);
+        }
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(tile, kRadius, kRadius);
+    p.fillPath(shape, Theme::kCard);
+
+    // The ripple of a tap, inside the tile.
+    if (isRippling()) {
+        const qreal t = ripple_.currentValue().toReal();
+        const qreal reach = std::hypot(tile.width(), tile.height());
+        p.save();
+        p.setClipPath(shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, int(60 * (1.0 - t))));
+        p.drawEllipse(rippleCentre_, reach * t, reach * t);
+        p.restore();
+    }
+    if (hasFocus()) {
+        p.save();
+        p.setClipPath(shape);
+        p.fillRect(tile, QColor(255, 255, 255, 18));
+        p.restore();
+    }
+
+    p.setPen(QPen(d.border, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+
+    // The row inside: the label fills what the icon leaves free, then the icon.
+    QRectF row = tile.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    if (hasIcon()) {
+        QRectF iconBox(row.right() - kIconSize, row.center().y() - kIconSize / 2.0, kIconSize,
+                       kIconSize);
+        if (!hasLabel())
+            iconBox.moveCenter(row.center());
+        const qreal ratio = devicePixelRatioF();
+        const qreal fade = iconFade_.state() == QAbstractAnimation::Running
+                               ? iconFade_.currentValue().toReal()
+                               : 1.0;
+        if (fade < 1.0 && !oldIcon_.isEmpty()) {
+            p.setOpacity(1.0 - fade);
+            p.drawPixmap(iconBox.toRect(),
+                         Icons::pixmap(oldIcon_, oldIconColor_, kIconSize, ratio));
+        }
+        p.setOpacity(fade);
+        p.drawPixmap(iconBox.toRect(), Icons::pixmap(params_.icon, iconColor(), kIconSize, ratio));
+        p.setOpacity(1.0);
+        row.setRight(iconBox.left() - 6);
+    }
+    if (hasLabel() && row.width() > 1 && row.height() > 1) {
+        QFont f = Theme::font(kTextScale);
+        const QFontMetricsF fm(f);
+        const QSizeF natural(fm.horizontalAdvance(params_.text), fm.height());
+        const qreal scale = qMin(row.width() / natural.width(), row.height() / natural.height());
+        p.save();
+        p.translate(row.center());
+        p.scale(scale, scale);
+        p.setFont(f);
+        p.setPen(Theme::kText);
+        p.drawText(
+            QRectF(-natural.width() / 2, -natural.height() / 2, natural.width(), natural.height()),
+            Qt::AlignCenter, params_.text);
+        p.restore();
+    }
+}
+
+void Switcher::tap(QPointF at)
+{
+    rippleCentre_ = at;
+    ripple_.stop();
+    ripple_.start();
+    // The action may give this tile new parameters; it runs from a copy.
+    const auto onTap = params_.onTap;
+    emit tapped();
+    if (onTap)
+        onTap();
+}
+
+void Switcher::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        event->accept();
+    }
+}
+
+void Switcher::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    if (rect().contains(event->position().toPoint()))
+        tap(event->position());
+}
+
+void Switcher::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        tap(tileRect().center());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

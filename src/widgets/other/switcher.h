@@ -1,0 +1,90 @@
+// The program's tile button: a rounded tile with a label and an optional icon, drawn
+// selected (flat, glowing in its colour) or not selected (raised, with a drop shadow).
+// It never changes its own state: a tap runs onTap, and the caller sets the new look.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointF>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class Switcher : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        QString text;                // empty: no label
+        bool selected = false;       // which look is drawn
+        std::function<void()> onTap; // absent: a tap only shows the ripple
+        QString icon;                // name of an icon; empty: no icon
+        QColor color;                // the selected look, and the unselected one by default
+        std::optional<QColor> unselectedColor; // border and icon of the unselected look
+    };
+
+    // What the tile's frame looks like; changes of it are animated.
+    struct Decoration {
+        QColor border;
+        QColor shadow;
+        QPointF shadowOffset;
+        qreal shadowBlur = 0;
+        bool operator==(const Decoration &) const = default;
+    };
+
+    explicit Switcher(Params params, QWidget *parent = nullptr);
+
+    // Draws the tile with new parameters, animating the change of its look.
+    void setParams(Params params);
+    const Params &params() const { return params_; }
+    QString text() const { return params_.text; }
+    bool isSelected() const { return params_.selected; }
+
+    // The look drawn now (in the middle of an animation: the blend), and the look the
+    // tile settles on.
+    Decoration decoration() const;
+    static Decoration decorationFor(const Params &params);
+    // The tile's shift: half a unit up and left when not selected, none when selected.
+    QPointF tileShift() const;
+    QColor iconColor() const;
+    bool hasLabel() const { return !params_.text.isEmpty(); }
+    bool hasIcon() const { return !params_.icon.isEmpty(); }
+    bool isAnimating() const;
+    bool isRippling() const { return ripple_.state() == QAbstractAnimation::Running; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int kAnimationMs = 200;
+    static constexpr int kMargin = 7;
+    static constexpr int kRadius = 9;
+    static constexpr int kPadding = 5;
+    static constexpr int kIconSize = 24;
+    static constexpr double kTextScale = 1.3;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void tap(QPointF at);
+    QRectF tileRect() const;
+    static QColor blend(const QColor &a, const QColor &b, qreal t);
+
+    Params params_;
+    Decoration from_;
+    Decoration to_;
+    QVariantAnimation decorationAnimation_;
+    // The icon's cross-fade: the old state's icon fades out as the new one fades in.
+    QString oldIcon_;
+    QColor oldIconColor_;
+    QVariantAnimation iconFade_;
+    QVariantAnimation ripple_;
+    QPointF rippleCentre_;
+    bool pressed_ = false;
+};

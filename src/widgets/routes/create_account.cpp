@@ -1,0 +1,67 @@
+#include "create_account.h"
+
+#include "logic/access_handler.h"
+#include "logic/settings_handler.h"
+#include "widgets/navigator.h"
+#include "widgets/other/login_card.h"
+#include "widgets/other/progress_ring.h"
+#include "widgets/other/text_field.h"
+#include "widgets/page_frame.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("/createAccount"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new PageFrame;
+    frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Create Account")));
+    layout->addWidget(frame_);
+    // Drawn again once the settings have loaded (the notification comes just before).
+    connect(&SettingsHandler::instance(), &SettingsHandler::changed, this,
+            [this] { QTimer::singleShot(0, this, &CreateAccountView::redraw); });
+    redraw();
+}
+
+void CreateAccountView::redraw()
+{
+    const bool showForm = SettingsHandler::instance().loaded;
+    if (showForm == isFormShown() && frame_->body())
+        return;
+    auto *body = new QWidget;
+    auto *centre = new QVBoxLayout(body);
+    if (!showForm) {
+        centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
+        frame_->setBody(body);
+        return;
+    }
+    auto *card = new LoginCard(QStringLiteral("Create Account"));
+    user_ = card->addField(QStringLiteral("username"));
+    password_ = card->addField(QStringLiteral("password"), true);
+    repeat_ = card->addField(QStringLiteral("repeat password"), true);
+    submit_ = card->addButton(QStringLiteral("Submit"), true);
+    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    centre->addWidget(card, 0, Qt::AlignCenter);
+    form_ = card;
+    frame_->setBody(body);
+}
+
+QCoro::Task<void> CreateAccountView::submit()
+{
+    // Two different passwords: nothing is sent and nothing is shown.
+    if (password_->text() != repeat_->text())
+        co_return;
+    const QPointer<CreateAccountView> self(this);
+    const bool created = co_await AccessHandler().createAccount(user_->text(), password_->text());
+    if (!self)
+        co_return;
+    emit answered(created);
+    if (created) {
+        if (auto *nav = Navigator::of(this); nav && nav->top() == this)
+            nav->replace(QStringLiteral("/login"));
+    }
+}

@@ -1,0 +1,177 @@
+#include "login.h"
+
+#include "general/debug_log.h"
+#include "logic/access_handler.h"
+#include "logic/settings_handler.h"
+#include "logic/startup.h"
+#include "widgets/navigator.h"
+#include "widgets/other/game_missing_dialog.h"
+#include "widgets/other/login_card.h"
+#include "widgets/other/progress_ring.h"
+#include "widgets/other/text_field.h"
+#include "widgets/page_frame.h"
+#include "widgets/ui_state.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LoginView::LoginView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("/login"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new PageFrame;
+    frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Login")));
+    layout->addWidget(frame_);
+
+    SettingsHandler &settings = SettingsHandler::instance();
+    const QPointer<LoginView> self(this);
+    settings.onLoaded = [self] {
+        if (self)
+            self->restore();
+    };
+    // Opened again later (after a logout) the store has long loaded: no restore, the form.
+    if (settings.loaded)
+        restoring_ = false;
+    redraw();
+}
+
+void LoginView::redraw()
+{
+    const bool showForm = SettingsHandler::instance().loaded && !restoring_;
+    if (showForm == isFormShown() && frame_->body())
+        return;
+    auto *body = new QWidget;
+    auto *centre = new QVBoxLayout(body);
+    if (!showForm) {
+        form_ = nullptr;
+        user_ = password_ = nullptr;
+        submit_ = createAccount_ = nullptr;
+        centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
+        frame_->setBody(body);
+        return;
+    }
+    auto *card = new LoginCard(QStringLiteral("Login"));
+    user_ = card->addField(QStringLiteral("Username"));
+    password_ = card->addField(QStringLiteral("Password"), true);
+    submit_ = card->addButton(QStringLiteral("Submit"), true);
+    createAccount_ = card->addButton(QStringLiteral("Create Account"), false);
+    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(createAccount_, &QPushButton::clicked, this, [this] {
+        if (auto *nav = Navigator::of(this))
+            nav->replace(QStringLiteral("/createAccount"));
+    });
+    centre->addWidget(card, 0, Qt::AlignCenter);
+    form_ = card;
+    frame_->setBody(body);
+    user_->edit()->setFocus();
+}
+
+QCoro::Task<void> LoginView::restore()
+{
+    const QPointer<LoginView> self(this);
+    const bool restored = co_await Startup::restoreSession();
+    if (!self)
+        co_return;
+    if (restored) {
+        co_await load();
+        co_return;
+    }
+    restoring_ = false;
+    redraw();
+}
+
+QCoro::Task<void> LoginView::submit()
+{
+    const QPointer<LoginView> self(this);
+    // The texts exactly as typed: nothing is trimmed or checked.
+    const QString user = user_->text();
+    const QString password = password_->text();
+    const bool accepted = co_await AccessHandler().tryLogin(user, password);
+    if (!self)
+        co_return;
+    emit loginAnswered(accepted);
+    if (accepted)
+        co_await load();
+    else
+        redraw();
+}
+
+QCoro::Task<void> LoginView::load()
+{
+    const QPointer<LoginView> self(this);
+    // Built as a named value: g++ 12 destroys a braced temporary argument of a coroutine
+    // twice.
+    StartupHooks hooks{.gameMissing =
+                           [self] {
+                               if (self)
+                                   self->assettoCorsaMissing();
+                           },
+                       .openMySetups =
+                           [self] {
+                               if (self)
+                                   self->openMySetups();
+                           },
+                       .failed =
+                           [self](const QString &) {
+                               // The chain stopped: the form lets the user try again.
+                               if (!self)
+                                   return;
+                               self->restoring_ = false;
+                               self->redraw();
+                           }};
+    co_await Startup::load(std::move(hooks));
+}
+
+void LoginView::assettoCorsaMissing()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || missing_)
+        return;
+    auto *dialog = new GameMissingDialog;
+    missing_ = dialog;
+    choseSettings_ = false;
+    connect(dialog, &GameMissingDialog::leaveApp, this, [] { UiState::current().exit(1); });
+    connect(dialog, &GameMissingDialog::goToSettings, this, [this, dialog] {
+        Navigator *n = Navigator::of(this);
+        if (!n)
+            return;
+        choseSettings_ = true;
+        n->closeEntryOf(dialog);
+        if (n->top() == this)
+            n->replace(QStringLiteral("/settings"));
+    });
+    const QPointer<LoginView> self(this);
+    nav->showDialog(
+        dialog, {.name = QStringLiteral("game-missing"), .dismissible = true, .onClosed = [self] {
+                     if (!self)
+                         return;
+                     self->missing_ = nullptr;
+                     self->gameMissingClosed();
+                 }});
+}
+
+void LoginView::gameMissingClosed()
+{
+    // Closed by a tap beside it after the loading had ended: My Setups comes now.
+    if (mySetupsWaiting_ && !choseSettings_) {
+        mySetupsWaiting_ = false;
+        openMySetups();
+    }
+}
+
+void LoginView::openMySetups()
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !nav->entryOf(this))
+        return; // this screen has already made way ("Go to settings")
+    if (missing_) {
+        // The user has not answered the game-not-found dialog yet: the answer decides.
+        mySetupsWaiting_ = true;
+        return;
+    }
+    if (nav->top() == this)
+        nav->replace(QStringLiteral("/mysetups"));
+}

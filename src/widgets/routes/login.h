@@ -1,0 +1,56 @@
+// The login screen, the program's first page. It drives the start: it waits for the
+// settings, restores the saved session and loads everything, then puts My Setups in its
+// place. Without a saved session it shows the login form and loads after a login.
+#pragma once
+
+#include "widgets/other/game_missing_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+class PageFrame;
+class QPushButton;
+class TextField;
+
+class LoginView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginView(QWidget *parent = nullptr);
+
+    // True while the form is shown, false while the progress indicator is.
+    bool isFormShown() const { return form_ != nullptr; }
+    TextField *userField() const { return user_; }
+    TextField *passwordField() const { return password_; }
+    QPushButton *submitButton() const { return submit_; }
+    QPushButton *createAccountButton() const { return createAccount_; }
+    // The game-not-found dialog while it is open.
+    GameMissingDialog *gameMissingDialog() const { return missing_; }
+
+    // Runs the loading chain; it ends by putting My Setups in this page's place.
+    QCoro::Task<void> load();
+    // Opens the game-not-found dialog and returns at once.
+    void assettoCorsaMissing();
+
+signals:
+    // A login on the form has been answered (tests wait on it).
+    void loginAnswered(bool accepted);
+
+private:
+    QCoro::Task<void> restore();
+    QCoro::Task<void> submit();
+    void redraw();
+    void openMySetups();
+    void gameMissingClosed();
+
+    PageFrame *frame_;
+    QWidget *form_ = nullptr;
+    TextField *user_ = nullptr;
+    TextField *password_ = nullptr;
+    QPushButton *submit_ = nullptr;
+    QPushButton *createAccount_ = nullptr;
+    // The form is drawn once the settings have loaded and no restored session is loading.
+    bool restoring_ = true;
+    QPointer<GameMissingDialog> missing_;
+    bool choseSettings_ = false;
+    bool mySetupsWaiting_ = false;
+};

@@ -1,0 +1,61 @@
+// The navigation bar at the top of every main page: the three tabs, the refresh button
+// and the account button with its menu.
+#pragma once
+
+#include "vp.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class AccountMenu;
+class Navigator;
+class QPushButton;
+class QToolButton;
+
+class TitleGeneral : public QWidget {
+    Q_OBJECT
+public:
+    explicit TitleGeneral(VP currentPage, std::function<void()> onSettingsClosed = {},
+                          QWidget *parent = nullptr);
+    ~TitleGeneral() override;
+
+    VP currentPage() const { return currentPage_; }
+
+    QPushButton *mySetupsTab() const { return tabs_[0]; }
+    QPushButton *marketplaceTab() const { return tabs_[1]; }
+    QPushButton *motecTab() const { return tabs_[2]; }
+    QToolButton *refreshButton() const { return refresh_; }
+    QPushButton *accountButton() const { return account_; }
+    // The account menu while it is shown, else null.
+    AccountMenu *accountMenu() const;
+    // Whether a tab is drawn as the current page's: plain, red, without fill.
+    bool isTabMarked(int index) const;
+
+    // Shows the account menu when it is hidden and hides it when it is shown.
+    void toggleAccountMenu();
+    // Reads the user name again.
+    void redraw();
+
+    // Before the MoTeC page is used, its warning must have been accepted once: shows the
+    // warning over the top-most page unless the settings have not loaded or it was
+    // accepted before.
+    static void motecWarningGate(Navigator *navigator);
+
+signals:
+    // A reload started by the refresh button has finished.
+    void refreshed();
+
+private:
+    void openTab(int index);
+    QCoro::Task<void> refresh();
+    void styleTab(QPushButton *tab, bool marked);
+
+    VP currentPage_;
+    std::function<void()> onSettingsClosed_;
+    QPushButton *tabs_[3];
+    QToolButton *refresh_;
+    QPushButton *account_;
+    QPointer<AccountMenu> menu_;
+};

@@ -1,0 +1,35 @@
+#include "ui_state.h"
+
+#include "image_cache.h"
+
+#include <QCoreApplication>
+#include <stdexcept>
+
+namespace {
+
+UiState *g_current = nullptr;
+
+} // namespace
+
+UiState::UiState() : images_(std::make_unique<ImageCache>()), previous_(g_current)
+{
+    exit = [](int status) { QCoreApplication::exit(status); };
+    g_current = this;
+}
+
+UiState::~UiState()
+{
+    g_current = previous_;
+}
+
+UiState &UiState::current()
+{
+    if (!g_current)
+        throw std::logic_error("no UiState");
+    return *g_current;
+}
+
+bool UiState::exists()
+{
+    return g_current != nullptr;
+}

@@ -1,0 +1,35 @@
+// The widgets' process-wide state: what the examine view shows next, the image cache and
+// how the program ends. The application root owns it; tests make a fresh one per case.
+#pragma once
+
+#include "domain/setup.h"
+
+#include <functional>
+#include <memory>
+
+class ImageCache;
+
+class UiState {
+public:
+    UiState();
+    ~UiState();
+    UiState(const UiState &) = delete;
+    UiState &operator=(const UiState &) = delete;
+
+    // The most recently created state still alive.
+    static UiState &current();
+    static bool exists();
+
+    // The setup that the next examine view shows; set by a card's examine button.
+    SetupPtr setupToExamine;
+
+    ImageCache &images() { return *images_; }
+
+    // Ends the program with an exit status. By default the event loop quits with it;
+    // tests put a recorder here.
+    std::function<void(int status)> exit;
+
+private:
+    std::unique_ptr<ImageCache> images_;
+    UiState *previous_ = nullptr;
+};
