@@ -9,7 +9,7 @@
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { keepFocusInTop(now); });
+            [this](QWidget *old, QWidget *now) { keepFocusInTop(old, now); });
 }
 
 Navigator::~Navigator()
@@ -107,16 +107,7 @@ void Navigator::push(Entry entry)
     w->show();
     w->raise();
     // The new entry takes the keyboard: its first field or button, else itself.
-    QWidget *target = w;
-    for (QWidget *next = w->nextInFocusChain(); next && next != w;
-         next = next->nextInFocusChain()) {
-        if (w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
-            (next->focusPolicy() & Qt::TabFocus)) {
-            target = next;
-            break;
-        }
-    }
-    target->setFocus(Qt::OtherFocusReason);
+    focusFirstIn(w);
     arrange();
     emit changed();
 }
@@ -161,13 +152,32 @@ void Navigator::arrange()
     placeSnackBar();
 }
 
-void Navigator::keepFocusInTop(QWidget *now)
+void Navigator::keepFocusInTop(QWidget *old, QWidget *now)
 {
     if (entries_.isEmpty() || !entries_.last().dialog || !now || !isAncestorOf(now))
         return;
     QWidget *top = entries_.last().widget;
-    if (top && !top->isAncestorOf(now) && top != now)
-        top->setFocus(Qt::OtherFocusReason);
+    if (!top || top == now || top->isAncestorOf(now))
+        return;
+    // The keyboard went to something below the dialog: back to where it was in the dialog.
+    if (old && top->isAncestorOf(old))
+        old->setFocus(Qt::OtherFocusReason);
+    else
+        focusFirstIn(top);
+}
+
+void Navigator::focusFirstIn(QWidget *w)
+{
+    QWidget *target = w;
+    for (QWidget *next = w->nextInFocusChain(); next && next != w;
+         next = next->nextInFocusChain()) {
+        if (w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            target = next;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 std::function<void()> Navigator::showSnackBar(QWidget *content, const QColor &background,

@@ -88,7 +88,8 @@ private:
     void arrange();
     void placeSnackBar();
     void showNextSnackBar();
-    void keepFocusInTop(QWidget *now);
+    void keepFocusInTop(QWidget *old, QWidget *now);
+    static void focusFirstIn(QWidget *widget);
 
     QHash<QString, Factory> routes_;
     QList<Entry> entries_;

@@ -153,7 +153,7 @@ void Switcher::paintEvent(QPaintEvent *)
         p.drawEllipse(rippleCentre_, reach * t, reach * t);
         p.restore();
     }
-    if (hasFocus()) {
+    if (keyboardFocus_ && hasFocus()) {
         p.save();
         p.setClipPath(shape);
         p.fillRect(tile, QColor(255, 255, 255, 18));
@@ -239,4 +239,18 @@ void Switcher::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Switcher::focusInEvent(QFocusEvent *event)
+{
+    // The highlight shows where the keyboard is, not where the mouse was.
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
+}
+
+void Switcher::focusOutEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
 }

@@ -70,6 +70,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void tap(QPointF at);
@@ -87,4 +89,5 @@ private:
     QVariantAnimation ripple_;
     QPointF rippleCentre_;
     bool pressed_ = false;
+    bool keyboardFocus_ = false;
 };

@@ -1,0 +1,197 @@
+// The setup card: its texts, its two looks, the view at its right end, the examine button
+// and the car icon loaded from the service into the one image cache.
+#include "app/my_app.h"
+#include "gui_helpers.h"
+#include "temp_home.h"
+#include "widgets/image_cache.h"
+#include "widgets/other/setup_widget_card.h"
+#include "widgets/theme.h"
+#include "widgets/ui_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+SetupPtr makeSetup(const QString &name, const QString &car, const QString &track,
+                   IconView carIcon = {}, IconView trackIcon = {})
+{
+    const QString content =
+        car.isNull() ? QString() : QStringLiteral("{\n\t\"carName\": \"%1\"\n}").arg(car);
+    return std::make_shared<Setup>(SetupFields{.name = name,
+                                               .content = content,
+                                               .track = track,
+                                               .id = Setup::localId(name, content, track),
+                                               .carWidget = carIcon,
+                                               .trackWidget = trackIcon});
+}
+
+QColor pixel(QWidget *w, QPoint at)
+{
+    return w->grab().toImage().pixelColor(at);
+}
+
+} // namespace
+
+class TestSetupCard : public QObject {
+    Q_OBJECT
+private slots:
+    void texts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("car");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("usual") << "my setup.json"
+                               << "bmw_m4_gt3"
+                               << "red_bull_ring"
+                               << QStringList({"my setup", "BMW M4 GT3", "RED BULL RING"});
+        QTest::newRow("only the first ending goes")
+            << "a.json.json"
+            << "porsche_992_gt3_r"
+            << "nurburgring_24h" << QStringList({"a.json", "PORSCHE 992 GT3 R", "NURBURGRING 24H"});
+        QTest::newRow("empty content")
+            << "x.json" << QString() << "spa" << QStringList({"x", "?", "SPA"});
+    }
+    void texts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, car);
+        QFETCH(QString, track);
+        UiState ui;
+        SetupCard card(makeSetup(name, car, track));
+        QTEST(QStringList(
+                  {card.nameLabel()->text(), card.carLabel()->text(), card.trackLabel()->text()}),
+              "shown");
+        // The name is one and a half times the normal size.
+        QCOMPARE(card.nameLabel()->font().pixelSize(), qRound(Theme::kTextSize * 1.5));
+        QCOMPARE(card.examineButton()->text(), QString("Examine"));
+    }
+
+    void looks()
+    {
+        UiState ui;
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *plain = new SetupCard(makeSetup("a.json", "bmw_m4_gt3", "spa"), nullptr, false);
+        auto *lit = new SetupCard(makeSetup("b.json", "bmw_m4_gt3", "spa"), nullptr, true);
+        layout->addWidget(plain);
+        layout->addWidget(lit);
+        host.resize(900, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QCOMPARE(plain->borderWidth(), 0);
+        QCOMPARE(lit->borderWidth(), 2);
+        QCOMPARE(plain->backgroundBottomLeft(), Theme::kGrey900);
+        QCOMPARE(plain->backgroundTopRight(), Theme::kGrey900);
+        QCOMPARE(lit->backgroundBottomLeft(), QColor(0xFF424242));
+        QCOMPARE(lit->backgroundTopRight(), QColor(0xFF212121));
+
+        // What is drawn: a grey border on the highlighted card only, and its gradient.
+        const QRect r = lit->cardRect().toRect();
+        const QPoint edge(r.center().x(), r.top());
+        QCOMPARE(pixel(plain, edge + QPoint(0, 1)), Theme::kGrey900);
+        const QColor border = pixel(lit, edge + QPoint(0, 1));
+        QVERIFY2(border.lightness() > 120, qPrintable(border.name()));
+        const QColor bottomLeft = pixel(lit, r.bottomLeft() + QPoint(200, -6));
+        const QColor topRight = pixel(lit, r.topRight() + QPoint(-200, 6));
+        QVERIFY(bottomLeft.lightness() > topRight.lightness());
+    }
+
+    void trailingAtTheEnd()
+    {
+        UiState ui;
+        auto *badge = new QLabel("BADGE");
+        SetupCard with(makeSetup("a.json", "bmw_m4_gt3", "spa"), badge);
+        SetupCard without(makeSetup("a.json", "bmw_m4_gt3", "spa"));
+        for (SetupCard *card : {&with, &without}) {
+            card->resize(1000, 120);
+            card->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&with));
+        QCOMPARE(with.trailing(), badge);
+        QVERIFY(badge->geometry().left() > with.examineButton()->geometry().right());
+        QVERIFY(badge->geometry().right() > with.width() - 40);
+        // Without a trailing view the card ends with the examine button.
+        QCOMPARE(without.trailing(), nullptr);
+        QVERIFY(without.examineButton()->geometry().right() > without.width() - 40);
+    }
+
+    void examineOpensThatSetup()
+    {
+        TempHome home;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        const SetupPtr first = makeSetup("first.json", "bmw_m4_gt3", "spa");
+        const SetupPtr second = makeSetup("second.json", "audi_r8_lms", "monza");
+        auto *cardA = new SetupCard(first);
+        auto *cardB = new SetupCard(second);
+        auto *page = nav->topPage();
+        cardA->setParent(page);
+        cardB->setParent(page);
+
+        cardA->examineButton()->click();
+        QCOMPARE(UiState::current().setupToExamine, first);
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        cardB->examineButton()->click();
+        QCOMPARE(UiState::current().setupToExamine, second);
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup", "/examineSetup"}));
+    }
+
+    void carIconFromTheService()
+    {
+        gui::TinyHttpServer server;
+        server.bodies["/resources/tuneshelf/icons/bmw.png"] = server.png(QColor(0, 0, 255));
+        const IconView icon = IconView::network(server.url("/resources/tuneshelf/icons/bmw.png"));
+        const IconView broken = IconView::network(server.url("/resources/tuneshelf/icons/no.png"));
+        UiState ui;
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *a = new SetupCard(makeSetup("a.json", "bmw_m4_gt3", "spa", icon));
+        auto *b = new SetupCard(makeSetup("b.json", "bmw_m4_gt3", "monza", icon));
+        auto *c = new SetupCard(makeSetup("c.json", "bmw_m4_gt3", "monza", broken));
+        for (auto *card : {a, b, c})
+            layout->addWidget(card);
+        host.resize(900, 400);
+        host.show();
+
+        // The icon arrives and both cards draw it in the 60 by 60 box at 5, 5.
+        const QPoint inBox = a->cardRect().topLeft().toPoint() + QPoint(35, 35);
+        QTRY_COMPARE(pixel(a, inBox), QColor(0, 0, 255));
+        QTRY_COMPARE(pixel(b, inBox), QColor(0, 0, 255));
+        // One picture, one request: the cache holds it for every card.
+        QCOMPARE(server.hits.value("/resources/tuneshelf/icons/bmw.png"), 1);
+
+        // A picture that cannot be loaded shows nothing and is not asked for again.
+        QTRY_VERIFY(UiState::current().images().hasFailed(broken));
+        QCOMPARE(pixel(c, inBox), Theme::kGrey900);
+        c->update();
+        QTest::qWait(50);
+        QCOMPARE(server.hits.value("/resources/tuneshelf/icons/no.png"), 1);
+    }
+
+    void trackImageFromTheProgram()
+    {
+        UiState ui;
+        SetupCard card(
+            makeSetup("a.json", "bmw_m4_gt3", "monza", {}, IconView::asset("tracks/monza.png")));
+        card.resize(900, 120);
+        card.show();
+        QVERIFY(!UiState::current().images().pixmap(IconView::asset("tracks/monza.png")).isNull());
+        // The track image starts 30 in from the card's left edge.
+        const QRect r = card.cardRect().toRect();
+        const QColor before = pixel(&card, QPoint(r.left() + 20, r.center().y()));
+        QCOMPARE(before, Theme::kGrey900);
+        SetupCard empty(makeSetup("a.json", "bmw_m4_gt3", "monza"));
+        empty.resize(900, 120);
+        empty.show();
+        QVERIFY(card.grab().toImage() != empty.grab().toImage());
+    }
+};
+
+QTEST_MAIN(TestSetupCard)
+#include "test_setup_card.moc"

@@ -1,0 +1,183 @@
+// The tile button: its two looks, the 200 ms change between them, label and icon alone,
+// and taps with and without an action.
+#include "gui_helpers.h"
+#include "widgets/other/switcher.h"
+#include "widgets/theme.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+const QColor kRed = Theme::kPrimary;
+const QColor kGreen = Theme::kGreen;
+const QColor kGrey = Theme::kGrey;
+
+QImage render(Switcher &s)
+{
+    s.resize(200, 60);
+    return s.grab().toImage();
+}
+
+} // namespace
+
+class TestSwitcher : public QObject {
+    Q_OBJECT
+private slots:
+    void looks_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("unselectedColor"); // invalid: none given
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<QColor>("shadow");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QColor>("icon");
+        QTest::newRow("selected") << true << kGrey << kGreen << kGreen << QPointF(0, 0) << 2.0
+                                  << QPointF(0, 0) << kGreen;
+        QTest::newRow("raised, own colour") << false << kGrey << kGrey << QColor(Qt::black)
+                                            << QPointF(2, 2) << 3.0 << QPointF(-0.5, -0.5) << kGrey;
+        QTest::newRow("raised, no own colour")
+            << false << QColor() << kGreen << QColor(Qt::black) << QPointF(2, 2) << 3.0
+            << QPointF(-0.5, -0.5) << kGreen;
+    }
+    void looks()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QColor, unselectedColor);
+        Switcher::Params p{
+            .text = "INSTALLED", .selected = selected, .icon = "install_desktop", .color = kGreen};
+        if (unselectedColor.isValid())
+            p.unselectedColor = unselectedColor;
+        Switcher s(p);
+        const auto d = s.decoration();
+        QTEST(d.border, "border");
+        QTEST(d.shadow, "shadow");
+        QTEST(d.shadowOffset, "offset");
+        QTEST(d.shadowBlur, "blur");
+        QTEST(s.tileShift(), "shift");
+        QTEST(s.iconColor(), "icon");
+        QVERIFY(!s.isAnimating());
+    }
+
+    void changeOfLookTakes200ms()
+    {
+        Switcher s({.text = "SHARED",
+                    .selected = false,
+                    .icon = "share",
+                    .color = kGreen,
+                    .unselectedColor = kGrey});
+        s.show();
+        QElapsedTimer clock;
+        clock.start();
+        s.setParams({.text = "SHARED",
+                     .selected = true,
+                     .icon = "share",
+                     .color = kGreen,
+                     .unselectedColor = kGrey});
+        // The shift is not animated; the decoration is, and the icon cross-fades.
+        QCOMPARE(s.tileShift(), QPointF(0, 0));
+        QVERIFY(s.isAnimating());
+        QTest::qWait(100);
+        const auto halfway = s.decoration();
+        QVERIFY(halfway.border != kGrey && halfway.border != kGreen);
+        QVERIFY(halfway.shadowOffset.x() > 0 && halfway.shadowOffset.x() < 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.isAnimating(), 1000);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= 190, qPrintable(QString::number(took)));
+        QCOMPARE(s.decoration(), Switcher::decorationFor(s.params()));
+        QCOMPARE(s.decoration().border, kGreen);
+    }
+
+    void sameStateDoesNotAnimate()
+    {
+        Switcher s({.text = "A", .selected = true, .color = kRed});
+        s.setParams({.text = "B", .selected = true, .color = kRed});
+        QVERIFY(!s.isAnimating());
+        QCOMPARE(s.text(), QString("B"));
+    }
+
+    void labelAndIconAlone()
+    {
+        Switcher iconOnly({.text = "", .selected = true, .icon = "download", .color = kGreen});
+        QVERIFY(!iconOnly.hasLabel());
+        QVERIFY(iconOnly.hasIcon());
+        Switcher labelOnly({.text = "Label", .selected = true, .color = kGreen});
+        QVERIFY(labelOnly.hasLabel());
+        QVERIFY(!labelOnly.hasIcon());
+        Switcher both({.text = "Label", .selected = true, .icon = "download", .color = kGreen});
+
+        // What is drawn: the icon alone sits in the middle; the label alone has no green
+        // icon pixels; both together differ from either.
+        const QImage i = render(iconOnly);
+        const QImage l = render(labelOnly);
+        const QImage b = render(both);
+        const auto greenAt = [](const QImage &img, int x0, int x1) {
+            int n = 0;
+            for (int y = 15; y < 45; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    n += c.green() > 150 && c.red() < 120 && c.blue() < 120;
+                }
+            return n;
+        };
+        QVERIFY(greenAt(i, 85, 115) > 20);  // icon in the middle
+        QCOMPARE(greenAt(l, 20, 180), 0);   // no icon at all
+        QVERIFY(greenAt(b, 150, 185) > 20); // icon at the right end
+        QVERIFY(l != b);
+    }
+
+    void tapRunsAction()
+    {
+        int taps = 0;
+        Switcher s({.text = "GO", .selected = false, .onTap = [&] { ++taps; }, .color = kRed});
+        s.resize(120, 50);
+        s.show();
+        gui::click(&s);
+        QCOMPARE(taps, 1);
+        QVERIFY(s.isRippling());
+        // A tap never changes the tile's own state.
+        QVERIFY(!s.isSelected());
+        QTest::keyClick(&s, Qt::Key_Space);
+        QCOMPARE(taps, 2);
+    }
+
+    void tapWithoutActionOnlyRipples()
+    {
+        Switcher s({.text = "SHARED BY", .selected = true, .color = kGreen});
+        s.resize(120, 50);
+        s.show();
+        const QImage before = s.grab().toImage();
+        gui::click(&s);
+        QVERIFY(s.isRippling());
+        QTest::qWait(50);
+        QVERIFY(s.grab().toImage() != before); // the ripple is drawn
+        QTRY_VERIFY(!s.isRippling());
+        QCOMPARE(s.grab().toImage(), before);
+        QVERIFY(s.isSelected());
+    }
+
+    void actionMayRedrawTheTile()
+    {
+        // The caller answers a tap by drawing the tile in its new state.
+        Switcher *tile = nullptr;
+        Switcher s(
+            {.text = "NOT INSTALLED",
+             .selected = false,
+             .onTap =
+                 [&] { tile->setParams({.text = "INSTALLED", .selected = true, .color = kGreen}); },
+             .color = kGreen});
+        tile = &s;
+        s.resize(160, 50);
+        s.show();
+        gui::click(&s);
+        QCOMPARE(s.text(), QString("INSTALLED"));
+        QVERIFY(s.isSelected());
+        QVERIFY(s.isAnimating());
+    }
+};
+
+QTEST_MAIN(TestSwitcher)
+#include "test_switcher.moc"

@@ -1,0 +1,307 @@
+// The navigation bar: the tabs and the page they mark, the account button and its menu,
+// logout, the refresh button with its snack bar, and the MoTeC warning gate.
+#include "app/my_app.h"
+#include "gui_helpers.h"
+#include "logic/access_handler.h"
+#include "logic/local_manager.h"
+#include "temp_home.h"
+#include "widgets/modal_layer.h"
+#include "widgets/other/account_menu.h"
+#include "widgets/other/motec_warning.h"
+#include "widgets/other/settings_dialog.h"
+#include "widgets/other/switcher.h"
+#include "widgets/routes/login.h"
+#include "widgets/snack_bar.h"
+#include "widgets/theme.h"
+#include "widgets/title_general.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+TitleGeneral *barOn(Navigator *nav)
+{
+    return nav->topPage()->findChild<TitleGeneral *>();
+}
+
+// The colour inside a tab's rounded left end: its fill, or the bar behind it.
+QColor tabFill(TitleGeneral *bar, QPushButton *tab)
+{
+    const QImage image = bar->grab().toImage();
+    return image.pixelColor(tab->geometry().left() + 6, tab->geometry().center().y());
+}
+
+} // namespace
+
+class TestTitleGeneral : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsMarkTheCurrentPage_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("marked"); // -1: none
+        QTest::newRow("my setups") << "/mysetups" << 0;
+        QTest::newRow("marketplace") << "/onlinesetups" << 1;
+        QTest::newRow("motec") << "/motec" << 2;
+        QTest::newRow("settings") << "/settings" << -1;
+        QTest::newRow("friends") << "/friends" << -1;
+        QTest::newRow("examine") << "/examineSetup" << 0;
+    }
+    void tabsMarkTheCurrentPage()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, marked);
+        TempHome home;
+        MyApp app(route);
+        app.show();
+        TitleGeneral *bar = barOn(app.navigator());
+        QVERIFY(bar);
+        const QPushButton *tabs[] = {bar->mySetupsTab(), bar->marketplaceTab(), bar->motecTab()};
+        QCOMPARE(QStringList({tabs[0]->text(), tabs[1]->text(), tabs[2]->text()}),
+                 QStringList({"My Setups", "Marketplace", "MoTeC (beta)"}));
+        for (int i = 0; i < 3; ++i) {
+            const QColor fill = tabFill(bar, const_cast<QPushButton *>(tabs[i]));
+            // The current page's tab has no fill; the others the dark grey.
+            QCOMPARE(fill, i == marked ? Theme::kCard : Theme::kDarkPrimarySetting);
+            QCOMPARE(bar->isTabMarked(i), i == marked);
+        }
+        // Spaced 10 apart.
+        QCOMPARE(tabs[1]->geometry().left() - tabs[0]->geometry().right() - 1, 10);
+    }
+
+    void tabsOpenPagesOnTop_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("same page does nothing") << "/mysetups" << 0 << QStringList({"/mysetups"});
+        QTest::newRow("marketplace on top")
+            << "/mysetups" << 1 << QStringList({"/mysetups", "/onlinesetups"});
+        QTest::newRow("marketplace again does nothing")
+            << "/onlinesetups" << 1 << QStringList({"/onlinesetups"});
+        QTest::newRow("my setups from settings")
+            << "/settings" << 0 << QStringList({"/settings", "/mysetups"});
+        QTest::newRow("my setups tab on the examine view")
+            << "/examineSetup" << 0 << QStringList({"/examineSetup"});
+    }
+    void tabsOpenPagesOnTop()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, tab);
+        TempHome home;
+        MyApp app(route);
+        app.show();
+        TitleGeneral *bar = barOn(app.navigator());
+        QPushButton *tabs[] = {bar->mySetupsTab(), bar->marketplaceTab(), bar->motecTab()};
+        tabs[tab]->click();
+        QTEST(app.navigator()->routeNames(), "after");
+    }
+
+    void accountMenu()
+    {
+        TempHome home;
+        AppState::current().session.username = QStringLiteral("bob_1");
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        TitleGeneral *bar = barOn(nav);
+        QCOMPARE(bar->accountButton()->text(), QString("BOB_1"));
+        QCOMPARE(bar->accountMenu(), nullptr);
+
+        bar->accountButton()->click();
+        AccountMenu *menu = bar->accountMenu();
+        QVERIFY(menu);
+        // A card of 300 by 400 at the window's top right corner, above the page.
+        QCOMPARE(menu->geometry(), QRect(nav->width() - 300, 0, 300, 400));
+        QCOMPARE(menu->nameLabel()->text(), QString("BOB_1"));
+        QCOMPARE(QStringList({menu->settingsEntry()->text(), menu->friendsEntry()->text(),
+                              menu->logoutEntry()->text()}),
+                 QStringList({"Settings", "Friends", "Logout"}));
+        QVERIFY(menu->logoutEntry()->geometry().top() >
+                menu->friendsEntry()->geometry().bottom() + 100);
+
+        // The friends entry opens nothing yet and keeps the menu.
+        menu->friendsEntry()->click();
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QVERIFY(bar->accountMenu());
+
+        // Pressing the account button again hides it; the close button too.
+        bar->accountButton()->click();
+        QCOMPARE(bar->accountMenu(), nullptr);
+        bar->accountButton()->click();
+        bar->accountMenu()->closeButton()->click();
+        QCOMPARE(bar->accountMenu(), nullptr);
+
+        // The menu follows the window's corner.
+        bar->accountButton()->click();
+        app.resize(1000, 700);
+        QTRY_COMPARE(bar->accountMenu()->geometry().right(), nav->width() - 1);
+    }
+
+    void settingsFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("byTapOutside");
+        QTest::newRow("close button") << false;
+        QTest::newRow("tap outside") << true;
+    }
+    void settingsFromTheMenu()
+    {
+        QFETCH(bool, byTapOutside);
+        TempHome home;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        int closed = 0;
+        // A page's bar with an action for when the settings close.
+        auto *bar = new TitleGeneral(
+            VP::MySetups, [&] { ++closed; }, nav->topPage());
+        bar->toggleAccountMenu();
+        bar->accountMenu()->settingsEntry()->click();
+        auto *dialog = qobject_cast<SettingsDialog *>(nav->top());
+        QVERIFY(dialog);
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "settings"}));
+        QCOMPARE(nav->entryOf(dialog)->findChild<QWidget *>()->size(), QSize(600, 500));
+        // An entry does not hide the menu.
+        QVERIFY(bar->accountMenu());
+        QCOMPARE(closed, 0);
+        if (byTapOutside)
+            gui::tapOutsideDialog(nav);
+        else
+            dialog->closeButton()->click();
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QCOMPARE(closed, 1);
+    }
+
+    void logout()
+    {
+        TempHome home;
+        home.settings().updateSetting("token", "bob~3~secret");
+        await(AccessHandler().reLogin());
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        TitleGeneral *bar = barOn(nav);
+        QCOMPARE(bar->accountButton()->text(), QString("BOB"));
+        bar->toggleAccountMenu();
+        bar->accountMenu()->logoutEntry()->click();
+
+        QCOMPARE(AccessHandler::username(), std::nullopt);
+        QCOMPARE(AccessHandler::token(), std::nullopt);
+        QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
+        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        // The settings have long loaded: the form at once, no restore.
+        auto *login = qobject_cast<LoginView *>(nav->top());
+        QVERIFY(login && login->isFormShown());
+        home.restart();
+        QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
+    }
+
+    void refreshShowsSnackBar()
+    {
+        TempHome home;
+        home.generate({.setups = 6, .motecPairs = 0, .oddEntries = false});
+        gui::ServiceUrl service(gui::deadServiceUrl());
+        // With a session the reload asks the service (which refuses), so it takes a while.
+        AppState::current().session.username = QStringLiteral("bob");
+        AppState::current().session.token = QStringLiteral("bob~1~x");
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        TitleGeneral *bar = barOn(nav);
+        QSignalSpy refreshed(bar, &TitleGeneral::refreshed);
+        bar->refreshButton()->click();
+        SnackBar *snack = nav->currentSnackBar();
+        QVERIFY(snack);
+        QStringList texts;
+        for (auto *label : snack->content()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains("refreshing..."));
+        // On the page colour, at the bottom of the page.
+        QCOMPARE(snack->grab().toImage().pixelColor(snack->width() - 5, snack->height() / 2),
+                 Theme::kPage);
+
+        QVERIFY(refreshed.wait(10000));
+        // The reload scanned the local files again and closed its snack bar.
+        QCOMPARE(LocalManager::localSetups().size(), 6);
+        QCOMPARE(nav->currentSnackBar(), nullptr);
+    }
+
+    void motecGateNotBeforeSettingsLoaded()
+    {
+        TempHome home(false);
+        MyApp app(QStringLiteral("/mysetups"));
+        QVERIFY(!home.settings().loaded);
+        barOn(app.navigator())->motecTab()->click();
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
+    }
+
+    void motecGateOnceAgreed()
+    {
+        TempHome home;
+        home.settings().updateSetting("motec_terms_agreed", 1);
+        MyApp app(QStringLiteral("/mysetups"));
+        barOn(app.navigator())->motecTab()->click();
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
+    }
+
+    void motecGateChoices_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QStringList>("withDialog");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("agree") << "/mysetups" << true
+                               << QStringList({"/mysetups", "/motec", "motec-warning"})
+                               << QStringList({"/mysetups", "/motec", "/motec"}) << 1;
+        QTest::newRow("leave") << "/mysetups" << false
+                               << QStringList({"/mysetups", "/motec", "motec-warning"})
+                               << QStringList({"/mysetups", "/motec", "/mysetups"}) << 0;
+        // On the MoTeC page its tab opens no page, but the warning still comes.
+        QTest::newRow("from the motec page")
+            << "/motec" << false << QStringList({"/motec", "motec-warning"})
+            << QStringList({"/motec", "/mysetups"}) << 0;
+    }
+    void motecGateChoices()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, agree);
+        TempHome home;
+        MyApp app(start);
+        app.show();
+        Navigator *nav = app.navigator();
+        barOn(nav)->motecTab()->click();
+        QTEST(nav->routeNames(), "withDialog");
+        auto *warning = qobject_cast<MotecWarning *>(nav->top());
+        QVERIFY(warning);
+        QCOMPARE(nav->entryOf(warning)->findChild<QWidget *>()->size(), QSize(700, 300));
+        QCOMPARE(warning->agreeTile()->text(),
+                 QString("I understand & will use this with caution"));
+        QCOMPARE(warning->leaveTile()->text(), QString("Leave this tab"));
+        QCOMPARE(warning->agreeTile()->params().color, Theme::kPrimary);
+        QCOMPARE(warning->leaveTile()->params().color, Theme::kGreen);
+        QVERIFY(!warning->agreeTile()->isSelected() && !warning->leaveTile()->isSelected());
+        QCOMPARE(warning->agreeTile()->width(), warning->leaveTile()->width());
+
+        // A tap outside does not close it.
+        gui::tapOutsideDialog(nav);
+        QTEST(nav->routeNames(), "withDialog");
+
+        gui::click(agree ? warning->agreeTile() : warning->leaveTile());
+        QTEST(nav->routeNames(), "after");
+        QTEST(home.settings().getSetting("motec_terms_agreed").value.toInt(), "stored");
+        QSettings stored(home.settingsFile(), QSettings::IniFormat);
+        QTEST(stored.value("motec_terms_agreed").toInt(), "stored");
+        // Once agreed, the tab never asks again.
+        barOn(nav)->motecTab()->click();
+        QCOMPARE(nav->dialogs().isEmpty(), agree);
+    }
+};
+
+QTEST_MAIN(TestTitleGeneral)
+#include "test_title_general.moc"
