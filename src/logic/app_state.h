@@ -103,6 +103,7 @@ public:
 
     SettingsHandler &settings();
     const AppConfig &config() const { return config_; }
+    AppConfig &config() { return config_; }
 
     LocalState local;
     MotecState motec;
