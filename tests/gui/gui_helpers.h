@@ -60,67 +60,20 @@ inline bool waitForTop(Navigator *nav, const QString &route, int ms = 10000)
 } // namespace gui
 
 #include <QBuffer>
-#include <QHash>
 #include <QImage>
-#include <QTcpSocket>
 
 namespace gui {
 
-// A tiny HTTP server on 127.0.0.1 that answers GET paths with fixed bodies (404 for the
-// rest) and counts the requests per path.
-class TinyHttpServer : public QObject {
-public:
-    TinyHttpServer()
-    {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    buffer_[socket] += socket->readAll();
-                    if (!buffer_[socket].contains("\r\n\r\n"))
-                        return;
-                    const QByteArray line = buffer_[socket].left(buffer_[socket].indexOf("\r\n"));
-                    buffer_.remove(socket);
-                    const QString path = QString::fromLatin1(line.split(' ').value(1));
-                    hits[path] += 1;
-                    const bool known = bodies.contains(path);
-                    const QByteArray body = known ? bodies.value(path) : QByteArray("missing");
-                    QTest::qWait(delayMs);
-                    socket->write((known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                                  QByteArray("Content-Type: image/png\r\nContent-Length: ") +
-                                  QByteArray::number(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-
-    // A PNG of one colour.
-    static QByteArray png(const QColor &colour, QSize size = QSize(64, 64))
-    {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
-    QHash<QString, QByteArray> bodies;
-    QHash<QString, int> hits;
-    int delayMs = 0; // how long each answer waits
-
-private:
-    QTcpServer server_;
-    QHash<QTcpSocket *, QByteArray> buffer_;
-};
+// A PNG of one colour.
+inline QByteArray png(const QColor &colour, QSize size = QSize(64, 64))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace gui

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "gui_helpers.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 #include "widgets/image_cache.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/theme.h"
@@ -144,10 +145,14 @@ private slots:
 
     void carIconFromTheService()
     {
-        gui::TinyHttpServer server;
-        server.bodies["/resources/tuneshelf/icons/bmw.png"] = server.png(QColor(0, 0, 255));
-        const IconView icon = IconView::network(server.url("/resources/tuneshelf/icons/bmw.png"));
-        const IconView broken = IconView::network(server.url("/resources/tuneshelf/icons/no.png"));
+        const QByteArray blue = gui::png(QColor(0, 0, 255));
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (r.path == "/resources/tuneshelf/icons/bmw.png")
+                return TestHttpServer::Reply::raw(blue, "image/png");
+            return TestHttpServer::Reply::raw("missing", "text/plain", 404);
+        });
+        const IconView icon = IconView::network(server.url() + "/resources/tuneshelf/icons/bmw.png");
+        const IconView broken = IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
         UiState ui;
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
@@ -164,14 +169,14 @@ private slots:
         QTRY_COMPARE(pixel(a, inBox), QColor(0, 0, 255));
         QTRY_COMPARE(pixel(b, inBox), QColor(0, 0, 255));
         // One picture, one request: the cache holds it for every card.
-        QCOMPARE(server.hits.value("/resources/tuneshelf/icons/bmw.png"), 1);
+        QCOMPARE(server.requestsTo("/resources/tuneshelf/icons/bmw.png").size(), 1);
 
         // A picture that cannot be loaded shows nothing and is not asked for again.
         QTRY_VERIFY(UiState::current().images().hasFailed(broken));
         QCOMPARE(pixel(c, inBox), Theme::kGrey900);
         c->update();
         QTest::qWait(50);
-        QCOMPARE(server.hits.value("/resources/tuneshelf/icons/no.png"), 1);
+        QCOMPARE(server.requestsTo("/resources/tuneshelf/icons/no.png").size(), 1);
     }
 
     void trackImageFromTheProgram()

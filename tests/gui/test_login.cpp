@@ -5,17 +5,21 @@
 #include "gui_helpers.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
+#include "service_process.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 #include "widgets/other/account_menu.h"
 #include "widgets/other/game_missing_dialog.h"
 #include "widgets/other/progress_ring.h"
 #include "widgets/other/text_field.h"
+#include "widgets/routes/create_account.h"
 #include "widgets/routes/login.h"
 #include "widgets/title_general.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -54,7 +58,7 @@ void savedSession(TempHome &home, const QString &token)
 
 } // namespace
 
-class TestStartup : public QObject {
+class TestLogin : public QObject {
     Q_OBJECT
 private slots:
     void init() { service_ = std::make_unique<gui::ServiceUrl>(gui::deadServiceUrl()); }
@@ -202,9 +206,11 @@ private slots:
     void gameMissingAnsweredBeforeTheEnd()
     {
         // A slow service keeps the chain going while the user answers.
-        gui::TinyHttpServer slow;
-        slow.delayMs = 700;
-        gui::ServiceUrl service(slow.url(""));
+        TestHttpServer slow([](const TestHttpServer::Request &) {
+            QTest::qWait(700);
+            return TestHttpServer::Reply::json("[]");
+        });
+        gui::ServiceUrl service(slow.url());
         TempHome home;
         savedSession(home, "bob~4~t0ken");
         MyApp app;
@@ -219,9 +225,123 @@ private slots:
         QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
     }
 
+    void createAccountAndLogIn()
+    {
+        ServiceProcess service;
+        gui::ServiceUrl url(service.url());
+        TempHome home;
+        home.generate({.setups = 4, .motecPairs = 0, .oddEntries = false});
+        MyApp app;
+        app.show();
+        Navigator *nav = app.navigator();
+        QTRY_VERIFY(loginOn(nav)->isFormShown());
+        loginOn(nav)->createAccountButton()->click();
+
+        // The create-account screen replaced the login screen: nothing beneath it.
+        auto *create = qobject_cast<CreateAccountView *>(nav->topPage());
+        QVERIFY(create && create->isFormShown());
+        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(QStringList({create->userField()->label(), create->passwordField()->label(),
+                              create->repeatField()->label()}),
+                 QStringList({"username", "password", "repeat password"}));
+        QCOMPARE(create->repeatField()->edit()->echoMode(), QLineEdit::Password);
+        QSignalSpy answered(create, &CreateAccountView::answered);
+        QTest::keyClicks(create->userField()->edit(), "Newcomer");
+        QTest::keyClicks(create->passwordField()->edit(), " spaced pw ");
+        QTest::keyClicks(create->repeatField()->edit(), " spaced pw ");
+        create->submitButton()->click();
+        QVERIFY(answered.wait(10000));
+        QCOMPARE(answered.first().first().toBool(), true);
+        QVERIFY(gui::waitForTop(nav, "/login"));
+
+        // The same name again is refused: the form stays as it was, without a message.
+        nav->replace("/createAccount");
+        create = qobject_cast<CreateAccountView *>(nav->topPage());
+        QSignalSpy refused(create, &CreateAccountView::answered);
+        create->userField()->edit()->setText("newcomer");
+        create->passwordField()->edit()->setText("other");
+        create->repeatField()->edit()->setText("other");
+        create->submitButton()->click();
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.first().first().toBool(), false);
+        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(create->userField()->text(), QString("newcomer"));
+        nav->replace("/login");
+
+        // A wrong password keeps the form; the password exactly as typed logs in, and the
+        // user name in capitals is the lower-case user.
+        LoginView *login = loginOn(nav);
+        QVERIFY(login->isFormShown());
+        QSignalSpy loginAnswered(login, &LoginView::loginAnswered);
+        login->userField()->edit()->setText("NEWCOMER");
+        login->passwordField()->edit()->setText("spaced pw");
+        login->submitButton()->click();
+        QVERIFY(loginAnswered.wait(10000));
+        QCOMPARE(loginAnswered.first().first().toBool(), false);
+        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QCOMPARE(login->userField()->text(), QString("NEWCOMER"));
+        QCOMPARE(AccessHandler::username(), std::nullopt);
+
+        login->passwordField()->edit()->setText(" spaced pw ");
+        login->submitButton()->click();
+        QVERIFY(gui::waitForTop(nav, "/mysetups"));
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("newcomer"));
+        QVERIFY(home.settings().getSetting("token").value.toString().startsWith("newcomer~"));
+        auto *bar = nav->topPage()->findChild<TitleGeneral *>();
+        QCOMPARE(bar->accountButton()->text(), QString("NEWCOMER"));
+
+        // The next start goes straight to My Setups with the saved session.
+        home.restart(false);
+        MyApp next;
+        next.show();
+        FormWatch watch(next.navigator());
+        QVERIFY(gui::waitForTop(next.navigator(), "/mysetups"));
+        QVERIFY(!watch.seen());
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("newcomer"));
+    }
+
+    void differentPasswordsSendNothing()
+    {
+        TestHttpServer server;
+        gui::ServiceUrl url(server.url());
+        TempHome home;
+        MyApp app(QStringLiteral("/createAccount"));
+        app.show();
+        auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
+        QVERIFY(create->isFormShown());
+        QSignalSpy answered(create, &CreateAccountView::answered);
+        create->userField()->edit()->setText("someone");
+        create->passwordField()->edit()->setText("one");
+        create->repeatField()->edit()->setText("two");
+        create->submitButton()->click();
+        QTest::qWait(100);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(answered.count(), 0);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/createAccount"}));
+        // With equal ones the request goes out, the password exactly as typed.
+        create->repeatField()->edit()->setText("one");
+        create->submitButton()->click();
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(server.requests().size(), 1);
+        const auto form = server.requests().first().form();
+        QVERIFY(form.contains(std::pair<QString, QString>("password", "one")));
+        QVERIFY(form.contains(std::pair<QString, QString>("username", "someone")));
+    }
+
+    void createAccountWaitsForSettings()
+    {
+        TempHome home(false);
+        MyApp app(QStringLiteral("/createAccount"));
+        auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
+        QVERIFY(!create->isFormShown());
+        QVERIFY(create->findChild<ProgressRing *>());
+        QTRY_VERIFY(create->isFormShown());
+    }
+
 private:
     std::unique_ptr<gui::ServiceUrl> service_;
 };
 
-QTEST_MAIN(TestStartup)
-#include "test_startup.moc"
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"
