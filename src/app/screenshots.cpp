@@ -59,6 +59,19 @@ void shoot(QWidget *widget, const QString &name)
     std::cout << file.toStdString() << "\n";
 }
 
+// Without letting the event loop run first.
+void shootNow(QWidget *widget, const QString &name)
+{
+    const QString file = g_out + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->ensurePolished();
+    if (!widget->grab().save(file)) {
+        std::cerr << "screenshots: could not write " << file.toStdString() << "\n";
+        ++g_failures;
+        return;
+    }
+    std::cout << file.toStdString() << "\n";
+}
+
 void fail(const QString &what)
 {
     std::cerr << "screenshots: " << what.toStdString() << "\n";
@@ -156,8 +169,7 @@ int main(int argc, char **argv)
     Navigator *nav = window.navigator();
 
     // The start: the progress indicator (before the settings have loaded), then the form.
-    window.grab().save(g_out + QStringLiteral("/01-login-loading.png"));
-    std::cout << (g_out + QStringLiteral("/01-login-loading.png")).toStdString() << "\n";
+    shootNow(&window, QStringLiteral("01-login-loading"));
     auto *login = topAs<LoginView>(nav);
     if (!login || !waitFor([&] { return login->isFormShown(); }))
         fail(QStringLiteral("the login form did not appear"));
@@ -219,10 +231,12 @@ int main(int argc, char **argv)
     nav->close();
     bar->toggleAccountMenu();
 
-    // The refresh button's snack bar.
+    // The refresh button's snack bar, while the reload runs.
     bar->refreshButton()->click();
-    waitFor([&] { return nav->currentSnackBar() != nullptr; }, 2000);
-    shoot(&window, QStringLiteral("08-refreshing"));
+    if (nav->currentSnackBar())
+        shootNow(&window, QStringLiteral("08-refreshing"));
+    else
+        fail(QStringLiteral("no snack bar while refreshing"));
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
 
     // The settings page and its folder picker.

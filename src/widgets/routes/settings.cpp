@@ -122,6 +122,9 @@ void SettingsView::redraw()
             box->setPlaceholderText(index < 0 ? s.value.toString() : QString());
         } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
             field->setText(s.value.toString());
+            // A long path shows from its beginning until the field is used.
+            if (!field->hasFocus())
+                field->setCursorPosition(0);
         }
     }
 }
