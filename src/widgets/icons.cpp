@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include <QCache>
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -58,6 +59,12 @@ namespace Icons {
 QPixmap pixmap(const QString &name, const QColor &colour, int size, qreal pixelRatio)
 {
     registerIcons();
+    // A drawn icon is kept for the next paint: the same few icons are drawn all the time.
+    static QCache<QString, QPixmap> drawn(512);
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(name).arg(colour.rgba()).arg(size).arg(pixelRatio);
+    if (const QPixmap *hit = drawn.object(key))
+        return *hit;
     const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
     if (size <= 0 || !QFile::exists(file))
         return {};
@@ -74,6 +81,7 @@ QPixmap pixmap(const QString &name, const QColor &colour, int size, qreal pixelR
     }
     QPixmap pm = QPixmap::fromImage(image);
     pm.setDevicePixelRatio(pixelRatio);
+    drawn.insert(key, new QPixmap(pm));
     return pm;
 }
 

@@ -45,6 +45,24 @@ QPixmap ImageCache::pixmap(const IconView &view)
     return {};
 }
 
+QPixmap ImageCache::scaled(const IconView &view, QSize box, qreal pixelRatio)
+{
+    const QPixmap original = pixmap(view);
+    if (original.isNull() || box.isEmpty())
+        return {};
+    const QString key = QStringLiteral("%1|%2x%3@%4")
+                            .arg(view.source)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(pixelRatio);
+    if (auto it = scaled_.constFind(key); it != scaled_.cend())
+        return *it;
+    QPixmap pm = original.scaled(box * pixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm.setDevicePixelRatio(pixelRatio);
+    scaled_.insert(key, pm);
+    return pm;
+}
+
 void ImageCache::load(const QString &url)
 {
     const QUrl address(url);

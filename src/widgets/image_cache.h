@@ -19,6 +19,10 @@ public:
     // still loading (its load starts now) and for a picture that could not be loaded.
     QPixmap pixmap(const IconView &view);
 
+    // The same picture scaled to fit into `box` (keeping its shape) for a screen of
+    // `pixelRatio`, scaled once and then taken from the cache.
+    QPixmap scaled(const IconView &view, QSize box, qreal pixelRatio = 1.0);
+
     bool isLoading(const QString &url) const { return loading_.contains(url); }
     bool hasFailed(const IconView &view) const;
 
@@ -34,6 +38,7 @@ private:
 
     QNetworkAccessManager network_;
     QHash<QString, QPixmap> images_;
+    QHash<QString, QPixmap> scaled_;
     QSet<QString> loading_;
     QSet<QString> failed_;
 };

@@ -8,13 +8,14 @@
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *old, QWidget *now) { keepFocusInTop(old, now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget *old, QWidget *now) { keepFocusInTop(old, now); });
 }
 
 Navigator::~Navigator()
 {
-    // Pages go with their parent; their callbacks must not run against a half-gone stack.
+    // The pages go with this widget; while they do, nothing may look at the stack.
+    disconnect(focusWatch_);
     entries_.clear();
 }
 

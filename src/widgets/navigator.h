@@ -94,4 +94,5 @@ private:
     QHash<QString, Factory> routes_;
     QList<Entry> entries_;
     QList<QPointer<SnackBar>> snackBars_; // the first one is shown
+    QMetaObject::Connection focusWatch_;
 };

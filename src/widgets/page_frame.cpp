@@ -50,6 +50,7 @@ QWidget *PageFrame::titleBar(const QString &title)
 {
     auto *label = new QLabel(title);
     label->setObjectName(QStringLiteral("title"));
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(22.0 / Theme::kTextSize));
     label->setContentsMargins(16, 0, 16, 0);
     return label;

@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
@@ -51,15 +52,35 @@ void apply(QApplication &app)
 
 void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
 {
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 15));
-    for (int i = 1; i <= 8; ++i) {
-        const qreal grow = 9 - i;
-        p.drawRoundedRect(shape.translated(0, 3).adjusted(-grow, -grow + 2, grow, grow),
-                          radius + grow, radius + grow);
+    // The shadow of a shape of one size is drawn once and then reused: lists draw many
+    // cards of the same size.
+    static QCache<QString, QPixmap> drawn(64);
+    constexpr int kReach = 10;
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key =
+        QStringLiteral("%1x%2|%3@%4").arg(shape.width()).arg(shape.height()).arg(radius).arg(ratio);
+    QPixmap shadow;
+    if (const QPixmap *hit = drawn.object(key)) {
+        shadow = *hit;
+    } else {
+        const QSizeF size = shape.size() + QSizeF(2 * kReach, 2 * kReach);
+        shadow = QPixmap((size * ratio).toSize());
+        shadow.setDevicePixelRatio(ratio);
+        shadow.fill(Qt::transparent);
+        QPainter sp(&shadow);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(QColor(0, 0, 0, 15));
+        const QRectF local(kReach, kReach, shape.width(), shape.height());
+        for (int i = 1; i <= 8; ++i) {
+            const qreal grow = 9 - i;
+            sp.drawRoundedRect(local.translated(0, 3).adjusted(-grow, -grow + 2, grow, grow),
+                               radius + grow, radius + grow);
+        }
+        sp.end();
+        drawn.insert(key, new QPixmap(shadow));
     }
-    p.restore();
+    p.drawPixmap(shape.topLeft() - QPointF(kReach, kReach), shadow);
 }
 
 void fillBackground(QWidget *widget, const QColor &colour)

@@ -22,7 +22,8 @@ inline const QColor kGrey900{0x21, 0x21, 0x21};
 // What a dark theme takes as its "primary colour" setting when none is given: the fill of
 // the navigation tabs that are not the current page.
 inline const QColor kDarkPrimarySetting = kGrey900;
-inline const QColor kScrim{0, 0, 0, 138}; // behind modal dialogs
+inline const QColor kScrim{0, 0, 0, 138};               // behind modal dialogs
+inline const QColor kSecondaryText{255, 255, 255, 179}; // lines under a title
 
 constexpr int kTextSize = 14; // the normal text size, in pixels
 constexpr int kBarHeight = 56;

@@ -113,7 +113,8 @@ bool TitleGeneral::isTabMarked(int index) const
 void TitleGeneral::redraw()
 {
     const QString name = AccessHandler::username().value_or(QString()).toUpper();
-    account_->setText(name);
+    // "&" would mark a shortcut letter; a name shows as it is.
+    account_->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
     // Without a user name the button still shows something to press.
     account_->setIcon(name.isEmpty() ? Icons::icon(QStringLiteral("person"), Theme::kPrimary)
                                      : QIcon());

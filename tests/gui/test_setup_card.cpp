@@ -55,6 +55,11 @@ private slots:
             << "nurburgring_24h" << QStringList({"a.json", "PORSCHE 992 GT3 R", "NURBURGRING 24H"});
         QTest::newRow("empty content")
             << "x.json" << QString() << "spa" << QStringList({"x", "?", "SPA"});
+        // Names come from files and the service: shown as they are, never as markup.
+        QTest::newRow("markup in the name")
+            << "<b>fast</b>.json"
+            << "bmw_m4_gt3"
+            << "spa" << QStringList({"<b>fast</b>", "BMW M4 GT3", "SPA"});
     }
     void texts()
     {
@@ -66,6 +71,8 @@ private slots:
         QTEST(QStringList(
                   {card.nameLabel()->text(), card.carLabel()->text(), card.trackLabel()->text()}),
               "shown");
+        for (QLabel *label : {card.nameLabel(), card.carLabel(), card.trackLabel()})
+            QCOMPARE(label->textFormat(), Qt::PlainText);
         // The name is one and a half times the normal size.
         QCOMPARE(card.nameLabel()->font().pixelSize(), qRound(Theme::kTextSize * 1.5));
         QCOMPARE(card.examineButton()->text(), QString("Examine"));
@@ -151,8 +158,10 @@ private slots:
                 return TestHttpServer::Reply::raw(blue, "image/png");
             return TestHttpServer::Reply::raw("missing", "text/plain", 404);
         });
-        const IconView icon = IconView::network(server.url() + "/resources/tuneshelf/icons/bmw.png");
-        const IconView broken = IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
+        const IconView icon =
+            IconView::network(server.url() + "/resources/tuneshelf/icons/bmw.png");
+        const IconView broken =
+            IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
         UiState ui;
         QWidget host;
         auto *layout = new QVBoxLayout(&host);

@@ -98,7 +98,7 @@ QPushButton *AccountMenu::entry(const QString &text, const QString &icon,
 void AccountMenu::setUserName(const QString &name)
 {
     name_->setText(name);
-    name_->setToolTip(name);
+    name_->setToolTip(name.toHtmlEscaped());
 }
 
 void AccountMenu::place()

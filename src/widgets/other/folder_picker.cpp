@@ -181,7 +181,7 @@ void FolderPicker::showFolder()
     QString folder = root_;
     const auto addStep = [&](const QString &label, const QString &target, bool last) {
         auto *step = new QToolButton;
-        step->setText(label);
+        step->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
         step->setAutoRaise(true);
         step->setCursor(Qt::PointingHandCursor);
         step->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px 6px; }")

@@ -30,14 +30,10 @@ bool IconImage::hasPicture() const
 
 void IconImage::paintEvent(QPaintEvent *)
 {
-    const QPixmap pm = UiState::current().images().pixmap(view_);
+    const QPixmap pm = UiState::current().images().scaled(view_, size(), devicePixelRatioF());
     if (pm.isNull())
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QSize size =
-        pm.deviceIndependentSize().toSize().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target = QStyle::alignedRect(layoutDirection(), alignment_, size, rect());
-    p.drawPixmap(target, pm);
+    const QSize size = pm.deviceIndependentSize().toSize();
+    p.drawPixmap(QStyle::alignedRect(layoutDirection(), alignment_, size, rect()), pm);
 }

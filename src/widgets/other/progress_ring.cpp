@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <numbers>
 
 ProgressRing::ProgressRing(QWidget *parent) : QWidget(parent)
 {
@@ -35,6 +36,6 @@ void ProgressRing::paintEvent(QPaintEvent *)
     // The arc turns and breathes: its length swings between a short and a long sweep.
     const double t = step_ / 1200.0;
     const int start = int(-t * 360 * 4 * 16) % (360 * 16);
-    const int span = int((40 + 230 * (0.5 + 0.5 * std::sin(t * 2 * M_PI * 6))) * 16);
+    const int span = int((40 + 230 * (0.5 + 0.5 * std::sin(t * 2 * std::numbers::pi * 6))) * 16);
     p.drawArc(QRectF(2, 2, kSize - 4, kSize - 4), start, span);
 }

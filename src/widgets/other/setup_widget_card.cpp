@@ -6,6 +6,7 @@
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -82,47 +83,59 @@ QColor SetupCard::backgroundTopRight() const
     return Theme::kGrey900;
 }
 
-void SetupCard::paintEvent(QPaintEvent *)
+QPixmap SetupCard::background() const
 {
-    QPainter p(this);
+    // Cards of a list share their size: their frame is drawn once and reused.
+    static QCache<QString, QPixmap> drawn(16);
+    const qreal ratio = devicePixelRatioF();
+    const QString key =
+        QStringLiteral("%1x%2|%3@%4").arg(width()).arg(height()).arg(highlighted_).arg(ratio);
+    if (const QPixmap *hit = drawn.object(key))
+        return *hit;
+    QPixmap pm(size() * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = cardRect();
-
     Theme::paintElevation(p, card, kRadius);
-
     QPainterPath shape;
     shape.addRoundedRect(card, kRadius, kRadius);
     QLinearGradient gradient(card.bottomLeft(), card.topRight());
     gradient.setColorAt(0, backgroundBottomLeft());
     gradient.setColorAt(1, backgroundTopRight());
     p.fillPath(shape, gradient);
-
-    // The pictures, clipped to the card's shape: the track image set 30 in from the left,
-    // the car icon over it in a 60 by 60 box at 5, 5.
-    p.save();
-    p.setClipPath(shape);
-    ImageCache &images = UiState::current().images();
-    const auto drawInto = [&](const QPixmap &pm, const QRectF &box, Qt::Alignment align) {
-        if (pm.isNull())
-            return;
-        QSizeF size = pm.deviceIndependentSize();
-        size.scale(box.size(), Qt::KeepAspectRatio);
-        QRectF target(box.topLeft(), size);
-        if (align & Qt::AlignVCenter)
-            target.moveTop(box.top() + (box.height() - size.height()) / 2);
-        p.drawPixmap(target, pm, QRectF(pm.rect()));
-    };
-    const QRectF picture(card.left(), card.top(), kPictureWidth, card.height());
-    drawInto(images.pixmap(setup_->trackWidget), picture.adjusted(30, 0, 0, 0),
-             Qt::AlignLeft | Qt::AlignVCenter);
-    drawInto(images.pixmap(setup_->carWidget),
-             QRectF(picture.left() + 5, picture.top() + 5, 60, 60), Qt::AlignLeft | Qt::AlignTop);
-    p.restore();
-
     if (highlighted_) {
         p.setPen(QPen(Theme::kGrey, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
     }
+    p.end();
+    drawn.insert(key, new QPixmap(pm));
+    return pm;
+}
+
+void SetupCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, background());
+
+    // The pictures lie inside the card's rounded shape: the track image set 30 in from the
+    // left, the car icon over it in a 60 by 60 box at 5, 5 (inside the corner's curve).
+    const QRectF card = cardRect();
+    ImageCache &images = UiState::current().images();
+    const qreal ratio = devicePixelRatioF();
+    const int inset = borderWidth();
+    const QRectF picture(card.left(), card.top() + inset, kPictureWidth, card.height() - 2 * inset);
+    const QRectF trackBox = picture.adjusted(30, 0, 0, 0);
+    const QPixmap track = images.scaled(setup_->trackWidget, trackBox.size().toSize(), ratio);
+    if (!track.isNull()) {
+        const QSizeF size = track.deviceIndependentSize();
+        p.drawPixmap(
+            QPointF(trackBox.left(), trackBox.top() + (trackBox.height() - size.height()) / 2),
+            track);
+    }
+    const QPixmap car = images.scaled(setup_->carWidget, QSize(60, 60), ratio);
+    if (!car.isNull())
+        p.drawPixmap(QPointF(card.left() + 5, card.top() + 5), car);
 }

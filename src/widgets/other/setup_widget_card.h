@@ -41,6 +41,8 @@ protected:
 
 private:
     void examine();
+    // The shadow, the background and the border, at the card's size.
+    QPixmap background() const;
 
     SetupPtr setup_;
     QWidget *trailing_;

@@ -3,6 +3,7 @@
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
+#include <QCache>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,13 +118,9 @@ QRectF Switcher::tileRect() const
     return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin).translated(tileShift());
 }
 
-void Switcher::paintEvent(QPaintEvent *)
+void Switcher::paintFrame(QPainter &p, const QRectF &tile, const Decoration &d)
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile = tileRect();
-    const Decoration d = decoration();
-
     // The shadow: the tile's shape, blurred by stacking fading outlines.
     if (d.shadow.alpha() > 0) {
         const int steps = 6;
@@ -137,10 +134,53 @@ void Switcher::paintEvent(QPaintEvent *)
                               kRadius + grow, kRadius + grow);
         }
     }
-
     QPainterPath shape;
     shape.addRoundedRect(tile, kRadius, kRadius);
     p.fillPath(shape, Theme::kCard);
+    p.setPen(QPen(d.border, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+void Switcher::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = tileRect();
+    const Decoration d = decoration();
+
+    // A settled frame is drawn once per look and size; a changing one every time.
+    if (decorationAnimation_.state() == QAbstractAnimation::Running) {
+        paintFrame(p, tile, d);
+    } else {
+        static QCache<QString, QPixmap> frames(128);
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("%1x%2|%3|%4|%5,%6|%7|%8@%9")
+                                .arg(width())
+                                .arg(height())
+                                .arg(params_.selected)
+                                .arg(d.border.rgba())
+                                .arg(d.shadowOffset.x())
+                                .arg(d.shadowOffset.y())
+                                .arg(d.shadowBlur)
+                                .arg(d.shadow.rgba())
+                                .arg(ratio);
+        if (const QPixmap *hit = frames.object(key)) {
+            p.drawPixmap(0, 0, *hit);
+        } else {
+            QPixmap frame(size() * ratio);
+            frame.setDevicePixelRatio(ratio);
+            frame.fill(Qt::transparent);
+            QPainter fp(&frame);
+            paintFrame(fp, tile, d);
+            fp.end();
+            p.drawPixmap(0, 0, frame);
+            frames.insert(key, new QPixmap(frame));
+        }
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(tile, kRadius, kRadius);
 
     // The ripple of a tap, inside the tile.
     if (isRippling()) {
@@ -159,10 +199,6 @@ void Switcher::paintEvent(QPaintEvent *)
         p.fillRect(tile, QColor(255, 255, 255, 18));
         p.restore();
     }
-
-    p.setPen(QPen(d.border, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
 
     // The row inside: the label fills what the icon leaves free, then the icon.
     QRectF row = tile.adjusted(kPadding, kPadding, -kPadding, -kPadding);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointF>
 #include <QVariantAnimation>
@@ -76,6 +77,7 @@ protected:
 private:
     void tap(QPointF at);
     QRectF tileRect() const;
+    static void paintFrame(QPainter &p, const QRectF &tile, const Decoration &d);
     static QColor blend(const QColor &a, const QColor &b, qreal t);
 
     Params params_;

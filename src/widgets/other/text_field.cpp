@@ -13,9 +13,7 @@ TextField::TextField(const QString &label, bool obscured, QWidget *parent) : QWi
     column->setSpacing(2);
     label_ = new QLabel(label);
     label_->setFont(Theme::font(0.9));
-    QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, Theme::kGrey);
-    label_->setPalette(p);
+    label_->setTextFormat(Qt::PlainText);
     edit_ = new QLineEdit;
     edit_->setAccessibleName(label);
     edit_->setMinimumHeight(32);

@@ -176,7 +176,7 @@ QWidget *SettingsView::entryFor(const QString &key)
 
     switch (s.type) {
     case SettingType::onOff: {
-        texts->addWidget(plain(s.description, 1.0, Theme::kGrey));
+        texts->addWidget(plain(s.description, 1.0, Theme::kSecondaryText));
         auto *box = new QWidget;
         box->setFixedSize(80, 50);
         auto *boxLayout = new QHBoxLayout(box);
@@ -195,7 +195,7 @@ QWidget *SettingsView::entryFor(const QString &key)
         break;
     }
     case SettingType::selectable: {
-        texts->addWidget(plain(s.description, 1.0, Theme::kGrey));
+        texts->addWidget(plain(s.description, 1.0, Theme::kSecondaryText));
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("dropDown_") + key);
         box->setAccessibleName(s.title);
