@@ -52,6 +52,22 @@ QString directoryForm(const QFileInfo &entry)
     return native(entry.absoluteFilePath()) + sep();
 }
 
+// An entry where a car or track folder belongs; false, with a log line, when it cannot be
+// scanned as one.
+bool isScannableFolder(const QFileInfo &entry, const char *what)
+{
+    if (!entry.isDir()) {
+        dlog(QStringLiteral("skipped %1: a file where a %2 folder belongs")
+                 .arg(native(entry.filePath()), QLatin1String(what)));
+        return false;
+    }
+    if (!entry.isReadable()) {
+        dlog(QStringLiteral("skipped %1: the folder cannot be read").arg(native(entry.filePath())));
+        return false;
+    }
+    return true;
+}
+
 // The parent of a folder, also for a path that ends in a separator.
 QString parentFolder(const QString &folder)
 {
@@ -150,30 +166,14 @@ std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
         const QFileInfo car = cars.fileInfo();
         if (car.fileName().contains('.'))
             continue;
-        if (!car.isDir()) {
-            dlog(QStringLiteral("skipped %1: a file where a car folder belongs")
-                     .arg(native(car.filePath())));
+        if (!isScannableFolder(car, "car"))
             continue;
-        }
-        if (!car.isReadable()) {
-            dlog(QStringLiteral("skipped %1: the folder cannot be read")
-                     .arg(native(car.filePath())));
-            continue;
-        }
         QDirIterator tracks(car.filePath(), filter);
         while (tracks.hasNext()) {
             tracks.next();
             const QFileInfo trackInfo = tracks.fileInfo();
-            if (!trackInfo.isDir()) {
-                dlog(QStringLiteral("skipped %1: a file where a track folder belongs")
-                         .arg(native(trackInfo.filePath())));
+            if (!isScannableFolder(trackInfo, "track"))
                 continue;
-            }
-            if (!trackInfo.isReadable()) {
-                dlog(QStringLiteral("skipped %1: the folder cannot be read")
-                         .arg(native(trackInfo.filePath())));
-                continue;
-            }
             const QString track = trackInfo.fileName();
             QDirIterator files(trackInfo.filePath(), filter);
             while (files.hasNext()) {
