@@ -294,16 +294,19 @@ private slots:
         TempHome home;
         QDir().mkpath(home.setupsFolder());
         QDir().mkpath(home.motecFolder());
+        // An empty MoTeC folder counts as a change at every tick, so every tick calls back.
+        int ticks = 0;
+        home.state().local.updateFunctions.append([&] { ++ticks; });
         QVERIFY(await(LocalManager().init()));
         auto &watch = home.state().motec;
         QVERIFY(watch.timer && watch.timer->isActive());
         QCOMPARE(watch.timer->interval(), 1000);
-        QCOMPARE(watch.ticks, quint64(1)); // the first tick runs inside init
+        QCOMPARE(ticks, 1); // the first tick runs inside init
         QTimer *first = watch.timer.get();
         QVERIFY(await(LocalManager().init()));
         QCOMPARE(watch.timer.get(), first);
-        QCOMPARE(watch.ticks, quint64(2));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks >= 4, 5000);
+        QCOMPARE(ticks, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 5000);
     }
 };
 
