@@ -64,6 +64,7 @@ private slots:
             QStringList({"set setup_path to " + expected,
                          "Successfully detected ACC Setups folder, loading setups... - " + expected,
                          "Successfully detected Motec folder - " + native(home.motecFolder()) + S,
+                         "NEW MOTEC FILE DETECTED!", "found 0 uploaded motec-logs",
                          "found 1 local setups."}));
 
         // The next start takes the saved folder and does not save it again.
