@@ -67,7 +67,7 @@ int upload(const QString &server, int megabytes)
     QTemporaryDir dir;
     QProcess service;
     service.start(server, {"--listen", "127.0.0.1:0", "--data", dir.path() + "/service",
-                           "--max-upload-mb", QString::number(megabytes + 16)});
+                           "--max-upload-bytes", QString::number(qint64(megabytes + 16) << 20)});
     if (!service.waitForReadyRead(10000))
         return 1;
     const QString url = QString::fromUtf8(service.readLine()).trimmed().section(' ', -1);

@@ -29,15 +29,18 @@ QDateTime Motec_log::getDT() const
     const QStringList fields = stem.split('-');
     QDateTime parsed;
     if (fields.size() >= 5) {
-        const QString text = QString(fields[3]).replace('.', '-') + ' ' +
-                             QString(fields[4]).replace('.', ':');
+        const QString text =
+            QString(fields[3]).replace('.', '-') + ' ' + QString(fields[4]).replace('.', ':');
         parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     dateTime = parsed;
     return parsed;
 }
 
-QString Motec_log::getHumanName() const { return getHumanName(QDateTime::currentDateTime()); }
+QString Motec_log::getHumanName() const
+{
+    return getHumanName(QDateTime::currentDateTime());
+}
 
 QString Motec_log::getHumanName(const QDateTime &now) const
 {
@@ -58,6 +61,12 @@ QString Motec_log::getHumanName(const QDateTime &now) const
     return QStringLiteral("%1 %2%3 ago").arg(number).arg(unit, number >= 2 ? "s" : "");
 }
 
-QString Motec_log::getHumanTrack() const { return QString(track).replace('_', ' ').toUpper(); }
+QString Motec_log::getHumanTrack() const
+{
+    return QString(track).replace('_', ' ').toUpper();
+}
 
-QString Motec_log::getHumanCar() const { return QString(car).replace('_', ' ').toUpper(); }
+QString Motec_log::getHumanCar() const
+{
+    return QString(car).replace('_', ' ').toUpper();
+}

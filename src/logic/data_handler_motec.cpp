@@ -74,9 +74,13 @@ QCoro::Task<void> DataHandler::uploadMotecData(const Motec_log &log, const Setup
     QNetworkReply *reply =
         manager->post(QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form);
     form->setParent(reply);
+    // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
     if (onProgress)
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [onProgress](qint64 sent, qint64 total) { onProgress(sent, total); });
+                         [onProgress](qint64 sent, qint64 total) {
+                             if (total > 0)
+                                 onProgress(sent, total);
+                         });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, manager, name] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0)

@@ -1,10 +1,10 @@
 #include "local_manager.h"
 
 #include "general/debug_log.h"
-#include "general/path_component.h"
-#include "general/whole_file.h"
 #include "general/json_error.h"
 #include "general/json_object.h"
+#include "general/path_component.h"
+#include "general/whole_file.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"

@@ -14,16 +14,25 @@ private slots:
         QTest::addColumn<QString>("car");
         QTest::addColumn<QDateTime>("date");
         const QDateTime none;
-        QTest::newRow("game name") << "Kyalami-audi_r8_lms_evo-14-2021.12.09-20.33.58.ld"
-                                   << "Kyalami" << "audi_r8_lms_evo"
-                                   << QDateTime(QDate(2021, 12, 9), QTime(20, 33, 58));
-        QTest::newRow("lower case track") << "nurburgring-porsche_991ii_gt3_r-0-2023.03.05-14.52.09.ld"
-                                          << "nurburgring" << "porsche_991ii_gt3_r"
-                                          << QDateTime(QDate(2023, 3, 5), QTime(14, 52, 9));
-        QTest::newRow("one field") << "session.ld" << "" << "" << none;
-        QTest::newRow("two fields") << "Spa-bmw_m4_gt3.ld" << "Spa" << "bmw_m4_gt3.ld" << none;
-        QTest::newRow("no date") << "Spa-bmw_m4_gt3-5-x-y.ld" << "Spa" << "bmw_m4_gt3" << none;
-        QTest::newRow("month 13") << "Spa-bmw_m4_gt3-5-2024.13.10-18.59.58.ld" << "Spa"
+        QTest::newRow("game name")
+            << "Kyalami-audi_r8_lms_evo-14-2021.12.09-20.33.58.ld"
+            << "Kyalami"
+            << "audi_r8_lms_evo" << QDateTime(QDate(2021, 12, 9), QTime(20, 33, 58));
+        QTest::newRow("lower case track")
+            << "nurburgring-porsche_991ii_gt3_r-0-2023.03.05-14.52.09.ld"
+            << "nurburgring"
+            << "porsche_991ii_gt3_r" << QDateTime(QDate(2023, 3, 5), QTime(14, 52, 9));
+        QTest::newRow("one field") << "session.ld"
+                                   << ""
+                                   << "" << none;
+        QTest::newRow("two fields") << "Spa-bmw_m4_gt3.ld"
+                                    << "Spa"
+                                    << "bmw_m4_gt3.ld" << none;
+        QTest::newRow("no date") << "Spa-bmw_m4_gt3-5-x-y.ld"
+                                 << "Spa"
+                                 << "bmw_m4_gt3" << none;
+        QTest::newRow("month 13") << "Spa-bmw_m4_gt3-5-2024.13.10-18.59.58.ld"
+                                  << "Spa"
                                   << "bmw_m4_gt3" << none;
     }
     void fromFileName()
