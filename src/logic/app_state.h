@@ -2,12 +2,20 @@
 // main() creates it; every test case creates a fresh one.
 #pragma once
 
+#include "domain/friend.h"
+#include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/json_value.h"
+#include "logic/filter_entry.h"
 #include "logic/settings_handler.h"
+#include "logic/setup_index.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,13 +31,67 @@ struct LocalState {
 
 // The once-a-second watch over the MoTeC folder.
 struct MotecState {
-    std::unique_ptr<QTimer> timer;  // started once, runs until the program ends
-    quint64 ticks = 0;              // watch ticks run so far
-    bool onlineCacheLoaded = false; // false: the uploaded-log list is fetched at the next tick
+    std::unique_ptr<QTimer> timer; // started once, runs until the program ends
+    // The logs of the folder, newest first: one list object for the whole run, emptied and
+    // refilled by each rescan, so that a screen holding it sees every rescan.
+    std::shared_ptr<MotecLogList> motecLogs = std::make_shared<MotecLogList>();
+    QStringList _motecFiles; // the log files counted at the last rescan
+    QHash<QString, MotecLogPtr> _logsByName; // the first log of each name, in list order
+    // The user's uploads from the service; absent: fetched at the next tick.
+    std::optional<JsonArray> _motecOnlineCache;
+};
+
+// The account session with the online service.
+struct SessionState {
+    std::optional<QString> username; // lower case; absent while logged out
+    std::optional<QString> token;    // absent while logged out; empty after a failed restore
+    std::optional<QDateTime> usableUntil;
+    bool versionNoticeDismissed = false;
+};
+
+// The friend relations of the last load.
+struct FriendsState {
+    QList<Friend> friends;
+    QList<Friend> friendsAccepted;
+    bool friendsLoaded = false;
+};
+
+// Names in the order they were first met, with a value each.
+struct OrderedNames {
+    QStringList keys;
+    QHash<QString, QString> values;
+
+    bool contains(const QString &key) const { return values.contains(key); }
+    QString value(const QString &key) const { return values.value(key); }
+    void insert(const QString &key, const QString &value)
+    {
+        if (!values.contains(key))
+            keys.append(key);
+        values.insert(key, value);
+    }
+};
+
+// The merged catalogue of local, cloud and marketplace setups, the icons and filters.
+struct CatalogueState {
+    std::shared_ptr<SetupList> allSetups = std::make_shared<SetupList>();
+    std::shared_ptr<SetupList> cloudSetups;       // absent until a load has fetched them
+    std::shared_ptr<SetupList> marketplaceSetups; // absent until a load has fetched them
+    OrderedNames carnames;                        // car name -> picture name on the service
+    OrderedNames tracknames;                      // track folder name -> asset name ("tracks/...")
+    QList<FilterEntry> carEntries;
+    QList<FilterEntry> trackEntries;
+    // Lookups of equal setups, rebuilt when a list is replaced.
+    SetupIndex localIndex;
+    SetupIndex cloudIndex;
+    SetupIndex marketIndex;
 };
 
 struct AppConfig {
     SettingsLocation settings; // where the six settings live
+    // The online service's base address; absent: TUNESHELF_SERVICE_URL or the default.
+    std::optional<QString> serviceUrl;
+    // A request without any reply for this long counts as failed.
+    std::chrono::milliseconds transferTimeout{30000};
 };
 
 class AppState {
@@ -42,17 +104,27 @@ public:
     // The state of the running program (the most recently created one still alive).
     static AppState &current();
     static bool exists();
+    // A number that no other AppState of this process had; a task that waited checks it
+    // with isCurrent() to see that the state it started with is still the one in use.
+    quint64 serial() const { return serial_; }
+    static bool isCurrent(quint64 serial);
 
     // The default locations of the installed program.
     static AppConfig defaultConfig();
 
     SettingsHandler &settings();
+    const AppConfig &config() const { return config_; }
+    AppConfig &config() { return config_; }
 
     LocalState local;
     MotecState motec;
+    SessionState session;
+    FriendsState friends;
+    CatalogueState catalogue;
 
 private:
     AppConfig config_;
     std::unique_ptr<SettingsHandler> settings_;
     AppState *previous_ = nullptr;
+    quint64 serial_;
 };

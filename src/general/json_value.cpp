@@ -1,0 +1,170 @@
+#include "json_value.h"
+
+#include "json_object.h"
+
+#include <QLocale>
+
+namespace {
+
+QString number(double d)
+{
+    // Decimal notation with the fewest digits that read back as the same number.
+    QString text = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString quoted(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QChar('0'));
+            else
+                out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+JsonValue::JsonValue(JsonArray a) : v_(std::make_shared<const JsonArray>(std::move(a))) {}
+
+JsonValue::JsonValue(JsonObject o) : v_(std::make_shared<const JsonObject>(std::move(o))) {}
+
+bool JsonValue::toBool() const
+{
+    return isBool() && std::get<bool>(v_);
+}
+
+double JsonValue::toDouble() const
+{
+    if (isInteger())
+        return double(std::get<qint64>(v_));
+    if (type() == Type::Double)
+        return std::get<double>(v_);
+    return 0;
+}
+
+qint64 JsonValue::toInteger() const
+{
+    return isInteger() ? std::get<qint64>(v_) : 0;
+}
+
+QString JsonValue::toString() const
+{
+    return isString() ? std::get<QString>(v_) : QString();
+}
+
+JsonArray JsonValue::toArray() const
+{
+    return isArray() ? *std::get<std::shared_ptr<const JsonArray>>(v_) : JsonArray();
+}
+
+JsonObject JsonValue::toObject() const
+{
+    return isObject() ? *std::get<std::shared_ptr<const JsonObject>>(v_) : JsonObject();
+}
+
+QString JsonValue::plainText() const
+{
+    switch (type()) {
+    case Type::Null:
+        return QStringLiteral("null");
+    case Type::Bool:
+        return toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Integer:
+        return QString::number(std::get<qint64>(v_));
+    case Type::Double:
+        return number(std::get<double>(v_));
+    case Type::String:
+        return std::get<QString>(v_);
+    case Type::Array: {
+        QStringList parts;
+        for (const auto &element : *std::get<std::shared_ptr<const JsonArray>>(v_))
+            parts << element.plainText();
+        return '[' + parts.join(QLatin1String(", ")) + ']';
+    }
+    case Type::Object: {
+        QStringList parts;
+        for (const auto &[key, value] : *std::get<std::shared_ptr<const JsonObject>>(v_))
+            parts << key + QLatin1String(": ") + value.plainText();
+        return '{' + parts.join(QLatin1String(", ")) + '}';
+    }
+    }
+    return {};
+}
+
+QString JsonValue::toJson() const
+{
+    switch (type()) {
+    case Type::Null:
+        return QStringLiteral("null");
+    case Type::Bool:
+        return toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Integer:
+        return QString::number(std::get<qint64>(v_));
+    case Type::Double:
+        return QString::number(std::get<double>(v_), 'g', QLocale::FloatingPointShortest);
+    case Type::String:
+        return quoted(std::get<QString>(v_));
+    case Type::Array: {
+        QStringList parts;
+        for (const auto &element : *std::get<std::shared_ptr<const JsonArray>>(v_))
+            parts << element.toJson();
+        return '[' + parts.join(',') + ']';
+    }
+    case Type::Object: {
+        QStringList parts;
+        for (const auto &[key, value] : *std::get<std::shared_ptr<const JsonObject>>(v_))
+            parts << quoted(key) + ':' + value.toJson();
+        return '{' + parts.join(',') + '}';
+    }
+    }
+    return {};
+}
+
+bool JsonValue::operator==(const JsonValue &other) const
+{
+    if (isNumber() && other.isNumber())
+        return isInteger() && other.isInteger() ? toInteger() == other.toInteger()
+                                                : toDouble() == other.toDouble();
+    if (type() != other.type())
+        return false;
+    switch (type()) {
+    case Type::Array:
+        return toArray() == other.toArray();
+    case Type::Object:
+        return toObject() == other.toObject();
+    default:
+        return v_ == other.v_;
+    }
+}

@@ -1,0 +1,116 @@
+#include "webservice.h"
+
+#include "debug_log.h"
+#include "json_error.h"
+#include "json_reader.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+
+const QString kEmptyReply = QStringLiteral("{}");
+
+// The "charset" parameter of a content-type header, or nothing.
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    const auto parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        const auto eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+// Errors with which Qt reports a reply that did arrive, with a status other than 2xx.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
+           (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+WebService::WebService(std::chrono::milliseconds transferTimeout)
+    : transferTimeout_(transferTimeout)
+{
+}
+
+QCoro::Task<bool> WebService::checkOnline()
+{
+    co_return true;
+}
+
+QString WebService::decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    std::optional<QStringConverter::Encoding> encoding;
+    if (!charset.isEmpty())
+        encoding = QStringConverter::encodingForName(charset.constData());
+    if (!encoding)
+        encoding = QStringConverter::Latin1;
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw JsonError(QStringLiteral("the reply is not valid %1 text")
+                            .arg(QString::fromLatin1(charset.isEmpty() ? "ISO-8859-1" : charset)));
+    return text;
+}
+
+QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
+{
+    online = co_await checkOnline();
+    if (!online)
+        co_return kEmptyReply;
+
+    QNetworkAccessManager manager;
+    manager.setTransferTimeout(int(transferTimeout_.count()));
+    // A redirect is answered like any status other than 200: the form is not sent on.
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Access-Control-Allow-Origin", "*");
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, fields.encoded()));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+        dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, reply->errorString()));
+        co_return kEmptyReply; // as an empty body with status 404
+    }
+    if (status.toInt() != 200)
+        co_return kEmptyReply;
+    const QByteArray body = reply->readAll();
+    co_return decodeBody(body, reply->rawHeader("Content-Type"));
+}
+
+QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)
+{
+    const QString text = co_await getURLString(std::move(url), std::move(fields));
+    const JsonValue value = JsonReader::parse(text);
+    co_return value.isArray() ? value.toArray() : JsonArray();
+}
+
+QCoro::Task<JsonObject> WebService::getURLJSONPOST(QString url, FormFields fields)
+{
+    const QString text = co_await getURLString(std::move(url), std::move(fields));
+    const JsonValue value = JsonReader::parse(text);
+    if (!value.isObject())
+        throw JsonError(QStringLiteral("the reply is not a JSON object"));
+    co_return value.toObject();
+}

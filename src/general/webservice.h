@@ -1,0 +1,43 @@
+// The client for the online service: one form POST per request, the reply as text, as a
+// JSON list or as a JSON object. A failed exchange is never an error for the caller: it
+// gives the text "{}" (and, for a transport failure, one debug-log line).
+#pragma once
+
+#include "form_fields.h"
+#include "json_object.h"
+#include "json_value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <qcoro/qcorotask.h>
+
+class WebService {
+public:
+    // Without a reply for this long the exchange counts as failed.
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
+
+    explicit WebService(std::chrono::milliseconds transferTimeout = kDefaultTransferTimeout);
+
+    // The answer of checkOnline for this request.
+    bool online = false;
+
+    // Whether a request may be sent: always yes, without any traffic.
+    QCoro::Task<bool> checkOnline();
+
+    // POSTs the fields to `url`. The body decoded in the reply's charset (ISO-8859-1 when it
+    // names none or an unknown one) when the status is exactly 200, else "{}". Throws
+    // JsonError when the body is not valid text in its charset.
+    QCoro::Task<QString> getURLString(QString url, FormFields fields);
+    // The reply decoded as JSON: the list, or an empty list when it is another value.
+    // Throws JsonError when the reply is not JSON.
+    QCoro::Task<JsonArray> getURLJSONList(QString url, FormFields fields);
+    // The reply decoded as JSON. Throws JsonError when it is not JSON or not an object.
+    QCoro::Task<JsonObject> getURLJSONPOST(QString url, FormFields fields);
+
+    // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
+    static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+
+private:
+    std::chrono::milliseconds transferTimeout_;
+};

@@ -1,0 +1,257 @@
+#include "access_handler.h"
+
+#include "general/debug_log.h"
+#include "general/json_error.h"
+#include "general/webservice.h"
+#include "logic/app_state.h"
+#include "logic/service_protocol.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace {
+
+SessionState &session()
+{
+    return AppState::current().session;
+}
+
+WebService newWebService()
+{
+    return WebService(AppState::current().config().transferTimeout);
+}
+
+QCoro::Task<std::optional<JsonArray>> noList()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<JsonObject>> noObject()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<JsonArray>> listRequest(QString url, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return co_await service.getURLJSONList(std::move(url), std::move(fields));
+}
+
+QCoro::Task<std::optional<JsonObject>> objectRequest(QString url, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return co_await service.getURLJSONPOST(std::move(url), std::move(fields));
+}
+
+// Puts the session token into the fields; false (fields untouched) without a session.
+bool addToken(FormFields &fields)
+{
+    const auto &token = session().token;
+    if (!token)
+        return false;
+    fields.set(Protocol::Key::token, *token);
+    return true;
+}
+
+// A reply the account requests cannot read is handled as an empty reply.
+QCoro::Task<JsonObject> accountRequest(const char *path, FormFields fields)
+{
+    try {
+        WebService service = newWebService();
+        co_return co_await service.getURLJSONPOST(Protocol::url(path), std::move(fields));
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(path), e.message()));
+    }
+    co_return JsonObject();
+}
+
+} // namespace
+
+QString AccessHandler::versionLabel()
+{
+    return QStringLiteral("Tuneshelf 2.0");
+}
+
+QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
+{
+    const QString name = userName.toLower();
+    FormFields fields{{Protocol::Key::username, name}, {Protocol::Key::password, password}};
+    const JsonObject reply = co_await accountRequest(Protocol::kLogin, std::move(fields));
+    if (reply.contains(Protocol::Key::message)) {
+        dlog(reply.value(Protocol::Key::message).plainText());
+        co_return false;
+    }
+    const JsonValue token = reply.value(Protocol::Key::token);
+    if (token.isString() && token.toString().contains(name)) {
+        session().token = token.toString();
+        session().username = name;
+        dlog(QStringLiteral("logged in as %1").arg(name));
+        SettingsHandler::instance().updateSetting(Protocol::Key::token, token.toString());
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> AccessHandler::createAccount(QString userName, QString password)
+{
+    FormFields fields{{Protocol::Key::username, userName.toLower()},
+                      {Protocol::Key::password, password}};
+    const JsonObject reply = co_await accountRequest(Protocol::kCreateAccount, std::move(fields));
+    if (reply.contains(Protocol::Key::message)) {
+        dlog(reply.value(Protocol::Key::message).plainText());
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> AccessHandler::reLogin()
+{
+    const QString saved =
+        SettingsHandler::instance().getSetting(Protocol::Key::token).value.toString();
+    session().token = saved;
+    if (saved.isEmpty())
+        co_return false;
+    const QString name = saved.section('~', 0, 0);
+    session().username = name;
+    dlog(QStringLiteral("relogging in %1").arg(name));
+    co_return true;
+}
+
+void AccessHandler::logout()
+{
+    session().username.reset();
+    session().token.reset();
+    SettingsHandler::instance().updateSetting(Protocol::Key::token, QString());
+}
+
+int AccessHandler::userIdOf(const std::optional<QString> &token)
+{
+    const QStringList parts = token.value_or(QStringLiteral("-~-1")).split('~');
+    if (parts.size() < 2)
+        return -1;
+    bool ok = false;
+    const int id = parts[1].toInt(&ok, 10);
+    return ok ? id : -1;
+}
+
+int AccessHandler::userId() const
+{
+    return userIdOf(session().token);
+}
+
+QDateTime AccessHandler::parseDateTime(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[Tt ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d{1,9}))?)?)"
+        R"(\s*(?:([Zz])|([+-])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return {};
+    int ms = 0;
+    if (m.hasCaptured(7))
+        ms = m.captured(7).left(3).leftJustified(3, '0').toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!time.isValid())
+        return {};
+    if (m.hasCaptured(8))
+        return QDateTime(date, time, QTimeZone::utc());
+    if (m.hasCaptured(9)) {
+        const int offset = (m.captured(10).toInt() * 60 + m.captured(11).toInt()) * 60;
+        return QDateTime(date, time,
+                         QTimeZone(m.captured(9) == QLatin1String("-") ? -offset : offset));
+    }
+    return QDateTime(date, time);
+}
+
+QCoro::Task<bool> AccessHandler::getVersionInfo()
+{
+    JsonArray reply;
+    try {
+        WebService service = newWebService();
+        FormFields fields{{Protocol::Key::ver, QString::number(programVersion)}};
+        reply = co_await service.getURLJSONList(Protocol::url(Protocol::kVersionInfo),
+                                                std::move(fields));
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(Protocol::kVersionInfo), e.message()));
+    }
+    for (const JsonValue &element : reply) {
+        const auto member = element.toObject().first();
+        if (!member || member->second.isNull())
+            continue;
+        const QDateTime when =
+            member->second.isString() ? parseDateTime(member->second.toString()) : QDateTime();
+        bool ok = false;
+        int version = member->first.toInt(&ok, 10);
+        if (!ok)
+            version = 0;
+        if (version == programVersion) {
+            if (when.isValid())
+                session().usableUntil = when;
+            else
+                session().usableUntil.reset();
+        }
+    }
+    const auto until = session().usableUntil;
+    dlog(QStringLiteral("%1 - usable until %2")
+             .arg(versionLabel(),
+                  until ? until->toString(Qt::ISODateWithMs) : QStringLiteral("null")));
+    const QDateTime now = QDateTime::currentDateTime();
+    co_return until.value_or(now.addDays(1)) > now;
+}
+
+QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
+                                                                     FormFields &fields)
+{
+    if (!addToken(fields))
+        return noList();
+    return listRequest(url, fields);
+}
+
+QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
+                                                                     FormFields &&fields)
+{
+    return getJsonListPost(url, fields);
+}
+
+QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,
+                                                                  FormFields &fields)
+{
+    if (!addToken(fields))
+        return noObject();
+    return objectRequest(url, fields);
+}
+
+QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,
+                                                                  FormFields &&fields)
+{
+    return getJsonPost(url, fields);
+}
+
+std::optional<QString> AccessHandler::username()
+{
+    return session().username;
+}
+
+std::optional<QString> AccessHandler::token()
+{
+    return session().token;
+}
+
+std::optional<QDateTime> AccessHandler::usableUntil()
+{
+    return session().usableUntil;
+}
+
+bool AccessHandler::versionNoticeDismissed()
+{
+    return session().versionNoticeDismissed;
+}
+
+void AccessHandler::setVersionNoticeDismissed(bool dismissed)
+{
+    session().versionNoticeDismissed = dismissed;
+}

@@ -1,0 +1,303 @@
+// The catalogue part of DataHandler: loading, merging and the four questions.
+#include "data_handler.h"
+
+#include "general/debug_log.h"
+#include "general/json_error.h"
+#include "general/json_object.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/friends_handler.h"
+#include "logic/local_manager.h"
+#include "logic/service_protocol.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+CatalogueState &catalogue()
+{
+    return AppState::current().catalogue;
+}
+
+// Sorted by name, both names lower-cased, compared code unit by code unit.
+void sortByName(SetupList &list)
+{
+    std::vector<std::pair<QString, SetupPtr>> keyed;
+    keyed.reserve(size_t(list.size()));
+    for (auto &s : list)
+        keyed.emplace_back(s->name.toLower(), std::move(s));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i] = std::move(keyed[size_t(i)].second);
+}
+
+// A text member, or nothing (with the reason) when it is absent or of another type.
+std::optional<QString> text(const JsonObject &o, const QString &key, QString &problem)
+{
+    const JsonValue v = o.value(key);
+    if (!v.isString()) {
+        if (problem.isEmpty())
+            problem = QStringLiteral("its \"%1\" is not a text").arg(key);
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+// A member that may be a text or absent (null, missing or of another type).
+std::optional<QString> optionalText(const JsonObject &o, const QString &key)
+{
+    const JsonValue v = o.value(key);
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+enum class Source { Cloud, Market };
+
+// The setup an element of a setup list describes, or nothing with the reason.
+SetupPtr setupOf(const JsonValue &element, Source source, QString &problem)
+{
+    if (!element.isObject()) {
+        problem = QStringLiteral("it is not an object");
+        return nullptr;
+    }
+    const JsonObject o = element.toObject();
+    const auto content = text(o, Protocol::Key::content, problem);
+    const auto id = text(o, Protocol::Key::id, problem);
+    const auto name = text(o, Protocol::Key::name, problem);
+    const auto track = text(o, Protocol::Key::track, problem);
+    const auto policy = text(o, Protocol::Key::borrowingPolicy, problem);
+    std::optional<QString> username;
+    if (source == Source::Market)
+        username = text(o, Protocol::Key::username, problem);
+    else
+        username = optionalText(o, Protocol::Key::username);
+    if (!problem.isEmpty())
+        return nullptr;
+
+    SetupFields fields{.name = *name,
+                       .content = *content,
+                       .track = *track,
+                       .id = *id,
+                       .username = username,
+                       .borrowingPolicy = *policy};
+    if (source == Source::Cloud) {
+        fields.brand = optionalText(o, Protocol::Key::brand);
+    } else if (catalogue().tracknames.contains(*track)) {
+        fields.trackWidget = IconView::asset(catalogue().tracknames.value(*track));
+    }
+    return std::make_shared<Setup>(std::move(fields));
+}
+
+// A setup list from the service; no reply (nobody logged in) and unreadable replies give
+// an empty list.
+QCoro::Task<JsonArray> setupListFrom(const char *path)
+{
+    try {
+        const auto reply = co_await AccessHandler::getJsonListPost(Protocol::url(path));
+        co_return reply.value_or(JsonArray());
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(path), e.message()));
+    }
+    co_return JsonArray();
+}
+
+bool isAcceptedFriend(const QString &username)
+{
+    const QString lower = username.toLower();
+    const auto own = AccessHandler::username();
+    if (own && own->toLower() == lower)
+        return true;
+    for (const Friend &f : FriendsHandler::friendsAccepted())
+        if (f.username.toLower() == lower)
+            return true;
+    return false;
+}
+
+struct MergeKey {
+    QString content;
+    QString name;
+    QString track;
+    bool operator==(const MergeKey &) const = default;
+};
+
+size_t qHash(const MergeKey &k, size_t seed) noexcept
+{
+    return qHashMulti(seed, k.content, k.name, k.track);
+}
+
+// Appends the local setups without an identical entry to `all`; an identical entry of the
+// cloud takes the local file's path.
+void mergeLocal(SetupList &all, const SetupList &local)
+{
+    QSet<MergeKey> present;
+    QHash<MergeKey, SetupPtr> firstByContentAndName; // track left empty
+    QSet<const Setup *> localRecords;
+    const auto add = [&](const SetupPtr &s) {
+        present.insert({s->content, s->name, s->track});
+        const MergeKey contentAndName{s->content, s->name, {}};
+        if (!firstByContentAndName.contains(contentAndName))
+            firstByContentAndName.insert(contentAndName, s);
+    };
+    for (const auto &s : all)
+        add(s);
+
+    for (const auto &l : local) {
+        if (!present.contains({l->content, l->name, l->track})) {
+            all.append(l);
+            localRecords.insert(l.get());
+            add(l);
+            continue;
+        }
+        const SetupPtr w = firstByContentAndName.value({l->content, l->name, {}});
+        if (w->id != l->id)
+            dlog(QStringLiteral("FOUND IDENTICAL SETUPS WITHOUT MATCHING ID'S!! %1")
+                     .arg(l->path.value_or(QString())));
+        // A second local copy leaves the first its own path, so each record keeps naming
+        // the file it was read from.
+        if (!localRecords.contains(w.get()))
+            w->path = l->path;
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> DataHandler::init(InitOptions options)
+{
+    std::function<void()> closeSnackBar;
+    if (options.showRefreshing)
+        closeSnackBar = options.showRefreshing();
+
+    auto all = std::make_shared<SetupList>();
+    catalogue().allSetups = all;
+    catalogue().cloudSetups.reset();
+    catalogue().marketplaceSetups.reset();
+
+    if (!options.blockLocal)
+        co_await LocalManager().init();
+    if (!AppState::current().local.scannedSetups)
+        co_return; // nothing scanned yet: nothing to load; the snack bar times out
+
+    co_await _loadMySetups();
+    if (const auto cloud = catalogue().cloudSetups)
+        all->append(*cloud);
+    mergeLocal(*all, LocalManager::localSetups());
+
+    co_await getCaricons(*all);
+    co_await assosiacteTrackIcons(*all);
+    populateEntries();
+
+    co_await _loadMarketSetups();
+    if (closeSnackBar)
+        closeSnackBar();
+}
+
+QCoro::Task<void> DataHandler::_loadMySetups()
+{
+    const JsonArray reply = co_await setupListFrom(Protocol::kMySetups);
+    auto list = std::make_shared<SetupList>();
+    for (const JsonValue &element : reply) {
+        QString problem;
+        if (SetupPtr s = setupOf(element, Source::Cloud, problem))
+            list->append(s);
+        else
+            dlog(QStringLiteral("skipped a cloud setup: %1").arg(problem));
+    }
+    sortByName(*list);
+    catalogue().cloudSetups = list;
+    dlog(QStringLiteral("found %1 cloud setups.").arg(list->size()));
+}
+
+QCoro::Task<void> DataHandler::_loadMarketSetups()
+{
+    const JsonArray reply = co_await setupListFrom(Protocol::kMarketSetups);
+    auto list = std::make_shared<SetupList>();
+    for (const JsonValue &element : reply) {
+        QString problem;
+        SetupPtr s = setupOf(element, Source::Market, problem);
+        if (!s) {
+            dlog(QStringLiteral("skipped a marketplace setup: %1").arg(problem));
+            continue;
+        }
+        if (!FriendsHandler::friendsLoaded())
+            co_await FriendsHandler::init();
+        if (s->borrowingPolicy == Protocol::Policy::friends && !isAcceptedFriend(*s->username)) {
+            dlog(QStringLiteral("removed %1 because %2 is not in friendlist.")
+                     .arg(s->name, *s->username));
+            continue;
+        }
+        list->append(s);
+    }
+    co_await getCaricons(*list);
+    co_await assosiacteTrackIcons(*list);
+    sortByName(*list);
+    catalogue().marketplaceSetups = list;
+    populateEntries();
+
+    const auto all = catalogue().allSetups;
+    SetupIndex index;
+    for (const auto &m : *list) {
+        const SetupList equal = index.equalTo(all, *m);
+        if (!equal.isEmpty())
+            equal.first()->username = m->username;
+    }
+    dlog(QStringLiteral("found %1 market setups.").arg(list->size()));
+}
+
+SetupList DataHandler::marketSetups()
+{
+    const auto &market = catalogue().marketplaceSetups;
+    return market ? *market : SetupList();
+}
+
+QCoro::Task<SetupList> DataHandler::getMarketSetups()
+{
+    if (!catalogue().marketplaceSetups)
+        co_await _loadMarketSetups();
+    co_return marketSetups();
+}
+
+SetupList DataHandler::localSetups()
+{
+    return LocalManager::localSetups();
+}
+
+SetupList DataHandler::allSetups()
+{
+    return *catalogue().allSetups;
+}
+
+std::optional<SetupList> DataHandler::cloudSetups()
+{
+    const auto &cloud = catalogue().cloudSetups;
+    return cloud ? std::optional<SetupList>(*cloud) : std::nullopt;
+}
+
+bool DataHandler::isLocal(const Setup &setup)
+{
+    return !catalogue()
+                .localIndex.equalTo(AppState::current().local.scannedSetups, setup)
+                .isEmpty();
+}
+
+bool DataHandler::isOnline(const Setup &setup)
+{
+    return !catalogue().cloudIndex.equalTo(catalogue().cloudSetups, setup).isEmpty();
+}
+
+bool DataHandler::isShared(const Setup &setup)
+{
+    const SetupList equal = catalogue().cloudIndex.equalTo(catalogue().cloudSetups, setup);
+    return std::any_of(equal.begin(), equal.end(), [](const SetupPtr &s) {
+        return s->borrowingPolicy != Protocol::Policy::nobody;
+    });
+}
+
+bool DataHandler::isOther(const Setup &setup)
+{
+    const auto own = AccessHandler::username();
+    const SetupList equal = catalogue().marketIndex.equalTo(catalogue().marketplaceSetups, setup);
+    return std::any_of(equal.begin(), equal.end(),
+                       [&](const SetupPtr &s) { return s->username != own; });
+}

@@ -1,0 +1,92 @@
+// The setup catalogue: the user's cloud setups merged with the local files, the
+// marketplace without friends-only setups of strangers, the four questions the cards ask,
+// the car and track icons with the filter entries, and publishing and sharing. Holds no
+// state of its own; the state is AppState::catalogue.
+#pragma once
+
+#include "domain/motec_log.h"
+#include "domain/setup.h"
+#include "logic/filter_entry.h"
+#include "logic/sharing_info.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// How a reload of the catalogue runs (DataHandler::InitOptions).
+struct DataHandlerInitOptions {
+    // Yes: the last local scan is used instead of a new one.
+    bool blockLocal = false;
+    // When set: called at the start to show the "refreshing..." snack bar; returns the
+    // function that closes it at the end of the load.
+    std::function<std::function<void()>()> showRefreshing;
+};
+
+class DataHandler {
+public:
+    using InitOptions = DataHandlerInitOptions;
+
+    // Reloads the whole catalogue.
+    static QCoro::Task<void> init(InitOptions options = {});
+    // Loads the user's cloud setups.
+    static QCoro::Task<void> _loadMySetups();
+    // Loads the marketplace and copies its user names onto equal setups of allSetups().
+    static QCoro::Task<void> _loadMarketSetups();
+
+    // The marketplace list, empty while none is loaded.
+    static SetupList marketSetups();
+    // The marketplace list, loaded first when none is.
+    static QCoro::Task<SetupList> getMarketSetups();
+    // The last local scan, empty before the first.
+    static SetupList localSetups();
+    // The merged list that My Setups shows (`_allSetups`).
+    static SetupList allSetups();
+    // The user's cloud setups, when loaded.
+    static std::optional<SetupList> cloudSetups();
+
+    // Some local setup equals it.
+    static bool isLocal(const Setup &setup);
+    // Some cloud setup equals it.
+    static bool isOnline(const Setup &setup);
+    // Some cloud setup equals it and has a policy other than "nobody".
+    static bool isShared(const Setup &setup);
+    // Some marketplace setup equals it and is shared by someone other than the user.
+    static bool isOther(const Setup &setup);
+
+    // Gives every record its car icon; asks the service once for each car not met before,
+    // one request after the other.
+    static QCoro::Task<void> getCaricons(SetupList list);
+    static QCoro::Task<void> getCaricons(MotecLogList list);
+    // Gives every record (allSetups() when absent) the shipped track image that matches its
+    // track name best.
+    static QCoro::Task<void> assosiacteTrackIcons(std::optional<SetupList> models = {});
+    static QCoro::Task<void> assosiacteTrackIcons(MotecLogList models);
+    // Rebuilds the car and track filter entries and the choices of `preferred_car`.
+    static void populateEntries();
+    static QList<FilterEntry> carEntries();
+    static QList<FilterEntry> trackEntries();
+    // The names of the shipped track images ("tracks/..."), in their listing order.
+    static QStringList trackAssets();
+
+    // Publishes a setup to the user's cloud setups; completes when the reply has arrived.
+    static QCoro::Task<void> uploadSetup(const Setup &setup);
+    // Takes a published setup off the service; completes when the reply has arrived.
+    static QCoro::Task<void> takeOfflineSetup(const Setup &setup);
+    // The sharing information of a published setup; nothing when there is no session or a
+    // shared log in the reply cannot be read (the window then stays as it was).
+    static QCoro::Task<std::optional<SharingInfo>> getSharingInfo(const Setup &setup);
+    // Sends a new borrowing policy, then reads the sharing information again.
+    static QCoro::Task<std::optional<SharingInfo>> setSharingPolicy(const Setup &setup,
+                                                                    QString policy);
+    // Sends a MoTeC log file with the id of the setup it was driven with, streamed from
+    // disk. Returns once the request has started; `onProgress` gets the bytes of the body
+    // sent so far and its total size. The reply goes to standard output. A file that cannot
+    // be read sends nothing.
+    static QCoro::Task<void> uploadMotecData(const Motec_log &log, const Setup &setup,
+                                             std::function<void(qint64, qint64)> onProgress = {});
+
+    // Where the browser downloads a shared log.
+    static QString motecDownloadUrl(const Motec_log &log);
+};

@@ -1,0 +1,185 @@
+// The icon part of DataHandler: car icons from the service, shipped track images matched
+// by name, and the filter entries built from both.
+#include "data_handler.h"
+
+#include "general/debug_log.h"
+#include "general/json_error.h"
+#include "general/json_object.h"
+#include "general/string_similarity.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/service_protocol.h"
+
+#include <QDir>
+#include <QSet>
+
+// The track images are compiled into this library; registering them here also makes the
+// linker keep them.
+static void registerTrackImages()
+{
+    Q_INIT_RESOURCE(tracks);
+}
+
+namespace {
+
+CatalogueState &catalogue()
+{
+    return AppState::current().catalogue;
+}
+
+const QString kAny = QStringLiteral("any");
+const QString kTrackAssets = QStringLiteral(":/tracks");
+const QString kTrackPrefix = QStringLiteral("tracks/");
+
+// Setups work out their car from their content; logs carry it.
+QString carOf(const Setup &setup)
+{
+    return setup.car();
+}
+
+QString carOf(const Motec_log &log)
+{
+    return log.car;
+}
+
+// The picture name of a car from the service; nothing without a session or a usable reply.
+QCoro::Task<std::optional<QString>> askPicture(QString car)
+{
+    std::optional<JsonObject> reply;
+    try {
+        FormFields fields{{Protocol::Key::carname, car}};
+        reply = co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kCarIcons), fields);
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(Protocol::kCarIcons), e.message()));
+        co_return std::nullopt;
+    }
+    if (!reply)
+        co_return std::nullopt;
+    const JsonValue picture = reply->value(Protocol::Key::picture);
+    if (!picture.isString()) {
+        dlog(QStringLiteral("no icon for the car %1").arg(car));
+        co_return std::nullopt;
+    }
+    co_return picture.toString();
+}
+
+// One request per car not met before, strictly one after the other. A car without an
+// answer keeps the icon it had and is asked for again at a later load, but only once in
+// this one.
+template <typename List> QCoro::Task<void> carIcons(List list)
+{
+    QSet<QString> unanswered;
+    for (const auto &record : list) {
+        const QString car = carOf(*record);
+        if (catalogue().carnames.contains(car)) {
+            record->carWidget =
+                IconView::network(Protocol::carIconUrl(catalogue().carnames.value(car)));
+            continue;
+        }
+        if (unanswered.contains(car))
+            continue;
+        const auto picture = co_await askPicture(car);
+        if (!picture) {
+            unanswered.insert(car);
+            continue;
+        }
+        record->carWidget = IconView::network(Protocol::carIconUrl(*picture));
+        if (!catalogue().carnames.contains(car))
+            catalogue().carnames.insert(car, *picture);
+    }
+}
+
+// Each track name is matched once per run; the match is reused from then on.
+template <typename List> void trackIcons(const List &list)
+{
+    QStringList assets;
+    bool listed = false;
+    for (const auto &record : list) {
+        const QString &track = record->track;
+        if (!catalogue().tracknames.contains(track)) {
+            if (!listed) {
+                assets = DataHandler::trackAssets();
+                listed = true;
+            }
+            const qsizetype best = StringSimilarity::bestMatch(track, assets);
+            if (best < 0)
+                continue; // no track images in this build
+            catalogue().tracknames.insert(track, assets[best]);
+        }
+        record->trackWidget = IconView::asset(catalogue().tracknames.value(track));
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> DataHandler::getCaricons(SetupList list)
+{
+    co_await carIcons(std::move(list));
+}
+
+QCoro::Task<void> DataHandler::getCaricons(MotecLogList list)
+{
+    co_await carIcons(std::move(list));
+}
+
+QStringList DataHandler::trackAssets()
+{
+    registerTrackImages();
+    QStringList names;
+    const auto files = QDir(kTrackAssets).entryList(QDir::Files, QDir::Name);
+    for (const auto &file : files)
+        names << kTrackPrefix + file;
+    return names;
+}
+
+QCoro::Task<void> DataHandler::assosiacteTrackIcons(std::optional<SetupList> models)
+{
+    trackIcons(models ? *models : allSetups());
+    co_return;
+}
+
+QCoro::Task<void> DataHandler::assosiacteTrackIcons(MotecLogList models)
+{
+    trackIcons(models);
+    co_return;
+}
+
+void DataHandler::populateEntries()
+{
+    CatalogueState &c = catalogue();
+    QList<FilterEntry> cars{{kAny, QStringLiteral("ANY CAR"), IconView::placeholder()}};
+    QList<FilterEntry> tracks{{kAny, QStringLiteral("ANY TRACK"), IconView::placeholder()}};
+    for (const QString &car : c.carnames.keys)
+        cars.append(
+            {car, car.toUpper(), IconView::network(Protocol::carIconUrl(c.carnames.value(car)))});
+    for (const QString &track : c.tracknames.keys)
+        tracks.append({track, track.toUpper(), IconView::asset(c.tracknames.value(track))});
+    c.carEntries = cars;
+    c.trackEntries = tracks;
+
+    SettingsHandler &settings = SettingsHandler::instance();
+    if (!settings.loaded)
+        return;
+    const QString key = QStringLiteral("preferred_car");
+    Setting &preferred = settings.getSetting(key);
+    preferred.options.clear();
+    QSet<QString> values;
+    for (const FilterEntry &entry : cars)
+        if (!values.contains(entry.value)) {
+            values.insert(entry.value);
+            preferred.options.append({entry.label, entry.value});
+        }
+    if (!values.contains(preferred.value.toString()))
+        settings.updateSetting(key, kAny);
+}
+
+QList<FilterEntry> DataHandler::carEntries()
+{
+    return catalogue().carEntries;
+}
+
+QList<FilterEntry> DataHandler::trackEntries()
+{
+    return catalogue().trackEntries;
+}

@@ -1,0 +1,147 @@
+#include "friends_handler.h"
+
+#include "general/debug_log.h"
+#include "general/json_error.h"
+#include "general/json_object.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/service_protocol.h"
+
+namespace {
+
+FriendsState &state()
+{
+    return AppState::current().friends;
+}
+
+// A decimal text as a whole number; -1 when it is not one.
+qint64 number(const JsonValue &value)
+{
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok, 10);
+    return value.isString() && ok ? n : -1;
+}
+
+// The relation an element of the reply describes, or why it cannot be read.
+std::optional<Friend> relationOf(const JsonValue &element, QString &problem)
+{
+    const JsonObject o = element.toObject();
+    for (const QString &key : {Protocol::Key::userId, Protocol::Key::id, Protocol::Key::status,
+                               Protocol::Key::username, Protocol::Key::lastChange})
+        if (!o.contains(key)) {
+            problem = QStringLiteral("it has no \"%1\"").arg(key);
+            return std::nullopt;
+        }
+    if (!o.value(Protocol::Key::username).isString()) {
+        problem = QStringLiteral("its \"username\" is not a text");
+        return std::nullopt;
+    }
+    const qint64 code = number(o.value(Protocol::Key::status));
+    if (code < 0 || code > 3) {
+        problem = QStringLiteral("its status %1 is none of 0 to 3")
+                      .arg(o.value(Protocol::Key::status).plainText());
+        return std::nullopt;
+    }
+    return Friend{.username = o.value(Protocol::Key::username).toString().toUpper(),
+                  .userId = number(o.value(Protocol::Key::userId)),
+                  .id = number(o.value(Protocol::Key::id)),
+                  .status = Status(code)};
+}
+
+} // namespace
+
+QCoro::Task<void> FriendsHandler::init()
+{
+    state().friends.clear();
+    state().friendsAccepted.clear();
+    std::optional<JsonArray> reply;
+    try {
+        reply = co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kGetFriends));
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("the friends list could not be read: %1").arg(e.message()));
+        reply = JsonArray();
+    }
+    if (!reply) {
+        state().friendsLoaded = true;
+        co_return;
+    }
+    // Built apart and put in place at once, so that two loads never mix their entries.
+    QList<Friend> all;
+    QList<Friend> accepted;
+    for (const JsonValue &element : *reply) {
+        QString problem;
+        const auto relation = relationOf(element, problem);
+        if (!relation) {
+            dlog(QStringLiteral("skipped a friend relation: %1").arg(problem));
+            continue;
+        }
+        all.append(*relation);
+        if (relation->status == Status::accepted)
+            accepted.append(*relation);
+    }
+    state().friends = all;
+    state().friendsAccepted = accepted;
+    state().friendsLoaded = true;
+}
+
+QCoro::Task<QString> FriendsHandler::addFriend(QString name)
+{
+    const auto own = AccessHandler::username();
+    if (own && name.toLower() == own->toLower())
+        co_return kRequestYourself;
+    for (const Friend &f : state().friends)
+        if (f.username.compare(name, Qt::CaseInsensitive) == 0)
+            co_return kAlreadyRequested;
+
+    std::optional<JsonArray> reply;
+    try {
+        FormFields fields{{Protocol::Key::username, name}};
+        reply = co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kFriendRequest),
+                                                        fields);
+    } catch (const JsonError &e) {
+        dlog(
+            QStringLiteral("the reply to a friend request could not be read: %1").arg(e.message()));
+        reply = JsonArray();
+    }
+    co_await init();
+
+    if (!reply)
+        co_return kNotLoggedIn;
+    if (reply->isEmpty() || !reply->first().isObject())
+        co_return kNotSent;
+    const JsonObject answer = reply->first().toObject();
+    const auto first = answer.first();
+    if (first && first->second.isNumber() && first->second.toDouble() == 0) {
+        if (!answer.contains(Protocol::Key::error))
+            co_return kNotSent;
+        co_return answer.value(Protocol::Key::error).plainText();
+    }
+    co_return QString();
+}
+
+QCoro::Task<void> FriendsHandler::changeStatus(Friend relation, Status status)
+{
+    try {
+        FormFields fields{{Protocol::Key::id, QString::number(relation.id)},
+                          {Protocol::Key::status, QString::number(Friend::code(status))}};
+        co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kFriendChange), fields);
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("the reply to a status change could not be read: %1").arg(e.message()));
+    }
+    co_await init();
+}
+
+QList<Friend> FriendsHandler::friends()
+{
+    return state().friends;
+}
+
+QList<Friend> FriendsHandler::friendsAccepted()
+{
+    return state().friendsAccepted;
+}
+
+bool FriendsHandler::friendsLoaded()
+{
+    return state().friendsLoaded;
+}

@@ -1,0 +1,217 @@
+// The account session: login, account creation, restore, logout, user id and the version
+// check, against the reference service and, for replies it never gives, a test server.
+#include "log_capture.h"
+#include "logic/access_handler.h"
+#include "logic/startup.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using Reply = TestHttpServer::Reply;
+
+namespace {
+
+QString savedToken(TempHome &home)
+{
+    return home.settings().getSetting("token").value.toString();
+}
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+private slots:
+    void loginStartsTheSessionInLowerCase()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        QVERIFY(await(AccessHandler().createAccount("Someone", "pw")));
+        QVERIFY(await(AccessHandler().createAccount("Alice", "s3cret pass")));
+        QVERIFY(!AccessHandler::username());
+
+        LogCapture log;
+        QVERIFY(await(AccessHandler().tryLogin("ALICE", "s3cret pass")));
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("alice"));
+        const QString token = AccessHandler::token().value_or("");
+        QVERIFY(token.startsWith("alice~2~"));
+        QCOMPARE(AccessHandler().userId(), 2);
+        QCOMPARE(savedToken(home), token);
+        QVERIFY(log.has("logged in as alice"));
+        for (const auto &line : log.lines())
+            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
+
+        // The next start restores it from the saved token alone.
+        home.restart();
+        QVERIFY(!AccessHandler::token());
+        LogCapture again;
+        QVERIFY(await(Startup::restoreSession()));
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("alice"));
+        QCOMPARE(AccessHandler::token(), std::optional<QString>(token));
+        QVERIFY(again.has("relogging in alice"));
+    }
+
+    void refusedLoginsAndAccounts()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        QVERIFY(await(AccessHandler().createAccount("bob", "pw")));
+
+        LogCapture log;
+        QVERIFY(!await(AccessHandler().tryLogin("bob", "wrong")));
+        QVERIFY(!AccessHandler::username() && !AccessHandler::token());
+        QCOMPARE(log.lines(), QStringList({"Wrong user name or password."}));
+
+        log.clear();
+        QVERIFY(!await(AccessHandler().createAccount("BOB", "other")));
+        QCOMPARE(log.lines(), QStringList({"This user name is already taken."}));
+        QCOMPARE(savedToken(home), QString());
+    }
+
+    void aLoginWithoutAUsableTokenLeavesTheSession_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("another user's token") << QByteArray(R"({"token": "mallory~9~x"})") << 200;
+        QTest::newRow("token not a text") << QByteArray(R"({"token": 17})") << 200;
+        QTest::newRow("empty object") << QByteArray("{}") << 200;
+        QTest::newRow("server error") << QByteArray("oops") << 500;
+        QTest::newRow("not JSON") << QByteArray("<html>") << 200;
+        QTest::newRow("a list") << QByteArray("[]") << 200;
+    }
+    void aLoginWithoutAUsableTokenLeavesTheSession()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        TestHttpServer server([&](const auto &) { return Reply::json(reply, status); });
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.username = "carol";
+        home.state().session.token = "carol~3~abc";
+
+        QVERIFY(await(AccessHandler().tryLogin("Dave", "pw")));
+        QCOMPARE(server.requests().first().form(),
+                 (QList<std::pair<QString, QString>>{{"username", "dave"}, {"password", "pw"}}));
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("carol"));
+        QCOMPARE(AccessHandler::token(), std::optional<QString>("carol~3~abc"));
+        QCOMPARE(savedToken(home), QString());
+        QVERIFY(await(AccessHandler().createAccount("Dave", "pw")));
+    }
+
+    void userIdComesFromTheToken_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<int>("id");
+        QTest::newRow("no session") << std::optional<QString>() << -1;
+        QTest::newRow("no ~") << std::optional<QString>("bob") << -1;
+        QTest::newRow("not a number") << std::optional<QString>("bob~x~1") << -1;
+        QTest::newRow("empty part") << std::optional<QString>("bob~~1") << -1;
+        QTest::newRow("number") << std::optional<QString>("bob~17~abc") << 17;
+        QTest::newRow("no secret") << std::optional<QString>("bob~17") << 17;
+    }
+    void userIdComesFromTheToken()
+    {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(int, id);
+        TempHome home;
+        home.state().session.token = token;
+        QCOMPARE(AccessHandler().userId(), id);
+    }
+
+    void logoutForgetsTheSavedToken()
+    {
+        TempHome home;
+        home.settings().updateSetting("token", "erin~5~abc");
+        QVERIFY(await(AccessHandler().reLogin()));
+        AccessHandler().logout();
+        QVERIFY(!AccessHandler::username() && !AccessHandler::token());
+        QCOMPARE(savedToken(home), QString());
+
+        home.restart();
+        LogCapture log;
+        QVERIFY(!await(Startup::restoreSession()));
+        QCOMPARE(AccessHandler::token(), std::optional<QString>("")); // empty, not absent
+        QVERIFY(!AccessHandler::username());
+        QVERIFY(log.has("could not relogin"));
+    }
+
+    void restoreWaitsForTheSettings()
+    {
+        TempHome home;
+        home.settings().updateSetting("token", "erin~5~abc");
+        home.restart(/*waitForSettings=*/false);
+        QVERIFY(!home.settings().loaded);
+        QVERIFY(await(Startup::restoreSession()));
+        QCOMPARE(AccessHandler::username(), std::optional<QString>("erin"));
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QDateTime>("until");
+        const QDateTime in2030(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc());
+        const QString yesterday = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate);
+        QTest::newRow("no entry for 2")
+            << QByteArray(R"([{"1": "2020-01-01"}])") << true << QDateTime();
+        QTest::newRow("first member only, null skipped, the last wins")
+            << QByteArray(
+                   R"([{"1": "2001-01-01"}, {"2": null}, {"2": "2030-01-01T00:00:00Z", "3": 1}])")
+            << true << in2030;
+        QTest::newRow("dated yesterday") << ("[{\"2\": \"" + yesterday.toUtf8() + "\"}]") << false
+                                         << QDateTime::fromString(yesterday, Qt::ISODate);
+        QTest::newRow("a date that does not parse")
+            << QByteArray(R"([{"2": "soon"}])") << true << QDateTime();
+        QTest::newRow("blank separator and offset")
+            << QByteArray(R"([{"02": "2030-01-01 02:00:00+02:00"}])") << true << in2030;
+        QTest::newRow("an object, not a list")
+            << QByteArray(R"({"2": "2001-01-01"})") << true << QDateTime();
+        QTest::newRow("not JSON") << QByteArray("<html>") << true << QDateTime();
+    }
+    void versionCheck()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, usable);
+        QFETCH(QDateTime, until);
+        TestHttpServer server([&](const auto &) { return Reply::json(reply); });
+        TempHome home;
+        useService(home, server.url());
+        LogCapture log;
+        QCOMPARE(await(AccessHandler().getVersionInfo()), usable);
+        QCOMPARE(server.requests().first().form(),
+                 (QList<std::pair<QString, QString>>{{"ver", "2"}}));
+        QCOMPARE(AccessHandler::usableUntil().value_or(QDateTime()), until);
+        QCOMPARE(log.startingWith(AccessHandler::versionLabel() + " - usable until ").size(), 1);
+    }
+
+    void aLaterCheckWithoutAnEntryKeepsTheDate()
+    {
+        QByteArray reply = R"([{"2": "2030-06-01"}])";
+        TestHttpServer server([&](const auto &) { return Reply::json(reply); });
+        TempHome home;
+        useService(home, server.url());
+        QVERIFY(await(AccessHandler().getVersionInfo()));
+        reply = "[]";
+        QVERIFY(await(AccessHandler().getVersionInfo()));
+        QCOMPARE(AccessHandler::usableUntil(),
+                 std::optional(QDateTime(QDate(2030, 6, 1), QTime(0, 0))));
+    }
+
+    void versionCheckAgainstTheService()
+    {
+        ServiceProcess service(
+            {"--version-info", "1=2020-01-01", "--version-info", "2=2030-01-01"});
+        TempHome home;
+        useService(home, service.url());
+        QVERIFY(await(AccessHandler().getVersionInfo()));
+        QCOMPARE(AccessHandler::usableUntil()->date(), QDate(2030, 1, 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccess)
+#include "test_access.moc"

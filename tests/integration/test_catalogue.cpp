@@ -1,0 +1,351 @@
+// The setup catalogue: local files merged with the user's cloud setups, the marketplace
+// and its friends filter, the four questions, publishing and sharing, against the
+// reference service and, for replies it never gives, a test server.
+#include "log_capture.h"
+#include "logic/data_handler.h"
+#include "logic/friends_handler.h"
+#include "logic/local_manager.h"
+#include "logic/service_protocol.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QDir>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+
+namespace {
+
+QString content(const QString &car, int fuel = 60)
+{
+    return QStringLiteral(
+               "{\n\t\"carName\": \"%1\",\n\t\"basicSetup\": {\"strategy\": {\"fuel\": %2}}\n}")
+        .arg(car)
+        .arg(fuel);
+}
+
+// Writes a setup file into the home's Setups folder; its path.
+QString writeSetup(TempHome &home, const QString &car, const QString &track, const QString &name,
+                   const QString &text)
+{
+    const QString relative =
+        "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
+    home.writeFile(relative, text.toUtf8());
+    return QDir::toNativeSeparators(home.path() + "/" + relative);
+}
+
+void makeGameFolders(TempHome &home)
+{
+    QDir().mkpath(home.setupsFolder());
+    QDir().mkpath(home.motecFolder());
+}
+
+SetupPtr localNamed(const QString &name)
+{
+    for (const auto &s : DataHandler::localSetups())
+        if (s->name == name)
+            return s;
+    throw std::runtime_error("no local setup " + name.toStdString());
+}
+
+QStringList namesOf(const SetupList &list)
+{
+    QStringList out;
+    for (const auto &s : list)
+        out << s->name;
+    return out;
+}
+
+// Publishes a setup as the logged-in user under a given id.
+void publishAs(const QString &id, const Setup &s, const QString &policy = {})
+{
+    FormFields fields{{"id", id},         {"user_id", QString::number(AccessHandler().userId())},
+                      {"track", s.track}, {"car", s.car()},
+                      {"name", s.name},   {"content", s.content}};
+    await(AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields));
+    if (!policy.isEmpty())
+        await(DataHandler::setSharingPolicy(
+            Setup(SetupFields{.name = s.name, .content = s.content, .track = s.track, .id = id}),
+            policy));
+}
+
+SetupPtr market(const QString &name, const QString &user, const QString &policy,
+                const QString &text)
+{
+    return std::make_shared<Setup>(SetupFields{.name = name,
+                                               .content = text,
+                                               .track = "monza",
+                                               .id = name,
+                                               .username = user,
+                                               .borrowingPolicy = policy});
+}
+
+} // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void aPublishedLocalSetupIsListedOnceAsItsCloudCopy()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        const QString path =
+            writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
+        writeSetup(home, "bmw_m4_gt3", "monza", "alpha.json", content("bmw_m4_gt3", 10));
+        signUp("driver");
+        await(DataHandler::init());
+        QCOMPARE(namesOf(DataHandler::allSetups()), QStringList({"alpha.json", "Race.json"}));
+        const SetupPtr local = localNamed("Race.json");
+        QVERIFY(DataHandler::isLocal(*local) && !DataHandler::isOnline(*local));
+
+        LogCapture log;
+        await(DataHandler::uploadSetup(*local));
+        await(DataHandler::init());
+        const SetupList all = DataHandler::allSetups();
+        QCOMPARE(namesOf(all), QStringList({"Race.json", "alpha.json"})); // cloud first
+        QVERIFY(all[0] != local);                                         // the cloud record
+        QCOMPARE(all[0]->id, local->id);
+        QCOMPARE(all[0]->path, std::optional<QString>(path));
+        QCOMPARE(all[0]->borrowingPolicy, QString("nobody"));
+        QVERIFY(DataHandler::isOnline(*local) && DataHandler::isLocal(*all[0]));
+        QVERIFY(!DataHandler::isShared(*local));
+        QVERIFY(log.has("found 2 local setups."));
+        QVERIFY(log.has("found 1 cloud setups."));
+        QVERIFY(log.has("found 1 market setups.")); // the service lists the user's own setup
+        QVERIFY(log.startingWith("FOUND IDENTICAL").isEmpty());
+
+        // Shared with friends: counted as shared; taken offline: a local setup again.
+        const auto info = await(DataHandler::setSharingPolicy(*all[0], "friends"));
+        QVERIFY(info && info->borrowingPolicy == QString("friends") && info->sharedLogs.isEmpty());
+        await(DataHandler::init());
+        QVERIFY(DataHandler::isShared(*local));
+        QVERIFY(!DataHandler::isOther(*local)); // the user's own marketplace setup
+        await(DataHandler::takeOfflineSetup(*local));
+        await(DataHandler::init());
+        QVERIFY(!DataHandler::isOnline(*local));
+        QCOMPARE(DataHandler::allSetups().size(), 2);
+        QVERIFY(DataHandler::allSetups()[1]->equals(*local));
+        QCOMPARE(DataHandler::allSetups()[1]->id, local->id);
+    }
+
+    void anIdenticalCloudSetupWithAnotherIdIsLogged()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        const QString path =
+            writeSetup(home, "audi_r8_lms", "Imola", "q.json", content("audi_r8_lms"));
+        signUp("driver");
+        await(DataHandler::init());
+        publishAs("service-id-1", *localNamed("q.json"));
+
+        LogCapture log;
+        await(DataHandler::init());
+        const SetupList all = DataHandler::allSetups();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0]->id, QString("service-id-1"));
+        QCOMPARE(all[0]->path, std::optional<QString>(path));
+        QCOMPARE(log.startingWith("FOUND IDENTICAL"),
+                 QStringList({"FOUND IDENTICAL SETUPS WITHOUT MATCHING ID'S!! " + path}));
+    }
+
+    void twoEqualLocalFilesAreListedOnce()
+    {
+        TempHome home;
+        makeGameFolders(home);
+        const QString first = writeSetup(home, "car_a", "monza", "same.json", content("x"));
+        const QString second = writeSetup(home, "car_b", "monza", "same.json", content("x"));
+        await(DataHandler::init()); // nobody logged in: the local files alone
+        const SetupList all = DataHandler::allSetups();
+        QCOMPARE(all.size(), 1);
+        QVERIFY(all[0]->path == first || all[0]->path == second);
+        QVERIFY(localNamed("same.json")->path != DataHandler::localSetups()[1]->path);
+        QVERIFY(!DataHandler::cloudSetups()->size() && DataHandler::marketSetups().isEmpty());
+    }
+
+    void theMarketplaceWithFriends()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        const QString text = content("ferrari_296_gt3");
+        signUp("pal");
+        publishAs("p1", *market("pal friends.json", "", "", text), "friends");
+        signUp("waiting");
+        publishAs("w1", *market("waiting friends.json", "", "", text), "friends");
+        publishAs("w2", *market("waiting everyone.json", "", "", content("bmw_m4_gt3")),
+                  "everyone");
+        signUp("Myself");
+        publishAs("m1", *market("mine.json", "", "", text), "friends");
+        await(FriendsHandler::addFriend("pal"));
+        await(FriendsHandler::addFriend("waiting"));
+        logIn("pal");
+        await(FriendsHandler::init());
+        await(FriendsHandler::changeStatus(FriendsHandler::friends().first(), Status::accepted));
+        logIn("myself");
+        await(FriendsHandler::init()); // the lists still hold pal's relations
+        // An installed copy of pal's setup.
+        writeSetup(home, "ferrari_296_gt3", "monza", "pal friends.json", text);
+
+        await(DataHandler::init());
+        const SetupList marketList = DataHandler::marketSetups();
+        QCOMPARE(namesOf(marketList),
+                 QStringList({"mine.json", "pal friends.json", "waiting everyone.json"}));
+        const SetupPtr installed = localNamed("pal friends.json");
+        QVERIFY(DataHandler::isLocal(*marketList[1]));
+        QVERIFY(DataHandler::isOther(*installed) && !DataHandler::isOther(*marketList[0]));
+        QCOMPARE(installed->username, std::optional<QString>("pal")); // copied from the marketplace
+        QVERIFY(!DataHandler::isLocal(*marketList[2]));
+        QCOMPARE(DataHandler::marketSetups()[2]->trackWidget, IconView::asset("tracks/monza.png"));
+    }
+
+    void theFriendsFilterOfTheClient()
+    {
+        // Friends-only setups of users who are not accepted friends are dropped by the
+        // program itself, whatever the service sends.
+        const QByteArray marketReply = R"([
+            {"content": "{}", "id": "1", "name": "b.json", "track": "monza", "username": "pal", "borrowing_policy": "friends"},
+            {"content": "{}", "id": "2", "name": "a.json", "track": "monza", "username": "asked", "borrowing_policy": "friends"},
+            {"content": "{}", "id": "3", "name": "C.json", "track": "monza", "username": "Me", "borrowing_policy": "friends"},
+            {"content": "{}", "id": "4", "name": "d.json", "track": "monza", "username": "asked", "borrowing_policy": "everyone"},
+            {"content": "{}", "id": "5", "name": "e.json", "track": "monza", "borrowing_policy": "everyone"},
+            {"content": "{}", "id": 6, "name": "f.json", "track": "monza", "username": "x", "borrowing_policy": "everyone"}])";
+        TestHttpServer server([&](const auto &r) {
+            if (r.path == "/tuneshelf/getMarketSetups.php")
+                return Reply::json(marketReply);
+            if (r.path == "/tuneshelf/friends/getFriends.php")
+                return Reply::json(R"([
+                    {"user_id": "2", "id": "1", "status": "1", "username": "PAL", "last_change": 0},
+                    {"user_id": "3", "id": "2", "status": "0", "username": "asked", "last_change": 0}])");
+            if (r.path == "/tuneshelf/getCarIcons.php")
+                return Reply::json(R"({"picture": "generic"})");
+            return Reply::json("[]");
+        });
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.username = "me";
+        home.state().session.token = "me~1~x";
+        LogCapture log;
+        const SetupList list = await(DataHandler::getMarketSetups());
+        QCOMPARE(namesOf(list), QStringList({"b.json", "C.json", "d.json"}));
+        QVERIFY(log.has("removed a.json because asked is not in friendlist."));
+        QCOMPARE(log.startingWith("skipped a marketplace setup: ").size(), 2);
+        QVERIFY(log.has("found 3 market setups."));
+        QVERIFY(FriendsHandler::friendsLoaded());
+        // A user name that differs from the user's own only in case is someone else's.
+        QVERIFY(DataHandler::isOther(*list[1]));
+    }
+
+    void aReloadBeforeAnyScanLoadsNothing()
+    {
+        TestHttpServer server;
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.token = "me~1~x";
+        int shown = 0;
+        int closed = 0;
+        await(DataHandler::init({.blockLocal = true, .showRefreshing = [&] {
+                                     ++shown;
+                                     return std::function<void()>([&] { ++closed; });
+                                 }}));
+        QCOMPARE(shown, 1);
+        QCOMPARE(closed, 0); // left to time out
+        QVERIFY(server.requests().isEmpty());
+        QVERIFY(!DataHandler::cloudSetups());
+
+        // With a scan, the snack bar is closed at the end.
+        makeGameFolders(home);
+        await(DataHandler::init({.showRefreshing = [&] {
+            ++shown;
+            return std::function<void()>([&] { ++closed; });
+        }}));
+        QCOMPARE(closed, 1);
+        QVERIFY(DataHandler::cloudSetups());
+    }
+
+    void theSharingInformation_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QStringList>("logs"); // name | id
+        QTest::newRow("two logs in reply order")
+            << QByteArray(R"({"borrowing_policy": "everyone", "motec_files": [
+                   {"username": "bob", "timestamp": "2024-06-12 18:40", "filename": "b.ld"},
+                   {"username": null, "timestamp": 1718217653, "filename": "a.ld"}]})")
+            << true << "everyone"
+            << QStringList({"bob~2024-06-12 18:40|b.ld", "unknown~1718217653|a.ld"});
+        QTest::newRow("no motec_files") << QByteArray(R"({"borrowing_policy": "friends"})") << true
+                                        << "friends" << QStringList();
+        QTest::newRow("no policy")
+            << QByteArray(R"({"motec_files": null})") << true << QString() << QStringList();
+        QTest::newRow("empty reply") << QByteArray("{}") << true << QString() << QStringList();
+        QTest::newRow("a file name that is not a text")
+            << QByteArray(
+                   R"({"borrowing_policy": "everyone", "motec_files": [{"username": "a", "timestamp": 1, "filename": 5}]})")
+            << false << QString() << QStringList();
+    }
+    void theSharingInformation()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        QFETCH(QString, policy);
+        QFETCH(QStringList, logs);
+        TestHttpServer server([&](const auto &) { return Reply::json(reply); });
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.token = "me~1~x";
+        const Setup setup(SetupFields{
+            .name = "s.json", .content = content("bmw_m4_gt3"), .track = "Spa", .id = "abc"});
+        const auto info = await(DataHandler::getSharingInfo(setup));
+        QCOMPARE(server.requests().first().form(),
+                 (QList<std::pair<QString, QString>>{{"id", "abc"}, {"token", "me~1~x"}}));
+        QCOMPARE(info.has_value(), read);
+        if (!info)
+            return;
+        QCOMPARE(info->borrowingPolicy.value_or(QString()), policy);
+        QStringList got;
+        for (const auto &log : info->sharedLogs) {
+            got << log->name + "|" + log->id;
+            QCOMPARE(log->car, QString("bmw_m4_gt3"));
+            QCOMPARE(log->track, QString("Spa"));
+        }
+        QCOMPARE(got, logs);
+        if (!logs.isEmpty())
+            QCOMPARE(DataHandler::motecDownloadUrl(*info->sharedLogs.first()),
+                     server.url() + "/tuneshelf/motec_data/b.ld");
+    }
+
+    void publishingSendsTheSetupsFields()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("[]"); });
+        TempHome home;
+        useService(home, server.url());
+        const Setup empty(
+            SetupFields{.name = "e x.json", .content = "", .track = "Spa", .id = "i1"});
+        await(DataHandler::uploadSetup(empty)); // logged out: nothing
+        QVERIFY(server.requests().isEmpty());
+        home.state().session.token = "me~42~x";
+        await(DataHandler::uploadSetup(empty));
+        QCOMPARE(server.requests().first().path, QByteArray("/tuneshelf/saveSetup.php"));
+        QCOMPARE(server.requests().first().form(),
+                 (QList<std::pair<QString, QString>>{{"id", "i1"},
+                                                     {"user_id", "42"},
+                                                     {"track", "Spa"},
+                                                     {"car", "?"},
+                                                     {"name", "e x.json"},
+                                                     {"content", ""},
+                                                     {"token", "me~42~x"}}));
+        QVERIFY(!await(DataHandler::setSharingPolicy(empty, "everyone")) ||
+                server.requestsTo("/tuneshelf/setSharinginfo.php").size() == 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "test_catalogue.moc"

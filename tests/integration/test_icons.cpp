@@ -1,0 +1,199 @@
+// Car icons from the service, the shipped track images and the filter entries.
+#include "log_capture.h"
+#include "logic/data_handler.h"
+#include "logic/service_protocol.h"
+#include "service_fixture.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QFile>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+
+namespace {
+
+SetupPtr setupOf(const QString &car, const QString &track = "monza")
+{
+    return std::make_shared<Setup>(SetupFields{.name = car + ".json",
+                                               .content = "{\"carName\": \"" + car + "\"}",
+                                               .track = track,
+                                               .id = car});
+}
+
+// A service that names each car's picture "pic_<car>" and counts the questions.
+TestHttpServer::Responder pictures(QByteArray override = {})
+{
+    return [override](const TestHttpServer::Request &r) {
+        if (!override.isEmpty())
+            return Reply::json(override);
+        const QString car = r.form().value(0).second;
+        return Reply::json(("{\"picture\": \"pic_" + car + "\"}").toUtf8());
+    };
+}
+
+QStringList values(const QList<FilterEntry> &entries)
+{
+    QStringList out;
+    for (const auto &e : entries)
+        out << e.value;
+    return out;
+}
+
+} // namespace
+
+class TestIcons : public QObject {
+    Q_OBJECT
+private slots:
+    void oneRequestPerNewCarOneAfterTheOther()
+    {
+        TestHttpServer server(pictures());
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.token = "me~1~x";
+        const SetupList first{setupOf("bmw_m4_gt3"), setupOf("audi_r8_lms"), setupOf("bmw_m4_gt3")};
+        await(DataHandler::getCaricons(first));
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests()[0].form(), (QList<std::pair<QString, QString>>{
+                                                  {"carname", "bmw_m4_gt3"}, {"token", "me~1~x"}}));
+        const IconView bmw =
+            IconView::network(server.url() + "/resources/tuneshelf/icons/pic_bmw_m4_gt3.png");
+        QCOMPARE(first[0]->carWidget, bmw);
+        QCOMPARE(first[2]->carWidget, bmw);
+
+        // Later loads, of setups and of logs alike, ask only for cars not met before.
+        const SetupList second{setupOf("bmw_m4_gt3"), setupOf("porsche_935")};
+        await(DataHandler::getCaricons(second));
+        auto log = std::make_shared<Motec_log>();
+        log->car = "audi_r8_lms";
+        await(DataHandler::getCaricons(MotecLogList{log}));
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(second[0]->carWidget, bmw);
+        QCOMPARE(log->carWidget.source,
+                 server.url() + "/resources/tuneshelf/icons/pic_audi_r8_lms.png");
+    }
+
+    void aCarWithoutAnAnswerIsAskedForAgainLater_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("picture not a text") << QByteArray(R"({"picture": 3})");
+        QTest::newRow("not JSON") << QByteArray("<html>");
+    }
+    void aCarWithoutAnAnswerIsAskedForAgainLater()
+    {
+        QFETCH(QByteArray, reply);
+        TestHttpServer server(pictures(reply));
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.token = "me~1~x";
+        const SetupList list{setupOf("bmw_m4_gt3"), setupOf("bmw_m4_gt3")};
+        await(DataHandler::getCaricons(list));
+        QCOMPARE(server.requests().size(), 1); // once per load
+        QCOMPARE(list[0]->carWidget, IconView::placeholder());
+        server.setResponder(pictures());
+        await(DataHandler::getCaricons(list));
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(list[1]->carWidget.kind, IconView::Kind::Network);
+    }
+
+    void loggedOutNothingIsAsked()
+    {
+        TestHttpServer server(pictures());
+        TempHome home;
+        useService(home, server.url());
+        const SetupList list{setupOf("bmw_m4_gt3")};
+        await(DataHandler::getCaricons(list));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(list[0]->carWidget, IconView::placeholder());
+    }
+
+    void everyTrackOfTheGameShipsAnImage()
+    {
+        TempHome home;
+        const QStringList assets = DataHandler::trackAssets();
+        QCOMPARE(assets.size(), 25);
+        for (const QString track :
+             {"Barcelona", "brands_hatch", "Hungaroring", "Laguna_Seca", "monza", "mount_panorama",
+              "nurburgring_24h", "Paul_Ricard", "Spa", "Zolder"}) {
+            const QString asset = "tracks/" + track + ".png";
+            QVERIFY2(assets.contains(asset), qPrintable(asset));
+            QFile png(":/" + asset);
+            QVERIFY(png.open(QIODevice::ReadOnly));
+            QVERIFY(png.readAll().startsWith("\x89PNG\r\n"));
+        }
+    }
+
+    void trackNamesFindTheirImage_data()
+    {
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("asset");
+        QTest::newRow("exact") << "monza"
+                               << "tracks/monza.png";
+        QTest::newRow("game case") << "Spa"
+                                   << "tracks/Spa.png";
+        QTest::newRow("24h") << "nurburgring_24h"
+                             << "tracks/nurburgring_24h.png";
+        QTest::newRow("no shared bigram: the first") << "Qq" << DataHandler::trackAssets().value(0);
+    }
+    void trackNamesFindTheirImage()
+    {
+        QFETCH(QString, track);
+        QFETCH(QString, asset);
+        TempHome home;
+        const SetupList list{setupOf("x", track)};
+        auto log = std::make_shared<Motec_log>();
+        log->track = track;
+        await(DataHandler::assosiacteTrackIcons(list));
+        await(DataHandler::assosiacteTrackIcons(MotecLogList{log}));
+        QCOMPARE(list[0]->trackWidget, IconView::asset(asset));
+        QCOMPARE(log->trackWidget, IconView::asset(asset));
+    }
+
+    void filterEntriesAndThePreferredCar()
+    {
+        TestHttpServer server(pictures());
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.token = "me~1~x";
+        home.settings().updateSetting("preferred_car", "audi_r8_lms");
+        const SetupList list{setupOf("bmw_m4_gt3", "Spa"), setupOf("audi_r8_lms", "monza")};
+        await(DataHandler::getCaricons(list));
+        await(DataHandler::assosiacteTrackIcons(list));
+
+        LogCapture log;
+        DataHandler::populateEntries();
+        QCOMPARE(values(DataHandler::carEntries()),
+                 QStringList({"any", "bmw_m4_gt3", "audi_r8_lms"}));
+        QCOMPARE(DataHandler::carEntries()[1].label, QString("BMW_M4_GT3"));
+        QCOMPARE(DataHandler::carEntries()[1].icon, list[0]->carWidget);
+        QCOMPARE(DataHandler::trackEntries()[0].label, QString("ANY TRACK"));
+        QCOMPARE(DataHandler::trackEntries()[1],
+                 (FilterEntry{"Spa", "SPA", IconView::asset("tracks/Spa.png")}));
+        const Setting &preferred = home.settings().getSetting("preferred_car");
+        QCOMPARE(preferred.options.first(), (SelectOption{"ANY CAR", "any"}));
+        QCOMPARE(preferred.options.size(), 3);
+        QCOMPARE(preferred.value.toString(), QString("audi_r8_lms")); // a known car stays
+        QVERIFY(log.startingWith("set preferred_car").isEmpty());
+
+        home.settings().updateSetting("preferred_car", "ferrari_296_gt3");
+        log.clear();
+        DataHandler::populateEntries();
+        QCOMPARE(preferred.value.toString(), QString("any"));
+        QVERIFY(log.has("set preferred_car to any"));
+    }
+
+    void beforeTheSettingsLoadThePreferredCarIsLeftAlone()
+    {
+        TempHome home(/*waitForSettings=*/false);
+        QVERIFY(!home.settings().loaded);
+        home.state().catalogue.carnames.insert("bmw_m4_gt3", "pic");
+        DataHandler::populateEntries();
+        QCOMPARE(DataHandler::carEntries().size(), 2);
+        QCOMPARE(home.settings().getSetting("preferred_car").options,
+                 QList<SelectOption>({{"No car selected", "any"}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIcons)
+#include "test_icons.moc"

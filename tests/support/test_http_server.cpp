@@ -1,0 +1,173 @@
+#include "test_http_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <stdexcept>
+
+namespace {
+
+QString formComponent(QByteArray text)
+{
+    return QUrl::fromPercentEncoding(text.replace('+', ' '));
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+QByteArray TestHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key == name.toLower())
+            return value;
+    return {};
+}
+
+QList<std::pair<QString, QString>> TestHttpServer::Request::form() const
+{
+    QList<std::pair<QString, QString>> out;
+    if (body.isEmpty())
+        return out;
+    for (const QByteArray &pair : body.split('&')) {
+        const auto eq = pair.indexOf('=');
+        out.append({formComponent(pair.left(eq)),
+                    formComponent(eq < 0 ? QByteArray() : pair.mid(eq + 1))});
+    }
+    return out;
+}
+
+TestHttpServer::Reply TestHttpServer::Reply::json(const QByteArray &body, int status)
+{
+    Reply r;
+    r.body = body;
+    r.status = status;
+    return r;
+}
+
+TestHttpServer::Reply TestHttpServer::Reply::raw(const QByteArray &body,
+                                                 const QByteArray &contentType, int status)
+{
+    Reply r;
+    r.body = body;
+    r.status = status;
+    r.headers = {{"Content-Type", contentType}};
+    return r;
+}
+
+TestHttpServer::Reply TestHttpServer::Reply::hang()
+{
+    Reply r;
+    r.mode = Mode::Hang;
+    return r;
+}
+
+TestHttpServer::Reply TestHttpServer::Reply::drop()
+{
+    Reply r;
+    r.mode = Mode::Drop;
+    r.body = R"([{"id": "1"}, {"id": "2"}])";
+    return r;
+}
+
+TestHttpServer::TestHttpServer(Responder responder)
+    : server_(new QTcpServer(this)), responder_(std::move(responder))
+{
+    if (!server_->listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("the test server cannot listen");
+    connect(server_, &QTcpServer::newConnection, this, &TestHttpServer::onConnection);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    for (const auto &socket : hanging_)
+        if (socket)
+            socket->abort();
+}
+
+QString TestHttpServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort());
+}
+
+QList<TestHttpServer::Request> TestHttpServer::requestsTo(const QByteArray &path) const
+{
+    QList<Request> out;
+    for (const auto &r : requests_)
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+void TestHttpServer::onConnection()
+{
+    while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void TestHttpServer::onData(QTcpSocket *socket)
+{
+    // The bytes of the request so far live on the socket until it is complete.
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    socket->setProperty("buffer", buffer);
+    const auto headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    Request request;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.path = first.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const auto colon = lines[i].indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name == "content-length")
+            length = value.toLongLong();
+    }
+    if (buffer.size() < headerEnd + 4 + length)
+        return;
+    request.body = buffer.mid(headerEnd + 4, length);
+    socket->setProperty("buffer", QByteArray());
+    requests_.append(request);
+
+    const Reply reply = responder_ ? responder_(request) : Reply::json("{}");
+    if (reply.mode == Reply::Mode::Hang) {
+        hanging_.append(socket);
+        return;
+    }
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    const qsizetype promised =
+        reply.mode == Reply::Mode::Drop ? reply.body.size() * 4 : reply.body.size();
+    out += "Content-Length: " + QByteArray::number(promised) + "\r\nConnection: close\r\n\r\n";
+    out += reply.mode == Reply::Mode::Drop ? reply.body.left(reply.body.size() / 2) : reply.body;
+    socket->write(out);
+    socket->flush();
+    socket->disconnectFromHost();
+}

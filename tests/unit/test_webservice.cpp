@@ -1,0 +1,208 @@
+// The service client against a test server that answers exactly what each case says: the
+// request's form and headers, statuses, charsets, malformed and failed exchanges, and the
+// token rule of the session requests.
+#include "await_failure.h"
+#include "general/json_error.h"
+#include "general/webservice.h"
+#include "log_capture.h"
+#include "logic/access_handler.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString fetchText(const QString &url, FormFields fields = {})
+{
+    return await(WebService().getURLString(url, std::move(fields)));
+}
+
+// A port on 127.0.0.1 where nothing listens.
+QString closedAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/tuneshelf/getMySetups.php").arg(port);
+}
+
+} // namespace
+
+class TestWebService : public QObject {
+    Q_OBJECT
+private slots:
+    void postsTheFormInOrderWithItsHeaders()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("[]"); });
+        const FormFields fields{{"id", "a&b=c d"}, {"borrowing_policy", "friends"}};
+        fetchText(server.url() + "/tuneshelf/setSharinginfo.php", fields);
+
+        QCOMPARE(server.requests().size(), 1);
+        const auto &r = server.requests().first();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, QByteArray("/tuneshelf/setSharinginfo.php"));
+        QCOMPARE(r.body, QByteArray("id=a%26b%3Dc+d&borrowing_policy=friends"));
+        QCOMPARE(r.header("access-control-allow-origin"), QByteArray("*"));
+        QCOMPARE(r.header("content-type"),
+                 QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    }
+
+    void onlyStatus200GivesTheBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("200") << 200 << R"({"a":1})";
+        QTest::newRow("201") << 201 << "{}";
+        QTest::newRow("302") << 302 << "{}";
+        QTest::newRow("404") << 404 << "{}";
+        QTest::newRow("500") << 500 << "{}";
+    }
+    void onlyStatus200GivesTheBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        TestHttpServer server([&](const auto &) {
+            Reply r = Reply::json(R"({"a":1})", status);
+            if (status == 302)
+                r.headers.append(std::pair<QByteArray, QByteArray>("Location", "/elsewhere"));
+            return r;
+        });
+        LogCapture log;
+        QCOMPARE(fetchText(server.url() + "/x"), text);
+        QCOMPARE(server.requests().size(), 1); // a redirect is not followed
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void theReplyIsDecodedInItsCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("text");
+        const QByteArray body = QString::fromUtf8(R"(["Nürburgring"])").toUtf8();
+        QTest::newRow("utf-8") << QByteArray("application/json; charset=utf-8")
+                               << QString::fromUtf8(R"(["Nürburgring"])");
+        QTest::newRow("quoted, any case") << QByteArray("application/json;Charset=\"UTF-8\"")
+                                          << QString::fromUtf8(R"(["Nürburgring"])");
+        QTest::newRow("no charset: ISO-8859-1")
+            << QByteArray("application/json") << QString::fromLatin1(body);
+        QTest::newRow("unknown charset: ISO-8859-1")
+            << QByteArray("application/json; charset=x-klingon") << QString::fromLatin1(body);
+    }
+    void theReplyIsDecodedInItsCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, text);
+        TestHttpServer server([&](const auto &) {
+            return Reply::raw(QString::fromUtf8(R"(["Nürburgring"])").toUtf8(), contentType);
+        });
+        QCOMPARE(fetchText(server.url() + "/x"), text);
+        // Without a charset each non-ASCII letter arrives as two characters.
+        if (!contentType.contains("harset"))
+            QCOMPARE(await(WebService().getURLJSONList(server.url() + "/x", {}))
+                         .first()
+                         .toString()
+                         .size(),
+                     QString::fromUtf8("Nürburgring").size() + 1);
+    }
+
+    void textNotValidInItsCharsetFails()
+    {
+        TestHttpServer server([](const auto &) {
+            return Reply::raw("[\"\xff\xfe\"]", "application/json; charset=utf-8");
+        });
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLString(server.url() + "/x", {})));
+    }
+
+    void listAndObjectRequests()
+    {
+        QByteArray body;
+        TestHttpServer server([&](const auto &) { return Reply::json(body); });
+        const QString url = server.url() + "/x";
+
+        body = R"({"message": "no list"})";
+        QVERIFY(await(WebService().getURLJSONList(url, {})).isEmpty());
+        body = "[]";
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
+        body = "not json";
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONList(url, {})));
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
+        body = R"([{"b": 1}, 2])";
+        QCOMPARE(await(WebService().getURLJSONList(url, {})).size(), 2);
+        body = R"({"b": 1, "a": 2})";
+        QCOMPARE(await(WebService().getURLJSONPOST(url, {})).first()->first, QString("b"));
+    }
+
+    void anUnreachableServiceGivesAnEmptyListAndOneLine()
+    {
+        LogCapture log;
+        const QString url = closedAddress();
+        QVERIFY(await(WebService().getURLJSONList(url, {})).isEmpty());
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD").size(), 1);
+        QVERIFY(log.lines().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
+        QCOMPARE(log.lines().size(), 1);
+    }
+
+    void aBrokenExchangeCountsAsFailed_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::newRow("connection dropped mid-body") << false;
+        QTest::newRow("no answer at all") << true;
+    }
+    void aBrokenExchangeCountsAsFailed()
+    {
+        QFETCH(bool, hang);
+        TestHttpServer server([&](const auto &) { return hang ? Reply::hang() : Reply::drop(); });
+        LogCapture log;
+        const QString url = server.url() + "/tuneshelf/getMarketSetups.php";
+        QCOMPARE(await(WebService(300ms).getURLString(url, {})), QString("{}"));
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(), 1);
+    }
+
+    void sessionRequestsWithoutATokenSendNothing()
+    {
+        TempHome home;
+        TestHttpServer server;
+        FormFields fields{{"id", "7"}};
+        QVERIFY(!await(AccessHandler::getJsonListPost(server.url() + "/a", fields)));
+        QVERIFY(!await(AccessHandler::getJsonPost(server.url() + "/b", fields)));
+        QCOMPARE(fields, FormFields({{"id", "7"}}));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void sessionRequestsCarryTheTokenLast_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("a token") << "bob~17~secret";
+        QTest::newRow("an empty token is still sent") << "";
+    }
+    void sessionRequestsCarryTheTokenLast()
+    {
+        QFETCH(QString, token);
+        TempHome home;
+        home.state().session.token = token;
+        TestHttpServer server(
+            [](const auto &r) { return Reply::json(r.path == "/list" ? "[1]" : R"({"ok": 1})"); });
+
+        FormFields fields{{"id", "7"}, {"borrowing_policy", "friends"}};
+        const auto list = await(AccessHandler::getJsonListPost(server.url() + "/list", fields));
+        QVERIFY(list && list->size() == 1);
+        const FormFields expected{{"id", "7"}, {"borrowing_policy", "friends"}, {"token", token}};
+        QCOMPARE(fields, expected); // the caller's own map is changed
+        QCOMPARE(server.requests().last().form(), expected.fields());
+
+        // A "token" the caller already set is overwritten in its place.
+        FormFields withToken{{"token", "stale"}, {"id", "7"}};
+        const auto object = await(AccessHandler::getJsonPost(server.url() + "/object", withToken));
+        QVERIFY(object && object->contains("ok"));
+        QCOMPARE(server.requests().last().form(),
+                 FormFields({{"token", token}, {"id", "7"}}).fields());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebService)
+#include "test_webservice.moc"
