@@ -6,10 +6,12 @@
 namespace {
 
 AppState *g_current = nullptr;
+quint64 g_serials = 0;
 
 } // namespace
 
-AppState::AppState(AppConfig config) : config_(std::move(config)), previous_(g_current)
+AppState::AppState(AppConfig config)
+    : config_(std::move(config)), previous_(g_current), serial_(++g_serials)
 {
     g_current = this;
 }
@@ -27,6 +29,11 @@ AppState &AppState::current()
     if (!g_current)
         throw std::logic_error("no AppState");
     return *g_current;
+}
+
+bool AppState::isCurrent(quint64 serial)
+{
+    return g_current && g_current->serial_ == serial;
 }
 
 bool AppState::exists()

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "domain/friend.h"
+#include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/json_value.h"
 #include "logic/filter_entry.h"
 #include "logic/settings_handler.h"
 #include "logic/setup_index.h"
@@ -29,9 +31,14 @@ struct LocalState {
 
 // The once-a-second watch over the MoTeC folder.
 struct MotecState {
-    std::unique_ptr<QTimer> timer;  // started once, runs until the program ends
-    quint64 ticks = 0;              // watch ticks run so far
-    bool onlineCacheLoaded = false; // false: the uploaded-log list is fetched at the next tick
+    std::unique_ptr<QTimer> timer; // started once, runs until the program ends
+    // The logs of the folder, newest first: one list object for the whole run, emptied and
+    // refilled by each rescan, so that a screen holding it sees every rescan.
+    std::shared_ptr<MotecLogList> motecLogs = std::make_shared<MotecLogList>();
+    QStringList _motecFiles; // the log files counted at the last rescan
+    QHash<QString, MotecLogPtr> _logsByName; // the first log of each name, in list order
+    // The user's uploads from the service; absent: fetched at the next tick.
+    std::optional<JsonArray> _motecOnlineCache;
 };
 
 // The account session with the online service.
@@ -97,6 +104,10 @@ public:
     // The state of the running program (the most recently created one still alive).
     static AppState &current();
     static bool exists();
+    // A number that no other AppState of this process had; a task that waited checks it
+    // with isCurrent() to see that the state it started with is still the one in use.
+    quint64 serial() const { return serial_; }
+    static bool isCurrent(quint64 serial);
 
     // The default locations of the installed program.
     static AppConfig defaultConfig();
@@ -115,4 +126,5 @@ private:
     AppConfig config_;
     std::unique_ptr<SettingsHandler> settings_;
     AppState *previous_ = nullptr;
+    quint64 serial_;
 };

@@ -80,6 +80,13 @@ public:
     // Sends a new borrowing policy, then reads the sharing information again.
     static QCoro::Task<std::optional<SharingInfo>> setSharingPolicy(const Setup &setup,
                                                                     QString policy);
+    // Sends a MoTeC log file with the id of the setup it was driven with, streamed from
+    // disk. Returns once the request has started; `onProgress` gets the bytes of the body
+    // sent so far and its total size. The reply goes to standard output. A file that cannot
+    // be read sends nothing.
+    static QCoro::Task<void> uploadMotecData(const Motec_log &log, const Setup &setup,
+                                             std::function<void(qint64, qint64)> onProgress = {});
+
     // Where the browser downloads a shared log.
     static QString motecDownloadUrl(const Motec_log &log);
 };

@@ -1,14 +1,20 @@
 #include "local_manager.h"
 
 #include "general/debug_log.h"
+#include "general/json_error.h"
+#include "general/json_object.h"
 #include "general/path_component.h"
 #include "general/whole_file.h"
+#include "logic/access_handler.h"
 #include "logic/app_state.h"
+#include "logic/data_handler.h"
+#include "logic/service_protocol.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <algorithm>
 #include <optional>
@@ -66,6 +72,16 @@ bool isScannableFolder(const QFileInfo &entry, const char *what)
         return false;
     }
     return true;
+}
+
+// Newest first; logs without a date after the dated ones.
+bool newerFirst(const MotecLogPtr &a, const MotecLogPtr &b)
+{
+    const QDateTime da = a->getDT();
+    const QDateTime db = b->getDT();
+    if (!da.isValid() || !db.isValid())
+        return da.isValid() && !db.isValid();
+    return da > db;
 }
 
 // The parent of a folder, also for a path that ends in a separator.
@@ -134,7 +150,7 @@ QCoro::Task<bool> LocalManager::init()
         dlog(QStringLiteral("Successfully detected Motec folder - %1").arg(*local.motecFolder));
 
         // 5. The watch: one tick now, then one every second.
-        AppState::current().motec.onlineCacheLoaded = false;
+        AppState::current().motec._motecOnlineCache.reset();
         co_await updateMotec();
         MotecState &watch = AppState::current().motec;
         if (!watch.timer) {
@@ -213,8 +229,94 @@ std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
 
 QCoro::Task<void> LocalManager::updateMotec()
 {
-    ++AppState::current().motec.ticks;
-    co_return;
+    const quint64 serial = AppState::current().serial();
+    const auto folder = AppState::current().local.motecFolder;
+    if (!folder)
+        co_return;
+
+    // 1.-2. The log files: entries whose path ends in "ld". A folder that cannot be listed
+    // ends the tick; the lists stay as they are.
+    const QFileInfo folderInfo(*folder);
+    if (!folderInfo.isDir() || !folderInfo.isReadable())
+        co_return;
+    QStringList files;
+    QDirIterator it(*folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String("ld")))
+            files.append(native(path));
+    }
+
+    // 3.-9. A rescan when the count changed. Only the count is compared.
+    MotecState &motec = AppState::current().motec;
+    if (files.size() != motec._motecFiles.size() || motec._motecFiles.isEmpty()) {
+        dlog(QStringLiteral("NEW MOTEC FILE DETECTED!"));
+        motec._motecFiles = files;
+        const auto logs = motec.motecLogs;
+        logs->clear();
+        for (const QString &path : files)
+            logs->append(Motec_log::fromPath(path));
+        // Icons and order once for the whole list, not again after every record.
+        co_await DataHandler::assosiacteTrackIcons(*logs);
+        if (!AppState::isCurrent(serial))
+            co_return;
+        co_await DataHandler::getCaricons(*logs);
+        if (!AppState::isCurrent(serial))
+            co_return;
+        std::stable_sort(logs->begin(), logs->end(), newerFirst);
+        auto &byName = AppState::current().motec._logsByName;
+        byName.clear();
+        for (auto log = logs->crbegin(); log != logs->crend(); ++log)
+            byName.insert((*log)->name, *log);
+        const auto callbacks = AppState::current().local.updateFunctions;
+        for (const auto &callback : callbacks)
+            callback();
+    }
+
+    // 10.-11. The user's uploads mark the logs they were sent with.
+    if (!AppState::current().motec._motecOnlineCache) {
+        co_await _loadMotecOnlineCache();
+        if (!AppState::isCurrent(serial))
+            co_return;
+    }
+    markUploaded();
+}
+
+void LocalManager::markUploaded()
+{
+    const MotecState &motec = AppState::current().motec;
+    if (!motec._motecOnlineCache || motec.motecLogs->isEmpty())
+        return;
+    const QString me = QString::number(AccessHandler().userId());
+    for (const JsonValue &entry : *motec._motecOnlineCache) {
+        const JsonObject upload = entry.toObject();
+        if (upload.value(Protocol::Key::ownerId).plainText() != me)
+            continue;
+        const JsonValue filename = upload.value(Protocol::Key::filename);
+        const JsonValue setupId = upload.value(Protocol::Key::setupId);
+        if (!filename.isString() || !setupId.isString())
+            continue;
+        if (const auto log = motec._logsByName.value(filename.toString()))
+            log->setupId = setupId.toString();
+    }
+}
+
+QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
+{
+    const quint64 serial = AppState::current().serial();
+    JsonArray uploads;
+    try {
+        const auto reply =
+            co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kGetMotec));
+        uploads = reply.value_or(JsonArray());
+    } catch (const JsonError &e) {
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(Protocol::kGetMotec), e.message()));
+    }
+    if (!AppState::isCurrent(serial))
+        co_return;
+    AppState::current().motec._motecOnlineCache = uploads;
+    dlog(QStringLiteral("found %1 uploaded motec-logs").arg(uploads.size()));
 }
 
 QCoro::Task<bool> LocalManager::installSetup(const Setup &setup)

@@ -22,8 +22,11 @@ public:
     // when nothing was deleted.
     QCoro::Task<bool> uninstall(const Setup &setup);
 
-    // One tick of the MoTeC watch.
+    // One tick of the MoTeC watch: rescans the MoTeC folder when its number of logs
+    // changed, then marks the logs the user has uploaded.
     QCoro::Task<void> updateMotec();
+    // Fetches the list of the user's uploaded logs.
+    QCoro::Task<void> _loadMotecOnlineCache();
 
     // The last complete scan, or an empty list before the first one.
     static SetupList localSetups();
@@ -32,5 +35,6 @@ public:
     static constexpr qint64 kMaxSetupBytes = 1024 * 1024;
 
 private:
+    static void markUploaded();
     static std::shared_ptr<SetupList> scan(const QString &setupsFolder);
 };

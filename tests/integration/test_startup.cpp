@@ -34,8 +34,10 @@ private slots:
                                      QVERIFY(!DataHandler::allSetups().isEmpty());
                                  }}));
         QCOMPARE(steps, QStringList({"my setups"}));
-        QCOMPARE(log.startingWith("found ").size(), 3); // local, cloud, market: one scan only
-        QVERIFY(log.startingWith("found ").first().endsWith(" local setups."));
+        // Local, cloud, market: one scan only.
+        const QStringList counts = log.startingWith("found ").filter(" setups.");
+        QCOMPARE(counts.size(), 3);
+        QVERIFY(counts.first().endsWith(" local setups."));
         QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
         QVERIFY(!DataHandler::carEntries().isEmpty());
     }

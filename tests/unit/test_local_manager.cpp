@@ -64,6 +64,7 @@ private slots:
             QStringList({"set setup_path to " + expected,
                          "Successfully detected ACC Setups folder, loading setups... - " + expected,
                          "Successfully detected Motec folder - " + native(home.motecFolder()) + S,
+                         "NEW MOTEC FILE DETECTED!", "found 0 uploaded motec-logs",
                          "found 1 local setups."}));
 
         // The next start takes the saved folder and does not save it again.
@@ -294,16 +295,19 @@ private slots:
         TempHome home;
         QDir().mkpath(home.setupsFolder());
         QDir().mkpath(home.motecFolder());
+        // An empty MoTeC folder counts as a change at every tick, so every tick calls back.
+        int ticks = 0;
+        home.state().local.updateFunctions.append([&] { ++ticks; });
         QVERIFY(await(LocalManager().init()));
         auto &watch = home.state().motec;
         QVERIFY(watch.timer && watch.timer->isActive());
         QCOMPARE(watch.timer->interval(), 1000);
-        QCOMPARE(watch.ticks, quint64(1)); // the first tick runs inside init
+        QCOMPARE(ticks, 1); // the first tick runs inside init
         QTimer *first = watch.timer.get();
         QVERIFY(await(LocalManager().init()));
         QCOMPARE(watch.timer.get(), first);
-        QCOMPARE(watch.ticks, quint64(2));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.ticks >= 4, 5000);
+        QCOMPARE(ticks, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 5000);
     }
 };
 

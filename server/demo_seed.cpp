@@ -1,0 +1,127 @@
+#include "demo_seed.h"
+
+#include "secure_random.h"
+#include "upload_file.h"
+
+#include <gendata.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <map>
+#include <random>
+#include <stdexcept>
+
+namespace service {
+
+namespace {
+
+const std::array<const char *, 5> demoUsers = {"alice", "bob", "carol", "dave", "erin"};
+const std::array<const char *, 3> policies = {"nobody", "friends", "everyone"};
+constexpr int setupsPerUser = 6;
+
+std::int64_t idOf(const std::map<std::string, std::int64_t> &ids, const char *name)
+{
+    return ids.at(name);
+}
+
+// The relation between two users, id from the first one's list.
+std::int64_t relationWith(FriendStore &friends, std::int64_t userId, std::int64_t otherId)
+{
+    for (const auto &relation : friends.list(userId)) {
+        if (relation.otherUserId == otherId) {
+            return relation.id;
+        }
+    }
+    throw std::runtime_error("demo friendship missing");
+}
+
+} // namespace
+
+DemoSeed::DemoSeed(AccountStore &accounts, SetupStore &setups, FriendStore &friends,
+                   MotecStore &motec)
+    : accounts_(accounts), setups_(setups), friends_(friends), motec_(motec)
+{
+}
+
+std::string DemoSeed::md5Hex(const std::string &text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) != 1) {
+        throw std::runtime_error("MD5 failed");
+    }
+    static const char *const hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0x0f]);
+    }
+    return out;
+}
+
+bool DemoSeed::run()
+{
+    if (accounts_.exists(demoUsers[0])) {
+        return false;
+    }
+    std::map<std::string, std::int64_t> ids;
+    for (const char *name : demoUsers) {
+        const auto id = accounts_.createAccount(name, "demo");
+        if (!id) {
+            throw std::runtime_error(std::string("demo user name taken: ") + name);
+        }
+        ids[name] = *id;
+    }
+
+    // Seen from alice: bob a friend, carol asked by her, dave asking her, erin declined.
+    friends_.request(idOf(ids, "alice"), "bob");
+    friends_.change(idOf(ids, "bob"), relationWith(friends_, idOf(ids, "bob"), idOf(ids, "alice")),
+                    1);
+    friends_.request(idOf(ids, "alice"), "carol");
+    friends_.request(idOf(ids, "dave"), "alice");
+    friends_.request(idOf(ids, "erin"), "alice");
+    friends_.change(idOf(ids, "alice"),
+                    relationWith(friends_, idOf(ids, "alice"), idOf(ids, "erin")), 2);
+    friends_.request(idOf(ids, "bob"), "carol");
+    friends_.change(idOf(ids, "carol"),
+                    relationWith(friends_, idOf(ids, "carol"), idOf(ids, "bob")), 1);
+
+    // Every user publishes setups under each policy; the identifier is the one the
+    // program computes for the file, the MD5 of name, content and track.
+    const auto files =
+        gendata::makeSetups(static_cast<int>(demoUsers.size()) * setupsPerUser, 20240612);
+    std::map<std::string, std::vector<const gendata::SetupFile *>> everyoneSetups;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto &file = files[i];
+        const std::string owner = demoUsers[i / setupsPerUser];
+        const std::string policy = policies[i % policies.size()];
+        const std::string setupId = md5Hex(file.name + file.content + file.track);
+        setups_.save(ids[owner],
+                     SetupFields{setupId, file.name, file.track, file.car, file.content});
+        setups_.setPolicy(ids[owner], setupId, policy);
+        if (policy == "everyone") {
+            everyoneSetups[owner].push_back(&file);
+        }
+    }
+
+    // bob and carol sent a log each for one of alice's shared setups.
+    std::mt19937 rng(7);
+    int session = 1;
+    for (const char *uploader : {"bob", "carol"}) {
+        const gendata::SetupFile &setup = *everyoneSetups["alice"].front();
+        const std::string setupId = md5Hex(setup.name + setup.content + setup.track);
+        const std::string name = gendata::motecName(rng, setup.track, setup.car, session++) + ".ld";
+        UploadFile log(motec_.incomingPath());
+        std::string bytes(4096, '\0');
+        for (auto &byte : bytes) {
+            byte = static_cast<char>(rng() & 0xff);
+        }
+        if (!log.write(bytes) || !log.finish()) {
+            throw std::runtime_error("cannot write demo MoTeC log");
+        }
+        motec_.keep(log.path(), ids[uploader], ids["alice"], setupId, name, log.size());
+    }
+    return true;
+}
+
+} // namespace service

@@ -1,0 +1,49 @@
+// tuneshelf-server: the Tuneshelf online service.
+#include "server_options.h"
+#include "service_app.h"
+
+#include <sodium.h>
+
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    const auto parsed = service::parseServerOptions(argc, argv);
+    if (!parsed.options) {
+        std::cerr << "tuneshelf-server: " << parsed.error << "\n\n" << service::usageText();
+        return 2;
+    }
+    if (parsed.options->help) {
+        std::cout << service::usageText();
+        return 0;
+    }
+    if (sodium_init() < 0) {
+        std::cerr << "tuneshelf-server: libsodium could not start\n";
+        return 1;
+    }
+
+    // SIGINT and SIGTERM are taken by one thread that stops the server cleanly; every
+    // other thread inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    service::ServiceApp app(*parsed.options);
+    std::thread signalWaiter([&app, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        app.stop();
+    });
+    const int status = app.run();
+    // Wake the waiter if no signal came, so that it ends before the service does.
+    kill(getpid(), SIGTERM);
+    signalWaiter.join();
+    return status;
+}

@@ -1,0 +1,170 @@
+#include "server_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace service {
+
+namespace {
+
+template <typename T> bool readNumber(const std::string &text, T &value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool parseListen(const std::string &text, ServerOptions &options)
+{
+    std::string host;
+    std::string port;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find("]:");
+        if (close == std::string::npos) {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos) {
+            return false;
+        }
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    int number = 0;
+    if (host.empty() || !readNumber(port, number) || number < 0 || number > 65535) {
+        return false;
+    }
+    options.host = host;
+    options.port = number;
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path defaultDataDir()
+{
+    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "tuneshelf-server";
+    }
+    if (const char *home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "tuneshelf-server";
+    }
+    return std::filesystem::path("tuneshelf-server-data");
+}
+
+std::string usageText()
+{
+    return R"(Usage: tuneshelf-server [options]
+
+The Tuneshelf online service: accounts, published and shared setups, friends and
+MoTeC log uploads, spoken over HTTP under /tuneshelf/.
+
+Options:
+  --listen HOST:PORT       address to listen on (default 127.0.0.1:8787); PORT 0 picks
+                           a free port. Once connections are accepted, one line
+                           "listening on http://HOST:PORT" goes to standard output.
+  --data DIR               folder of the database and the uploaded MoTeC logs
+                           (default $XDG_DATA_HOME/tuneshelf-server or
+                           ~/.local/share/tuneshelf-server)
+  --seed-demo              add the demo users alice, bob, carol, dave and erin
+                           (password "demo"), their friendships and shared setups,
+                           unless they are there already
+  --version-info V=DATE    program version V may be used until DATE (ISO 8601), or
+                           V=null for no end; repeat for several versions. When given,
+                           it replaces the stored version table.
+  --max-upload-bytes N     largest MoTeC log accepted (default 67108864, 64 MiB)
+  --hash-cost LEVEL        argon2id cost for new password hashes: moderate,
+                           interactive (default) or min (for tests only)
+  --threads N              request threads (default 16); each open connection holds
+                           one while it is kept alive
+  --clock-offset SECONDS   shift the service's clock (for tests of expiry)
+  --quiet                  no request log on standard error
+  --help                   show this text
+)";
+}
+
+ParsedOptions parseServerOptions(int argc, const char *const *argv)
+{
+    ServerOptions options;
+    options.dataDir = defaultDataDir();
+    ParsedOptions result;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (const auto equals = arg.find('=');
+            arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+        }
+        const auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) {
+                return inlineValue;
+            }
+            if (i + 1 < argc) {
+                return std::string(argv[++i]);
+            }
+            return std::nullopt;
+        };
+        const auto fail = [&](const std::string &why) {
+            result.error = why;
+            return result;
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--seed-demo") {
+            options.seedDemo = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--listen") {
+            const auto v = value();
+            if (!v || !parseListen(*v, options)) {
+                return fail("--listen needs HOST:PORT");
+            }
+        } else if (arg == "--data") {
+            const auto v = value();
+            if (!v || v->empty()) {
+                return fail("--data needs a folder");
+            }
+            options.dataDir = *v;
+        } else if (arg == "--version-info") {
+            const auto v = value();
+            const auto entry = v ? VersionTable::parse(*v) : std::nullopt;
+            if (!entry) {
+                return fail("--version-info needs VERSION=DATE or VERSION=null");
+            }
+            options.versions.push_back(*entry);
+            options.versionsGiven = true;
+        } else if (arg == "--max-upload-bytes") {
+            const auto v = value();
+            if (!v || !readNumber(*v, options.maxUploadBytes) || options.maxUploadBytes == 0) {
+                return fail("--max-upload-bytes needs a positive number");
+            }
+        } else if (arg == "--hash-cost") {
+            const auto v = value();
+            const auto cost = v ? PasswordHasher::costFromName(*v) : std::nullopt;
+            if (!cost) {
+                return fail("--hash-cost needs moderate, interactive or min");
+            }
+            options.hashCost = *cost;
+        } else if (arg == "--threads") {
+            const auto v = value();
+            if (!v || !readNumber(*v, options.threads) || options.threads < 1 ||
+                options.threads > 256) {
+                return fail("--threads needs a number from 1 to 256");
+            }
+        } else if (arg == "--clock-offset") {
+            const auto v = value();
+            if (!v || !readNumber(*v, options.clockOffset)) {
+                return fail("--clock-offset needs a number of seconds");
+            }
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+} // namespace service

@@ -1,0 +1,40 @@
+// The command line of tuneshelf-server.
+#pragma once
+
+#include "password_hasher.h"
+#include "version_table.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace service {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    std::filesystem::path dataDir;
+    bool seedDemo = false;
+    bool versionsGiven = false;
+    std::vector<VersionEntry> versions;
+    std::uint64_t maxUploadBytes = 64ULL * 1024 * 1024;
+    PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
+    int threads = 16;
+    std::int64_t clockOffset = 0;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    std::optional<ServerOptions> options;
+    std::string error;
+};
+
+ParsedOptions parseServerOptions(int argc, const char *const *argv);
+std::string usageText();
+// $XDG_DATA_HOME/tuneshelf-server, or ~/.local/share/tuneshelf-server.
+std::filesystem::path defaultDataDir();
+
+} // namespace service

@@ -1,0 +1,61 @@
+// The running service: the database, the stores, the endpoints and the HTTP server.
+#pragma once
+
+#include "access_log.h"
+#include "account_store.h"
+#include "car_brands.h"
+#include "clock.h"
+#include "connection_pool.h"
+#include "friend_store.h"
+#include "icon_painter.h"
+#include "motec_store.h"
+#include "password_hasher.h"
+#include "server_options.h"
+#include "setup_store.h"
+#include "version_table.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace httplib {
+class Server;
+}
+
+namespace service {
+
+class ServiceApp {
+public:
+    explicit ServiceApp(ServerOptions options);
+    ~ServiceApp();
+
+    // Opens the data folder, seeds it when asked, then serves until stop(). Returns the
+    // process exit status.
+    int run();
+    void stop();
+
+private:
+    void openData();
+    void serve();
+    void expireLoop();
+
+    ServerOptions options_;
+    Clock clock_;
+    PasswordHasher hasher_;
+    CarBrands brands_;
+    IconPainter icons_;
+    AccessLog accessLog_;
+    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<AccountStore> accounts_;
+    std::unique_ptr<SetupStore> setups_;
+    std::unique_ptr<FriendStore> friends_;
+    std::unique_ptr<MotecStore> motec_;
+    std::unique_ptr<VersionTable> versions_;
+    std::unique_ptr<httplib::Server> server_;
+
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+};
+
+} // namespace service

@@ -1,0 +1,72 @@
+#include "motec_log.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+std::shared_ptr<Motec_log> Motec_log::fromPath(const QString &path)
+{
+    auto log = std::make_shared<Motec_log>();
+    log->name = QFileInfo(path).fileName();
+    const QStringList fields = log->name.split('-');
+    if (fields.size() >= 2) {
+        log->track = fields[0];
+        log->car = fields[1];
+    }
+    log->id = QString::fromLatin1(
+        QCryptographicHash::hash(log->name.toUtf8(), QCryptographicHash::Md5).toHex());
+    log->path = path;
+    return log;
+}
+
+QDateTime Motec_log::getDT() const
+{
+    if (dateTime)
+        return *dateTime;
+    QString stem = name;
+    const auto at = stem.indexOf(QLatin1String(".ld"));
+    if (at >= 0)
+        stem.remove(at, 3);
+    const QStringList fields = stem.split('-');
+    QDateTime parsed;
+    if (fields.size() >= 5) {
+        const QString text =
+            QString(fields[3]).replace('.', '-') + ' ' + QString(fields[4]).replace('.', ':');
+        parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    dateTime = parsed;
+    return parsed;
+}
+
+QString Motec_log::getHumanName() const
+{
+    return getHumanName(QDateTime::currentDateTime());
+}
+
+QString Motec_log::getHumanName(const QDateTime &now) const
+{
+    const QDateTime when = getDT();
+    if (!when.isValid())
+        return QStringLiteral("age unknown");
+    const qint64 micros = when.msecsTo(now) * 1000;
+    qint64 number = micros / 86'400'000'000LL;
+    QString unit = QStringLiteral("day");
+    if (number < 1) {
+        number = micros / 3'600'000'000LL;
+        unit = QStringLiteral("hour");
+        if (number < 1) {
+            number = micros / 60'000'000LL;
+            unit = QStringLiteral("minute");
+        }
+    }
+    return QStringLiteral("%1 %2%3 ago").arg(number).arg(unit, number >= 2 ? "s" : "");
+}
+
+QString Motec_log::getHumanTrack() const
+{
+    return QString(track).replace('_', ' ').toUpper();
+}
+
+QString Motec_log::getHumanCar() const
+{
+    return QString(car).replace('_', ' ').toUpper();
+}

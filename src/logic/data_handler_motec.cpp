@@ -1,0 +1,93 @@
+// Sending a MoTeC log with the setup it was driven with.
+#include "data_handler.h"
+
+#include "general/debug_log.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/service_protocol.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <cstdio>
+
+namespace {
+
+QHttpPart textPart(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=\"") + name.toUtf8() + '"');
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+// A file name as a quoted parameter: quotes, backslashes and line breaks percent-encoded.
+QByteArray quotedFileName(const QString &name)
+{
+    QByteArray out;
+    for (const char c : name.toUtf8()) {
+        if (c == '"' || c == '\\' || c == '\r' || c == '\n')
+            out += '%' + QByteArray::number(uchar(c), 16).toUpper().rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return '"' + out + '"';
+}
+
+void writeToConsole(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+QCoro::Task<void> DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
+                                               std::function<void(qint64, qint64)> onProgress)
+{
+    const QString name = log.name;
+    auto file = std::make_unique<QFile>(log.path.value_or(QString()));
+    if (!file->open(QIODevice::ReadOnly)) {
+        dlog(QStringLiteral("cannot upload %1: %2").arg(name, file->errorString()));
+        co_return;
+    }
+
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"file\"; filename=") + quotedFileName(name));
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    // Streamed from disk in pieces as the body goes out; never read whole.
+    filePart.setBodyDevice(file.get());
+    file.release()->setParent(form);
+    form->append(filePart);
+    form->append(textPart(Protocol::Key::setup, setup.id));
+    form->append(textPart(Protocol::Key::userId, QString::number(AccessHandler().userId())));
+    form->append(textPart(Protocol::Key::token, AccessHandler::token().value_or(QString())));
+
+    auto *manager = new QNetworkAccessManager;
+    manager->setTransferTimeout(int(AppState::current().config().transferTimeout.count()));
+    QNetworkReply *reply =
+        manager->post(QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form);
+    form->setParent(reply);
+    // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
+    if (onProgress)
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                         [onProgress](qint64 sent, qint64 total) {
+                             if (total > 0)
+                                 onProgress(sent, total);
+                         });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, manager, name] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            dlog(QStringLiteral("upload of %1 failed: %2").arg(name, reply->errorString()));
+        writeToConsole(status == 200 ? reply->readAll() : QByteArray("not Uploaded!"));
+        reply->deleteLater();
+        manager->deleteLater();
+    });
+    co_return;
+}

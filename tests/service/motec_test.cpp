@@ -1,0 +1,327 @@
+// MoTeC uploads: saveMotec.php (multipart), getMotec.php, the logs listed by
+// getSharinginfo.php, their downloads, the upload cap, stored names and expiry.
+#include "service_fixture.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace servicetest;
+
+namespace {
+
+constexpr std::uint64_t cap = 65536;
+const std::string logName = "Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld";
+
+std::string bytesOf(std::size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed) * 17) & 0xff);
+    }
+    return bytes;
+}
+
+// Every file below the data folder, relative to it.
+std::vector<std::string> filesBelow(const std::filesystem::path &folder)
+{
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) {
+            files.push_back(std::filesystem::relative(entry.path(), folder).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+class Motec : public ServiceTest {
+protected:
+    std::vector<std::string> serviceArgs() const override
+    {
+        return {"--max-upload-bytes", std::to_string(cap)};
+    }
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        alice = signUp("alice");
+        bob = signUp("bob");
+        shared = publish(alice, 1, "everyone");
+    }
+
+    Reply upload(const Session &from, const std::string &setupId, const std::string &name,
+                 const std::string &bytes)
+    {
+        return client_->uploadMotec(name, bytes, setupId, from.idText(), from.token);
+    }
+    Json sharedLogs(const Session &owner, const std::string &setupId)
+    {
+        return call("/tuneshelf/getSharinginfo.php", {{"id", setupId}}, owner)
+            .json()["motec_files"];
+    }
+    std::size_t storedFiles()
+    {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto &entry :
+             std::filesystem::directory_iterator(dataDir() / "motec" / "files")) {
+            ++count;
+        }
+        return count;
+    }
+
+    Session alice, bob;
+    PublishedSetup shared;
+};
+
+TEST_F(Motec, UploadIsListedForItsUploaderSharedWithTheOwnerAndDownloadable)
+{
+    const std::string bytes = bytesOf(5000, 1);
+    const Reply reply = upload(bob, shared.id, logName, bytes);
+    expectJsonOk(reply);
+
+    const Reply mine = call("/tuneshelf/getMotec.php", {}, bob);
+    expectJsonOk(mine);
+    const Json list = mine.json();
+    ASSERT_EQ(list.size(), 1u);
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : list[0].items()) {
+        keys.push_back(key);
+    }
+    ASSERT_GE(keys.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 3),
+              (std::vector<std::string>{"owner_id", "filename", "setup_id"}));
+    EXPECT_EQ(list[0]["owner_id"], bob.idText());
+    EXPECT_EQ(list[0]["filename"], logName);
+    EXPECT_EQ(list[0]["setup_id"], shared.id);
+    EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, alice).body, "[]") << "only one's own uploads";
+
+    const Json logs = sharedLogs(alice, shared.id);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["username"], "bob");
+    EXPECT_TRUE(logs[0]["timestamp"].is_string());
+    EXPECT_EQ(logs[0]["timestamp"].get<std::string>().find('~'), std::string::npos);
+    const std::string stored = logs[0]["filename"];
+    EXPECT_TRUE(isLowerHex(stored, 32)) << stored;
+
+    const Reply download = client_->get("/tuneshelf/motec_data/" + stored);
+    EXPECT_EQ(download.status, 200);
+    EXPECT_EQ(download.contentType, "application/octet-stream");
+    EXPECT_EQ(download.body, bytes);
+    EXPECT_NE(download.contentDisposition.find(logName), std::string::npos)
+        << download.contentDisposition;
+}
+
+TEST_F(Motec, TakesTheMultipartLayoutOfTheDesktopProgram)
+{
+    // A quoted boundary with base64 letters, part headers in the order Qt writes them.
+    const std::string boundary = "boundary_.oOo._MzQ1Njc4+OTAx/MjM0NTY3=";
+    const std::string bytes = bytesOf(777, 11);
+    const auto part = [&](const std::string &disposition, const std::string &type,
+                          const std::string &content) {
+        return "--" + boundary + "\r\n" + (type.empty() ? "" : "Content-Type: " + type + "\r\n") +
+               "Content-Disposition: " + disposition + "\r\n\r\n" + content + "\r\n";
+    };
+    const std::string body = part("form-data; name=\"file\"; filename=\"" + logName + "\"",
+                                  "application/octet-stream", bytes) +
+                             part("form-data; name=\"setup\"", "", shared.id) +
+                             part("form-data; name=\"user_id\"", "", bob.idText()) +
+                             part("form-data; name=\"token\"", "", bob.token) + "--" + boundary +
+                             "--\r\n";
+    const Reply reply = client_->postRaw("/tuneshelf/saveMotec.php", body,
+                                         "multipart/form-data; boundary=\"" + boundary + "\"");
+    expectJsonOk(reply);
+    const Json logs = sharedLogs(alice, shared.id);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + logs[0]["filename"].get<std::string>()).body,
+              bytes);
+}
+
+TEST_F(Motec, StoredNamesAreRandomAndRequestNamesNeverBecomePaths)
+{
+    const std::vector<std::string> names = {
+        logName,
+        logName,
+        "../../../escape.ld",
+        "/etc/passwd",
+        "..\\..\\win.ld",
+        "a/b/c.ld",
+        "N\xc3\xbcrburgring-\xd1\x81-1-2024.01.01-10.00.00.ld",
+        "quote\"and;semicolon.ld",
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(upload(bob, shared.id, names[i], bytesOf(100 + i, static_cast<int>(i))).status,
+                  200)
+            << names[i];
+    }
+    const Json mine = call("/tuneshelf/getMotec.php", {}, bob).json();
+    ASSERT_EQ(mine.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(mine[i]["filename"], names[i]) << "the original name is kept as it came";
+    }
+
+    std::vector<std::string> expectedFiles;
+    std::set<std::string> storedNames;
+    for (const auto &log : sharedLogs(alice, shared.id)) {
+        const std::string stored = log["filename"];
+        storedNames.insert(stored);
+        expectedFiles.push_back("motec/files/" + stored);
+        const Reply download = client_->get("/tuneshelf/motec_data/" + stored);
+        EXPECT_EQ(download.status, 200);
+        EXPECT_EQ(download.contentDisposition.find_first_of("\r\n"), std::string::npos);
+        EXPECT_EQ(
+            std::count(download.contentDisposition.begin(), download.contentDisposition.end(), '"'),
+            2)
+            << download.contentDisposition;
+    }
+    EXPECT_EQ(storedNames.size(), names.size()) << "the same name twice is stored twice";
+
+    // Nothing but the database and the stored logs exists in the data folder.
+    for (const auto &file : filesBelow(dataDir())) {
+        const bool database = file.rfind("tuneshelf.sqlite3", 0) == 0;
+        const bool stored =
+            std::find(expectedFiles.begin(), expectedFiles.end(), file) != expectedFiles.end();
+        EXPECT_TRUE(database || stored) << file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "escape.ld"));
+}
+
+TEST_F(Motec, DownloadsAnswerOnlyForStoredNames)
+{
+    ASSERT_EQ(upload(bob, shared.id, logName, bytesOf(10, 2)).status, 200);
+    for (const std::string &name :
+         {std::string(32, '0'), std::string("tuneshelf.sqlite3"),
+          std::string("..%2ftuneshelf.sqlite3"), std::string("%2e%2e%2ftuneshelf.sqlite3"), logName,
+          std::string("files")}) {
+        EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + name).status, 404) << name;
+    }
+}
+
+TEST_F(Motec, TheUploadCapIsExact)
+{
+    EXPECT_EQ(upload(bob, shared.id, "exact.ld", bytesOf(cap, 3)).status, 200);
+    EXPECT_EQ(upload(bob, shared.id, "over.ld", bytesOf(cap + 1, 4)).status, 413);
+    EXPECT_EQ(upload(bob, shared.id, "far-over.ld", bytesOf(cap + 3 * 1024 * 1024, 5)).status, 413);
+    // Beyond what it reads at all the service refuses the body unread; the client may see
+    // the refusal or a closed connection, but never success.
+    EXPECT_NE(upload(bob, shared.id, "huge.ld", bytesOf(24 * 1024 * 1024, 6)).status, 200);
+
+    const Json mine = call("/tuneshelf/getMotec.php", {}, bob).json();
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0]["filename"], "exact.ld");
+    EXPECT_EQ(storedFiles(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
+}
+
+TEST_F(Motec, RefusedUploadsStoreNothing)
+{
+    const Session carol = signUp("carol");
+    const auto hidden = publish(alice, 2, "nobody");
+    const auto friendsOnly = publish(alice, 3, "friends");
+    const std::string bytes = bytesOf(1000, 6);
+    struct Case {
+        const char *what;
+        std::vector<UploadPart> parts;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"user_id of another user",
+         {{"file", bytes, logName},
+          {"setup", shared.id, ""},
+          {"user_id", alice.idText(), ""},
+          {"token", bob.token, ""}},
+         403},
+        {"setup nobody may borrow",
+         {{"file", bytes, logName},
+          {"setup", hidden.id, ""},
+          {"user_id", bob.idText(), ""},
+          {"token", bob.token, ""}},
+         404},
+        {"friends setup of a non-friend",
+         {{"file", bytes, logName},
+          {"setup", friendsOnly.id, ""},
+          {"user_id", bob.idText(), ""},
+          {"token", bob.token, ""}},
+         404},
+        {"unknown setup",
+         {{"file", bytes, logName},
+          {"setup", "ffff", ""},
+          {"user_id", bob.idText(), ""},
+          {"token", bob.token, ""}},
+         404},
+        {"no file part",
+         {{"setup", shared.id, ""}, {"user_id", bob.idText(), ""}, {"token", bob.token, ""}},
+         400},
+        {"no setup part",
+         {{"file", bytes, logName}, {"user_id", bob.idText(), ""}, {"token", bob.token, ""}},
+         400},
+        {"file under another part name",
+         {{"log", bytes, logName},
+          {"setup", shared.id, ""},
+          {"user_id", bob.idText(), ""},
+          {"token", bob.token, ""}},
+         400},
+        {"two files",
+         {{"file", bytes, logName},
+          {"file", bytes, logName},
+          {"setup", shared.id, ""},
+          {"user_id", bob.idText(), ""},
+          {"token", bob.token, ""}},
+         400},
+    };
+    for (const auto &c : cases) {
+        const Reply reply = client_->uploadParts("/tuneshelf/saveMotec.php", c.parts);
+        EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+    }
+    EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).body, "[]");
+    EXPECT_EQ(storedFiles(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
+
+    // Once friends, the friends-only setup takes uploads.
+    befriend(bob, alice);
+    EXPECT_EQ(upload(bob, friendsOnly.id, logName, bytes).status, 200);
+    EXPECT_EQ(sharedLogs(alice, friendsOnly.id).size(), 1u);
+    EXPECT_EQ(call("/tuneshelf/getSharinginfo.php", {{"id", friendsOnly.id}}, carol).status, 404);
+}
+
+TEST_F(Motec, AnIdentifierPublishedTwiceGoesToTheFirstOtherPublisher)
+{
+    const Session carol = signUp("carol");
+    // carol publishes first, then alice and bob publish the same file (same identifier).
+    PublishedSetup same = sampleSetup(9);
+    for (const Session *owner :
+         {&carol, &static_cast<const Session &>(alice), &static_cast<const Session &>(bob)}) {
+        ASSERT_EQ(save(*owner, same).status, 200);
+        setPolicy(*owner, same.id, "everyone");
+    }
+    ASSERT_EQ(upload(bob, same.id, logName, bytesOf(50, 7)).status, 200);
+    EXPECT_EQ(sharedLogs(carol, same.id).size(), 1u);
+    EXPECT_EQ(sharedLogs(alice, same.id).size(), 0u);
+    EXPECT_EQ(sharedLogs(bob, same.id).size(), 0u);
+
+    // Hidden from bob, carol's copy is passed over for alice's.
+    setPolicy(carol, same.id, "nobody");
+    ASSERT_EQ(upload(bob, same.id, logName, bytesOf(50, 8)).status, 200);
+    EXPECT_EQ(sharedLogs(alice, same.id).size(), 1u);
+}
+
+TEST_F(Motec, DownloadsEndThirtyDaysAfterTheUploadWhileTheUploaderKeepsTheRecord)
+{
+    const std::string bytes = bytesOf(3000, 9);
+    ASSERT_EQ(upload(bob, shared.id, logName, bytes).status, 200);
+    const std::string stored = sharedLogs(alice, shared.id)[0]["filename"];
+    const std::int64_t thirtyDays = 30LL * 24 * 3600;
+
+    restart({"--clock-offset", std::to_string(thirtyDays - 120)});
+    alice = login("alice", "pass word&=");
+    EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + stored).body, bytes);
+    EXPECT_EQ(sharedLogs(alice, shared.id).size(), 1u);
+
+    restart({"--clock-offset", std::to_string(thirtyDays + 1)});
+    alice = login("alice", "pass word&=");
+    bob = login("bob", "pass word&=");
+    EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + stored).status, 404);
+    EXPECT_EQ(sharedLogs(alice, shared.id), Json::array());
+    EXPECT_EQ(storedFiles(), 0u) << "the file is deleted";
+    EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).json().size(), 1u);
+}

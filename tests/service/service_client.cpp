@@ -1,0 +1,110 @@
+#include "service_client.h"
+
+#include <httplib.h>
+
+#include <csignal>
+
+namespace servicetest {
+
+namespace {
+
+Reply toReply(const httplib::Result &result)
+{
+    Reply reply;
+    if (!result) {
+        return reply;
+    }
+    reply.status = result->status;
+    reply.contentType = result->get_header_value("Content-Type");
+    reply.contentDisposition = result->get_header_value("Content-Disposition");
+    reply.body = result->body;
+    return reply;
+}
+
+std::string encodeComponent(const std::string &text)
+{
+    static const char *const hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~' || c == '*') {
+            out.push_back(c);
+        } else if (c == ' ') {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0f]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Json Reply::json() const
+{
+    return Json::parse(body, nullptr, false);
+}
+
+ServiceClient::ServiceClient(int port)
+    : client_(std::make_unique<httplib::Client>("127.0.0.1", port))
+{
+    // A service that refuses a body unread closes the connection while it is sent.
+    std::signal(SIGPIPE, SIG_IGN);
+    client_->set_read_timeout(60, 0);
+    client_->set_write_timeout(60, 0);
+    client_->set_connection_timeout(10, 0);
+}
+
+ServiceClient::~ServiceClient() = default;
+
+std::string ServiceClient::formEncode(const Fields &fields)
+{
+    std::string body;
+    for (const auto &[name, value] : fields) {
+        if (!body.empty()) {
+            body += '&';
+        }
+        body += encodeComponent(name) + "=" + encodeComponent(value);
+    }
+    return body;
+}
+
+Reply ServiceClient::post(const std::string &path, const Fields &fields)
+{
+    return postRaw(path, formEncode(fields), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+Reply ServiceClient::postRaw(const std::string &path, const std::string &body,
+                             const std::string &contentType)
+{
+    return toReply(client_->Post(path.c_str(), body, contentType.c_str()));
+}
+
+Reply ServiceClient::get(const std::string &path)
+{
+    return toReply(client_->Get(path.c_str()));
+}
+
+Reply ServiceClient::uploadMotec(const std::string &fileName, const std::string &bytes,
+                                 const std::string &setupId, const std::string &userId,
+                                 const std::string &token)
+{
+    return uploadParts("/tuneshelf/saveMotec.php", {{"file", bytes, fileName},
+                                                    {"setup", setupId, ""},
+                                                    {"user_id", userId, ""},
+                                                    {"token", token, ""}});
+}
+
+Reply ServiceClient::uploadParts(const std::string &path, const std::vector<UploadPart> &parts)
+{
+    httplib::MultipartFormDataItems items;
+    for (const auto &part : parts) {
+        items.push_back({part.name, part.content, part.fileName,
+                         part.fileName.empty() ? "" : "application/octet-stream"});
+    }
+    return toReply(client_->Post(path.c_str(), items));
+}
+
+} // namespace servicetest
