@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "general/debug_log.h"
 #include "logic/app_state.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     DebugLog::setFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/tuneshelf.log"));
 
+    // The theme before the first widget, so that every widget starts in it.
+    Theme::apply(app);
     AppState state(AppState::defaultConfig());
     MyApp window;
     window.show();

@@ -63,6 +63,8 @@ void shoot(QWidget *widget, const QString &name)
 void shootNow(QWidget *widget, const QString &name)
 {
     const QString file = g_out + QLatin1Char('/') + name + QStringLiteral(".png");
+    // Styles and palettes arrive with the posted polish requests; nothing else may run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     widget->ensurePolished();
     if (!widget->grab().save(file)) {
         std::cerr << "screenshots: could not write " << file.toStdString() << "\n";
@@ -157,6 +159,7 @@ int main(int argc, char **argv)
     const QString password =
         argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("screenshots-pw");
     DebugLog::setStderrEnabled(false);
+    Theme::apply(app);
 
     // Settings of their own: nothing of the real user's is read or written.
     QTemporaryDir config;

@@ -1,6 +1,5 @@
 #include "login.h"
 
-#include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/settings_handler.h"
 #include "logic/startup.h"
