@@ -13,10 +13,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
 
@@ -92,17 +94,27 @@ int upload(const QString &server, int megabytes)
     QCoro::waitFor(AccessHandler().tryLogin("bench", "bench-password"));
 
     const auto log = Motec_log::fromPath(path);
-    const Setup setup(SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "x"});
+    const Setup setup(SetupFields{.name = "a.json",
+                                  .content = "{\"carName\": \"bmw_m4_gt3\"}",
+                                  .track = "Spa",
+                                  .id = "bench-setup"});
+    QCoro::waitFor(DataHandler::uploadSetup(setup));
+
+    // A plain event loop: QTest::qWaitFor sleeps between rounds and would throttle the body.
     const double before = bench::currentRssMb();
     qint64 sent = 0, total = -1;
+    QEventLoop loop;
     const double ms = bench::timeMs([&] {
         QCoro::waitFor(DataHandler::uploadMotecData(*log, setup, [&](qint64 s, qint64 t) {
             sent = s;
             total = t;
+            if (s == t)
+                loop.quit();
         }));
-        (void)QTest::qWaitFor([&] { return total > 0 && sent == total; }, 600000);
+        loop.exec();
     });
-    QTest::qWait(200); // the reply
+    QTimer::singleShot(500, &loop, &QEventLoop::quit); // the reply
+    loop.exec();
     bench::figure("upload MB", megabytes, 0);
     bench::figure("upload ms", ms, 0);
     bench::figure("upload rss before MB", before, 1);
