@@ -43,7 +43,9 @@ QCoro::Task<void> Startup::load(StartupHooks hooks)
         const bool found = co_await LocalManager().init();
         if (!found && hooks.gameMissing)
             hooks.gameMissing();
-        co_await DataHandler::init({.blockLocal = true});
+        // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
+        DataHandler::InitOptions options{.blockLocal = true};
+        co_await DataHandler::init(std::move(options));
         co_await FriendsHandler::init();
     } catch (const std::exception &e) {
         const QString reason = QString::fromStdString(e.what());
