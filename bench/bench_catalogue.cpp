@@ -1,12 +1,23 @@
-// The catalogue reload against the reference service, beside the bare fetch and decode of
-// the same two lists; the four questions through the index beside a walk over the list;
-// the JSON decoding beside QJsonDocument.
-// usage: bench_catalogue SERVER_BIN [RUNS]
+// The catalogue at 10,000 and 20,000 setups of each kind (local files, cloud setups,
+// marketplace setups): the reload without its network share, the four questions for every
+// setup of the three lists, peak memory, and the JSON decoding of the marketplace reply, each
+// beside its baseline, with the 20k/10k ratios that show whether the work grows linearly.
+//
+// usage: bench_catalogue [RUNS [DATA]]
+//   Writes the setup files and the service's replies of both sizes (below DATA, where they
+//   are kept for the next time, or in a temporary folder), serves each size's
+//   replies from its own bench_reply_server (found beside this program) on 127.0.0.1, and
+//   measures each size in a process of its own, so that neither the server nor the other
+//   size counts towards the memory figures. The two sizes take turns run by run, so that a
+//   change in the machine's load during the benchmark falls on both alike.
+// usage: bench_catalogue --measure HOME URL REPLIES
+//   One size. Scans, loads once, prints "ready"; then answers each line "run" with one line
+//   of "key=value" figures, and "finish" with the closing figures, one "key=value" a line.
 #include "bench_support.h"
-#include "gendata.h"
+#include "catalogue_data.h"
 #include "general/debug_log.h"
+#include "general/form_fields.h"
 #include "general/json_reader.h"
-#include "general/webservice.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
@@ -14,46 +25,392 @@
 #include "logic/service_protocol.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <iostream>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotask.h>
+#include <string>
 
 namespace {
 
-constexpr int kCloud = 500;
-constexpr int kMarket = 1000;
+using Figures = QMap<QString, double>;
 
-QString startService(QProcess &process, const QString &bin, const QString &data)
+// One request exactly as a load sends it, the body read and nothing done with it: the
+// network's share of a load.
+QCoro::Task<qsizetype> bareExchange(const char *path)
 {
-    process.start(bin, {"--listen", "127.0.0.1:0", "--data", data, "--hash-cost", "min"});
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(15000))
-        out += process.readAllStandardOutput();
-    const auto m = QRegularExpression(R"((http://127\.0\.0\.1:\d+))").match(QString::fromUtf8(out));
-    return m.hasMatch() ? m.captured(1) : QString();
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request{QUrl(Protocol::url(path))};
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    const FormFields fields{{Protocol::Key::token, AccessHandler::token().value_or(QString())}};
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, fields.encoded()));
+    co_await reply.get();
+    co_return reply->readAll().size();
 }
 
-void publish(const Setup &s, const QString &id, const QString &policy)
+struct Answers {
+    int local = 0;
+    int online = 0;
+    int shared = 0;
+    int other = 0;
+    bool operator==(const Answers &) const = default;
+};
+
+Answers askIndexed(const SetupList &setups)
 {
-    FormFields fields{{"id", id},         {"user_id", QString::number(AccessHandler().userId())},
-                      {"track", s.track}, {"car", s.car()},
-                      {"name", s.name},   {"content", s.content}};
-    QCoro::waitFor(AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields));
-    if (policy != "nobody") {
-        FormFields change{{"id", id}, {"borrowing_policy", policy}};
-        QCoro::waitFor(
-            AccessHandler::getJsonListPost(Protocol::url(Protocol::kSetSharingInfo), change));
+    Answers a;
+    for (const auto &s : setups) {
+        a.local += DataHandler::isLocal(*s);
+        a.online += DataHandler::isOnline(*s);
+        a.shared += DataHandler::isShared(*s);
+        a.other += DataHandler::isOther(*s);
+    }
+    return a;
+}
+
+// The four questions by a walk over the lists, as they were answered before the index.
+Answers askByWalk(const SetupList &setups, const SetupList &local, const SetupList &cloud,
+                  const SetupList &market)
+{
+    const auto own = AccessHandler::username();
+    const auto any = [](const SetupList &list, const Setup &s, auto &&also) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const SetupPtr &o) { return o->equals(s) && also(*o); });
+    };
+    const auto always = [](const Setup &) { return true; };
+    Answers a;
+    for (const auto &s : setups) {
+        a.local += any(local, *s, always);
+        a.online += any(cloud, *s, always);
+        a.shared += any(cloud, *s, [](const Setup &o) {
+            return o.borrowingPolicy != Protocol::Policy::nobody;
+        });
+        a.other += any(market, *s, [&](const Setup &o) { return o.username != own; });
+    }
+    return a;
+}
+
+void put(const char *key, double value, char end = '\n')
+{
+    std::printf("%s=%.9g%c", key, value, end);
+}
+
+SetupList allThreeLists()
+{
+    return DataHandler::localSetups() + DataHandler::cloudSetups().value_or(SetupList()) +
+           DataHandler::marketSetups();
+}
+
+// One load, the questions twice and the bare exchange, as one line of figures.
+void measureOnce()
+{
+    // Wall time, and CPU time of this process (all threads).
+    double cpu = bench::cpuMs();
+    double faults = bench::minorFaults();
+    const double load =
+        bench::timeMs([] { QCoro::waitFor(DataHandler::init({.blockLocal = true})); });
+    const double loadCpu = bench::cpuMs() - cpu;
+    const double loadFaults = bench::minorFaults() - faults;
+
+    const SetupList asked = allThreeLists();
+    // The first questions after a load build the indexes of the new lists.
+    const double firstAsk = bench::timeMs([&] { askIndexed(asked); });
+    const double nextAsk = bench::timeMs([&] { askIndexed(asked); });
+
+    qsizetype bytes = 0;
+    cpu = bench::cpuMs();
+    faults = bench::minorFaults();
+    const double exchange = bench::timeMs([&] {
+        bytes = QCoro::waitFor(bareExchange(Protocol::kMySetups)) +
+                QCoro::waitFor(bareExchange(Protocol::kMarketSetups));
+    });
+    const double exchangeCpu = bench::cpuMs() - cpu;
+    const double exchangeFaults = bench::minorFaults() - faults;
+
+    put("load_ms", load, ' ');
+    put("load_cpu_ms", loadCpu, ' ');
+    put("exchange_ms", exchange, ' ');
+    put("exchange_cpu_ms", exchangeCpu, ' ');
+    put("load_net_ms", load - exchange, ' ');
+    put("load_net_cpu_ms", loadCpu - exchangeCpu, ' ');
+    put("load_faults_k", loadFaults / 1000.0, ' ');
+    put("exchange_faults_k", exchangeFaults / 1000.0, ' ');
+    put("ask_first_ms", firstAsk, ' ');
+    put("ask_next_ms", nextAsk, ' ');
+    put("exchange_mb", double(bytes) / (1024.0 * 1024.0));
+}
+
+// The figures that need no repeating; the walk and the JSON decoding come after the peak
+// memory is taken, so that they do not count towards it.
+bool finish(const QString &replies, double rssScanned)
+{
+    put("rss_peak_mb", bench::peakRssMb());
+    put("rss_scanned_mb", rssScanned);
+    const SetupList asked = allThreeLists();
+    const Answers answers = askIndexed(asked);
+    put("local", double(DataHandler::localSetups().size()));
+    put("cloud", double(DataHandler::cloudSetups().value_or(SetupList()).size()));
+    put("market", double(DataHandler::marketSetups().size()));
+    put("merged", double(DataHandler::allSetups().size()));
+    put("asked", double(asked.size()));
+    put("yes_local", answers.local);
+    put("yes_online", answers.online);
+    put("yes_shared", answers.shared);
+    put("yes_other", answers.other);
+
+    // The walk on a sample (all of them would take minutes), checked against the index; the
+    // indexed figure per setup comes from the whole passes.
+    SetupList sample;
+    const qsizetype step = std::max<qsizetype>(1, asked.size() / 300);
+    for (qsizetype i = 0; i < asked.size(); i += step)
+        sample.append(asked[i]);
+    const SetupList local = DataHandler::localSetups();
+    const SetupList cloud = DataHandler::cloudSetups().value_or(SetupList());
+    const SetupList market = DataHandler::marketSetups();
+    Answers walked;
+    const double walkMs = bench::timeMs([&] { walked = askByWalk(sample, local, cloud, market); });
+    if (!(walked == askIndexed(sample))) {
+        std::fprintf(stderr, "the index and the walk answer differently\n");
+        return false;
+    }
+    put("ask_walk_us", walkMs * 1000.0 / double(sample.size()));
+
+    // Decoding the marketplace reply, in order, beside QJsonDocument (which sorts members).
+    QFile marketReply(replies + QString::fromLatin1(Protocol::kMarketSetups));
+    if (!marketReply.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray utf8 = marketReply.readAll();
+    std::vector<double> ours, qt;
+    for (int r = 0; r < 3; ++r) {
+        ours.push_back(bench::timeMs([&] { JsonReader::parseUtf8(utf8); }));
+        qt.push_back(bench::timeMs([&] { QJsonDocument::fromJson(utf8); }));
+    }
+    put("json_ms", bench::median(ours));
+    put("json_qt_ms", bench::median(qt));
+    return true;
+}
+
+int measure(const QString &home, const QString &url, const QString &replies)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CONFIG_HOME");
+    DebugLog::setStderrEnabled(false);
+
+    QTemporaryDir config;
+    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
+                                          .keychainService = {},
+                                          .tokenFile = config.path() + "/token"},
+                             .serviceUrl = url});
+    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
+        return 1;
+    QCoro::waitFor(LocalManager().init());
+    const double rssScanned = bench::currentRssMb();
+    state.session.username = QString::fromLatin1(bench::kCatalogueUser);
+    state.session.token = QStringLiteral("bench-token");
+
+    // The first load asks for the car icons and the friends list; later loads do not.
+    QCoro::waitFor(DataHandler::init({.blockLocal = true}));
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (std::string command; std::getline(std::cin, command);) {
+        if (command == "run") {
+            measureOnce();
+        } else if (command == "finish") {
+            const bool ok = finish(replies, rssScanned);
+            std::printf("end\n");
+            std::fflush(stdout);
+            return ok ? 0 : 1;
+        }
+        std::fflush(stdout);
+    }
+    return 1;
+}
+
+// The next line a child prints; empty when it ended first.
+QByteArray lineOf(QProcess &process)
+{
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(-1))
+            return {};
+    return process.readLine().trimmed();
+}
+
+void addFigures(const QByteArray &line, QMap<QString, std::vector<double>> &into)
+{
+    for (const QByteArray &pair : line.split(' ')) {
+        const auto eq = pair.indexOf('=');
+        if (eq > 0)
+            into[QString::fromLatin1(pair.left(eq))].push_back(pair.mid(eq + 1).toDouble());
     }
 }
 
-bool account(const QString &name)
+// One size: its files and replies, the server for them and the measuring process.
+struct Size {
+    int count = 0;
+    std::optional<QTemporaryDir> temporary; // without a data folder
+    QProcess server;
+    QProcess measuring;
+    QMap<QString, std::vector<double>> samples;
+
+    // The files of this size below `data` (written unless a complete set is there), or in a
+    // temporary folder when `data` is empty.
+    bool start(const QString &data)
+    {
+        // The version in the name goes up whenever the generated catalogue changes.
+        const QString root = data.isEmpty()
+                                 ? temporary.emplace().path()
+                                 : QStringLiteral("%1/catalogue-v1-%2").arg(data).arg(count);
+        const QString home = root + "/home";
+        const QString replies = root + "/replies";
+        const QString complete = root + "/complete";
+        if (!QFile::exists(complete)) {
+            QDir(home).removeRecursively();
+            QDir(replies).removeRecursively();
+            bench::writeCatalogue(home, replies, count);
+            if (!QFile(complete).open(QIODevice::WriteOnly))
+                return false;
+        }
+
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QCoreApplication::applicationDirPath() + "/bench_reply_server", {replies});
+        const QString url = QString::fromLatin1(lineOf(server));
+        if (!url.startsWith("http://127.0.0.1:")) {
+            std::fprintf(stderr, "bench_reply_server did not start\n");
+            return false;
+        }
+        measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        measuring.start(QCoreApplication::applicationFilePath(), {"--measure", home, url, replies});
+        if (lineOf(measuring) != "ready") {
+            std::fprintf(stderr, "measuring %d setups did not start\n", count);
+            return false;
+        }
+        return true;
+    }
+
+    bool run()
+    {
+        measuring.write("run\n");
+        measuring.waitForBytesWritten(-1);
+        const QByteArray line = lineOf(measuring);
+        addFigures(line, samples);
+        return !line.isEmpty();
+    }
+
+    std::optional<Figures> finish()
+    {
+        measuring.write("finish\n");
+        measuring.waitForBytesWritten(-1);
+        Figures figures;
+        for (QByteArray line = lineOf(measuring); !line.isEmpty() && line != "end";
+             line = lineOf(measuring)) {
+            QMap<QString, std::vector<double>> one;
+            addFigures(line, one);
+            for (auto it = one.cbegin(); it != one.cend(); ++it)
+                figures.insert(it.key(), it.value().front());
+        }
+        measuring.waitForFinished(-1);
+        server.terminate();
+        server.waitForFinished(5000);
+        if (measuring.exitStatus() != QProcess::NormalExit || measuring.exitCode() != 0)
+            return std::nullopt;
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+            figures.insert(it.key(), bench::median(it.value()));
+        return figures;
+    }
+
+    ~Size()
+    {
+        for (QProcess *p : {&measuring, &server})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+};
+
+struct Row {
+    const char *label;
+    QString key;
+    int decimals;
+};
+
+int compare(int runs, const QString &data)
 {
-    QCoro::waitFor(AccessHandler().createAccount(name, "pw"));
-    return QCoro::waitFor(AccessHandler().tryLogin(name, "pw")) &&
-           AccessHandler::username() == name;
+    std::printf("median of %d runs, the two sizes taking turns; DataHandler::init({.blockLocal = "
+                "true}) after one local scan, replies served from 127.0.0.1\n",
+                runs);
+    std::printf("excluding the network = each load minus the bare exchange of the same two "
+                "replies right after it\n");
+    std::fflush(stdout);
+
+    Size small, large;
+    small.count = 10000;
+    large.count = 20000;
+    if (!small.start(data) || !large.start(data))
+        return 1;
+    for (int r = 0; r < runs; ++r)
+        if (!small.run() || !large.run())
+            return 1;
+    auto a = small.finish();
+    auto b = large.finish();
+    if (!a || !b) {
+        std::fprintf(stderr, "a measuring process failed\n");
+        return 1;
+    }
+    for (Figures *f : {&*a, &*b})
+        f->insert("ask_indexed_us", f->value("ask_next_ms") * 1000.0 / f->value("asked"));
+
+    const Row rows[] = {
+        {"setups: local", "local", 0},
+        {"        cloud", "cloud", 0},
+        {"        marketplace (after the friends filter)", "market", 0},
+        {"        My Setups (cloud + local without twin)", "merged", 0},
+        {"load ms, excluding the network", "load_net_ms", 1},
+        {"  whole load ms", "load_ms", 1},
+        {"  bare exchange of the replies ms (baseline)", "exchange_ms", 1},
+        {"  replies MB", "exchange_mb", 1},
+        {"load cpu ms, excluding the network", "load_net_cpu_ms", 1},
+        {"  whole load cpu ms", "load_cpu_ms", 1},
+        {"  bare exchange cpu ms (baseline)", "exchange_cpu_ms", 1},
+        {"  fresh pages per load, thousands", "load_faults_k", 1},
+        {"  fresh pages per bare exchange, thousands", "exchange_faults_k", 1},
+        {"questions: setups asked (local+cloud+market)", "asked", 0},
+        {"  four questions, first pass after a load ms", "ask_first_ms", 1},
+        {"  four questions, next pass ms", "ask_next_ms", 1},
+        {"  us per setup, indexed (next pass)", "ask_indexed_us", 2},
+        {"  us per setup, walk over the lists (baseline)", "ask_walk_us", 2},
+        {"  isLocal yes", "yes_local", 0},
+        {"  isOnline yes", "yes_online", 0},
+        {"  isShared yes", "yes_shared", 0},
+        {"  isOther yes", "yes_other", 0},
+        {"peak rss MB", "rss_peak_mb", 1},
+        {"  rss after the local scan MB", "rss_scanned_mb", 1},
+        {"json decode of the marketplace reply ms", "json_ms", 1},
+        {"  QJsonDocument ms (baseline)", "json_qt_ms", 1},
+    };
+    const auto ratio = [&](const QString &key) {
+        return b->value(key) / std::max(a->value(key), 1e-9);
+    };
+    std::printf("%-52s %12s %12s %8s\n", "", "10k", "20k", "20k/10k");
+    for (const Row &row : rows)
+        std::printf("%-52s %12.*f %12.*f %8.2f\n", row.label, row.decimals, a->value(row.key),
+                    row.decimals, b->value(row.key), ratio(row.key));
+    std::printf("catalogue 20k/10k: %.2f\n", ratio("load_net_ms"));
+    std::printf("questions 20k/10k: %.2f\n", ratio("ask_first_ms"));
+    return 0;
 }
 
 } // namespace
@@ -61,122 +418,13 @@ bool account(const QString &name)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_catalogue SERVER_BIN [RUNS]\n");
-        return 2;
-    }
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    DebugLog::setStderrEnabled(false);
-
-    QTemporaryDir home, data, config;
-    gendata::Options options;
-    options.home = QFile::encodeName(home.path()).toStdString();
-    options.gridCars = 20;
-    options.gridTracks = 10;
-    options.gridFiles = 10;
-    options.oddEntries = false;
-    options.motecPairs = 0;
-    gendata::generate(options);
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
-
-    QProcess service;
-    const QString url = startService(service, QString::fromLocal8Bit(argv[1]), data.path());
-    if (url.isEmpty()) {
-        std::fprintf(stderr, "the service did not start\n");
-        return 1;
-    }
-    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
-                                          .tokenFile = config.path() + "/token"},
-                             .serviceUrl = url});
-    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
-        return 1;
-    QCoro::waitFor(LocalManager().init());
-    const SetupList local = LocalManager::localSetups();
-
-    // Another user shares setups with everyone; the user publishes some of the local ones.
-    if (!account("sharer"))
-        return 1;
-    for (int i = 0; i < kMarket; ++i) {
-        const Setup &s = *local[i % local.size()];
-        publish(Setup(SetupFields{.name = QString("shared %1.json").arg(i),
-                                  .content = s.content,
-                                  .track = s.track,
-                                  .id = {}}),
-                QString("m%1").arg(i), "everyone");
-    }
-    if (!account("bench"))
-        return 1;
-    for (int i = 0; i < kCloud; ++i)
-        publish(*local[i], local[i]->id, "nobody");
-
-    QCoro::waitFor(DataHandler::init({.blockLocal = true})); // warm: icons asked once
-    std::vector<double> reload, fetch;
-    for (int r = 0; r < runs; ++r) {
-        reload.push_back(
-            bench::timeMs([] { QCoro::waitFor(DataHandler::init({.blockLocal = true})); }));
-        fetch.push_back(bench::timeMs([] {
-            QCoro::waitFor(AccessHandler::getJsonListPost(Protocol::url(Protocol::kMySetups)));
-            QCoro::waitFor(AccessHandler::getJsonListPost(Protocol::url(Protocol::kMarketSetups)));
-        }));
-    }
-    const double reloadMs = bench::median(reload);
-    const double fetchMs = bench::median(fetch);
-    bench::figure("catalogue local setups", double(local.size()), 0);
-    bench::figure("catalogue cloud setups", double(DataHandler::cloudSetups()->size()), 0);
-    bench::figure("catalogue market setups", double(DataHandler::marketSetups().size()), 0);
-    bench::figure("catalogue reload ms", reloadMs);
-    bench::figure("catalogue bare fetch+decode ms", fetchMs);
-    bench::figure("catalogue reload/fetch", reloadMs / fetchMs);
-
-    // The four questions for every card of My Setups and the marketplace.
-    const SetupList cards = DataHandler::allSetups() + DataHandler::marketSetups();
-    int yes = 0;
-    const double indexed = bench::timeMs([&] {
-        for (const auto &s : cards)
-            yes += DataHandler::isLocal(*s) + DataHandler::isOnline(*s) +
-                   DataHandler::isShared(*s) + DataHandler::isOther(*s);
-    });
-    const SetupList cloud = *DataHandler::cloudSetups();
-    const SetupList market = DataHandler::marketSetups();
-    int walkYes = 0;
-    const double walked = bench::timeMs([&] {
-        for (const auto &s : cards) {
-            for (const SetupList *list : {&local, &cloud, &cloud, &market})
-                for (const auto &o : *list)
-                    if (o->equals(*s)) {
-                        ++walkYes;
-                        break;
-                    }
+    const QStringList args = app.arguments();
+    if (args.value(1) == "--measure") {
+        if (args.size() != 5) {
+            std::fprintf(stderr, "usage: bench_catalogue --measure HOME URL REPLIES\n");
+            return 2;
         }
-    });
-    bench::figure("questions cards", double(cards.size()), 0);
-    bench::figure("questions indexed us per card", indexed * 1000 / double(cards.size()));
-    bench::figure("questions list walk us per card", walked * 1000 / double(cards.size()));
-    bench::figure("questions walk/indexed", walked / indexed);
-    if (yes == 0 || walkYes == 0)
-        std::fprintf(stderr, "no question answered yes\n");
-
-    // Decoding the marketplace reply.
-    QString body;
-    {
-        WebService web;
-        FormFields fields{{"token", *AccessHandler::token()}};
-        body = QCoro::waitFor(web.getURLString(Protocol::url(Protocol::kMarketSetups), fields));
+        return measure(args[2], args[3], args[4]);
     }
-    const QByteArray utf8 = body.toUtf8();
-    std::vector<double> ours, qt;
-    for (int r = 0; r < runs; ++r) {
-        ours.push_back(bench::timeMs([&] { JsonReader::parseUtf8(utf8); }));
-        qt.push_back(bench::timeMs([&] { QJsonDocument::fromJson(utf8); }));
-    }
-    bench::figure("json reply KB", double(utf8.size()) / 1024.0, 0);
-    bench::figure("json ordered decode ms", bench::median(ours));
-    bench::figure("json QJsonDocument ms", bench::median(qt));
-    bench::figure("json ordered/QJsonDocument", bench::median(ours) / bench::median(qt));
-    bench::figure("catalogue peak rss MB", bench::peakRssMb(), 1);
-
-    service.terminate();
-    service.waitForFinished(5000);
-    return 0;
+    return compare(args.size() > 1 ? std::max(1, args[1].toInt()) : 7, args.value(2));
 }

@@ -10,6 +10,10 @@ namespace bench {
 // Milliseconds taken by `f`.
 double timeMs(const std::function<void()> &f);
 double median(std::vector<double> values);
+// CPU time of this process so far (user and system, all threads), in milliseconds.
+double cpuMs();
+// Minor page faults of this process so far: pages it was given fresh.
+double minorFaults();
 // Peak resident set of this process so far, in MiB.
 double peakRssMb();
 // Resident set now, in MiB.

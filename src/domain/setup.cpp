@@ -16,7 +16,8 @@ Setup::Setup(SetupFields f, CarInfo info)
       id(std::move(f.id)), username(std::move(f.username)), path(std::move(f.path)),
       brand(std::move(f.brand)), borrowingPolicy(std::move(f.borrowingPolicy)),
       carWidget(std::move(f.carWidget)), trackWidget(std::move(f.trackWidget)),
-      car_(std::move(info.car)), carAsText_(std::move(info.carAsText))
+      car_(std::move(info.car)), carAsText_(std::move(info.carAsText)),
+      contentHash_(qHash(content, 0))
 {
 }
 
@@ -93,6 +94,8 @@ QString Setup::getHumanName() const
 
 bool Setup::equals(const Setup &other) const
 {
-    return name == other.name && content == other.content && track == other.track &&
-           car_ == other.car_;
+    if (this == &other)
+        return true;
+    return contentHash_ == other.contentHash_ && name == other.name && track == other.track &&
+           car_ == other.car_ && content == other.content;
 }

@@ -4,6 +4,7 @@
 #include "icon_view.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -59,6 +60,12 @@ public:
     // Same name, content, track and car, as exact texts.
     bool equals(const Setup &other) const;
 
+    // A hash of the content, worked out once when the record is made, so that lookups and
+    // comparisons of setups need not read the whole content each time. It takes a fixed
+    // seed, so equal contents have equal hashes in every record of the run; tables that file
+    // setups by it mix in their own seed.
+    size_t contentHash() const { return contentHash_; }
+
 private:
     struct CarInfo {
         QString car;       // text "carName", or "?"
@@ -69,6 +76,7 @@ private:
 
     QString car_;
     QString carAsText_;
+    size_t contentHash_;
 };
 
 using SetupPtr = std::shared_ptr<Setup>;

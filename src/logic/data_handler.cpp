@@ -115,28 +115,48 @@ bool isAcceptedFriend(const QString &username)
     return false;
 }
 
+// Name, track and content of a setup as a hash key. The hash takes the content hash the
+// setup worked out once, so neither a lookup nor the growth of a table reads the whole
+// content again; the content is compared only when everything else matches.
 struct MergeKey {
-    QString content;
+    size_t contentHash = 0;
     QString name;
     QString track;
-    bool operator==(const MergeKey &) const = default;
+    QString content;
+
+    static MergeKey of(const Setup &s) { return {s.contentHash(), s.name, s.track, s.content}; }
+    // The same with an empty track, for lookups that leave the track out.
+    static MergeKey withoutTrack(const Setup &s)
+    {
+        return {s.contentHash(), s.name, {}, s.content};
+    }
+
+    bool operator==(const MergeKey &o) const
+    {
+        return contentHash == o.contentHash && name == o.name && track == o.track &&
+               content == o.content;
+    }
 };
 
-size_t qHash(const MergeKey &k, size_t seed) noexcept
+size_t qHash(const MergeKey &key, size_t seed) noexcept
 {
-    return qHashMulti(seed, k.content, k.name, k.track);
+    return qHashMulti(seed, key.contentHash, key.name, key.track);
 }
 
 // Appends the local setups without an identical entry to `all`; an identical entry of the
 // cloud takes the local file's path.
 void mergeLocal(SetupList &all, const SetupList &local)
 {
+    const qsizetype most = all.size() + local.size();
     QSet<MergeKey> present;
-    QHash<MergeKey, SetupPtr> firstByContentAndName; // track left empty
+    present.reserve(most);
+    QHash<MergeKey, SetupPtr> firstByContentAndName;
+    firstByContentAndName.reserve(most);
     QSet<const Setup *> localRecords;
+    localRecords.reserve(local.size());
     const auto add = [&](const SetupPtr &s) {
-        present.insert({s->content, s->name, s->track});
-        const MergeKey contentAndName{s->content, s->name, {}};
+        present.insert(MergeKey::of(*s));
+        const MergeKey contentAndName = MergeKey::withoutTrack(*s);
         if (!firstByContentAndName.contains(contentAndName))
             firstByContentAndName.insert(contentAndName, s);
     };
@@ -144,13 +164,13 @@ void mergeLocal(SetupList &all, const SetupList &local)
         add(s);
 
     for (const auto &l : local) {
-        if (!present.contains({l->content, l->name, l->track})) {
+        if (!present.contains(MergeKey::of(*l))) {
             all.append(l);
             localRecords.insert(l.get());
             add(l);
             continue;
         }
-        const SetupPtr w = firstByContentAndName.value({l->content, l->name, {}});
+        const SetupPtr w = firstByContentAndName.value(MergeKey::withoutTrack(*l));
         if (w->id != l->id)
             dlog(QStringLiteral("FOUND IDENTICAL SETUPS WITHOUT MATCHING ID'S!! %1")
                      .arg(l->path.value_or(QString())));
@@ -237,11 +257,9 @@ QCoro::Task<void> DataHandler::_loadMarketSetups()
 
     const auto all = catalogue().allSetups;
     SetupIndex index;
-    for (const auto &m : *list) {
-        const SetupList equal = index.equalTo(all, *m);
-        if (!equal.isEmpty())
-            equal.first()->username = m->username;
-    }
+    for (const auto &m : *list)
+        if (const SetupPtr first = index.firstEqual(all, *m))
+            first->username = m->username;
     dlog(QStringLiteral("found %1 market setups.").arg(list->size()));
 }
 
@@ -276,28 +294,24 @@ std::optional<SetupList> DataHandler::cloudSetups()
 
 bool DataHandler::isLocal(const Setup &setup)
 {
-    return !catalogue()
-                .localIndex.equalTo(AppState::current().local.scannedSetups, setup)
-                .isEmpty();
+    return catalogue().localIndex.anyEqual(AppState::current().local.scannedSetups, setup);
 }
 
 bool DataHandler::isOnline(const Setup &setup)
 {
-    return !catalogue().cloudIndex.equalTo(catalogue().cloudSetups, setup).isEmpty();
+    return catalogue().cloudIndex.anyEqual(catalogue().cloudSetups, setup);
 }
 
 bool DataHandler::isShared(const Setup &setup)
 {
-    const SetupList equal = catalogue().cloudIndex.equalTo(catalogue().cloudSetups, setup);
-    return std::any_of(equal.begin(), equal.end(), [](const SetupPtr &s) {
-        return s->borrowingPolicy != Protocol::Policy::nobody;
+    return catalogue().cloudIndex.anyEqual(catalogue().cloudSetups, setup, [](const Setup &s) {
+        return s.borrowingPolicy != Protocol::Policy::nobody;
     });
 }
 
 bool DataHandler::isOther(const Setup &setup)
 {
     const auto own = AccessHandler::username();
-    const SetupList equal = catalogue().marketIndex.equalTo(catalogue().marketplaceSetups, setup);
-    return std::any_of(equal.begin(), equal.end(),
-                       [&](const SetupPtr &s) { return s->username != own; });
+    return catalogue().marketIndex.anyEqual(catalogue().marketplaceSetups, setup,
+                                            [&](const Setup &s) { return s.username != own; });
 }

@@ -1,23 +1,30 @@
 #include "setup_index.h"
 
-SetupList SetupIndex::equalTo(const std::shared_ptr<SetupList> &list, const Setup &setup)
+SetupPtr SetupIndex::firstEqual(const std::shared_ptr<SetupList> &list, const Setup &setup)
+{
+    for (const auto &candidate : candidates(list, setup))
+        if (candidate->equals(setup))
+            return candidate;
+    return nullptr;
+}
+
+const SetupList &SetupIndex::candidates(const std::shared_ptr<SetupList> &list, const Setup &setup)
 {
     if (!list)
-        return {};
+        return none_;
     if (source_.lock() != list || sourceSize_ != list->size())
         rebuild(list);
-    SetupList out;
-    for (const auto &candidate : byKey_.value(Key{setup.name, setup.content, setup.track}))
-        if (candidate->equals(setup))
-            out.append(candidate);
-    return out;
+    const auto found = byHash_.constFind(hashOf(setup));
+    return found == byHash_.constEnd() ? none_ : *found;
 }
 
 void SetupIndex::rebuild(const std::shared_ptr<SetupList> &list)
 {
-    byKey_.clear();
+    byHash_.clear();
+    byHash_.reserve(list->size());
+    seed_ = QHashSeed::globalSeed();
     for (const auto &s : *list)
-        byKey_[Key{s->name, s->content, s->track}].append(s);
+        byHash_[hashOf(*s)].append(s);
     source_ = list;
     sourceSize_ = list->size();
 }

@@ -113,6 +113,11 @@ private slots:
         QVERIFY(!a->equals(*make("a.json", R"({"carName":"BMW_m4_gt3"})", "monza")));
         // Two setups without content are equal when name and track are.
         QVERIFY(make("e.json", "", "spa")->equals(*make("e.json", "", "spa")));
+        // A file's record equals the same setup as the service sends it.
+        const QString text = QString::fromUtf8("{\r\n\t\"carName\": \"f_ü\"\r\n}");
+        const auto file = Setup::fromFile("ü.json", text.toUtf8(), "spa", "/s/f_ü/spa/ü.json");
+        QVERIFY(file->equals(*make(QString::fromUtf8("ü.json"), text, "spa")));
+        QVERIFY(!file->equals(*make(QString::fromUtf8("ü.json"), text + " ", "spa")));
     }
 
     void localIdentifier()

@@ -1,0 +1,100 @@
+// The lookup of equal setups: what counts as equal, the order of equal entries, and
+// following the list it is asked about.
+#include "logic/setup_index.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kContent =
+    QStringLiteral("{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"brakeBias\": 12\n}");
+
+SetupPtr make(QString name, QString content, QString track, QString id = "x")
+{
+    return std::make_shared<Setup>(SetupFields{.name = std::move(name),
+                                               .content = std::move(content),
+                                               .track = std::move(track),
+                                               .id = id});
+}
+
+std::shared_ptr<SetupList> listOf(SetupList setups)
+{
+    return std::make_shared<SetupList>(std::move(setups));
+}
+
+} // namespace
+
+class TestSetupIndex : public QObject {
+    Q_OBJECT
+private slots:
+    void equalSetups_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("firstId"); // empty: none is equal
+        QTest::newRow("same texts") << "q.json" << kContent << "monza"
+                                    << "first";
+        QTest::newRow("name in another case") << "Q.json" << kContent << "monza"
+                                              << "";
+        QTest::newRow("another track") << "q.json" << kContent << "spa"
+                                       << "";
+        QTest::newRow("one more character of content") << "q.json" << kContent + "\n"
+                                                       << "monza"
+                                                       << "";
+        QTest::newRow("content with CRLF")
+            << "q.json" << QString(kContent).replace("\n", "\r\n") << "monza"
+            << "";
+        QTest::newRow("another car")
+            << "q.json" << QString(kContent).replace("bmw", "audi") << "monza"
+            << "";
+        QTest::newRow("only the second track") << "q.json" << kContent << "imola"
+                                               << "imola";
+    }
+    void equalSetups()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, track);
+        QFETCH(QString, firstId);
+        const auto list = listOf({make("other.json", kContent, "monza", "other"),
+                                  make("q.json", kContent, "monza", "first"),
+                                  make("q.json", kContent, "imola", "imola"),
+                                  make("q.json", kContent, "monza", "second")});
+        SetupIndex index;
+        const auto asked = make(name, content, track);
+        const SetupPtr first = index.firstEqual(list, *asked);
+        QCOMPARE(first ? first->id : QString(), firstId);
+        QCOMPARE(index.anyEqual(list, *asked), !firstId.isEmpty());
+    }
+
+    void theConditionLooksAtEveryEqualSetup()
+    {
+        const auto list = listOf({make("q.json", kContent, "monza", "first"),
+                                  make("q.json", kContent, "spa", "spa"),
+                                  make("q.json", kContent, "monza", "second")});
+        SetupIndex index;
+        const auto asked = make("q.json", kContent, "monza");
+        QVERIFY(index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "second"; }));
+        QVERIFY(!index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "spa"; }));
+    }
+
+    void followsTheListItIsAskedAbout()
+    {
+        SetupIndex index;
+        const auto a = make("a.json", kContent, "monza");
+        const auto b = make("b.json", kContent, "monza");
+        QVERIFY(!index.anyEqual(nullptr, *a));
+
+        auto list = listOf({a});
+        QVERIFY(index.anyEqual(list, *a) && !index.anyEqual(list, *b));
+        list->append(b); // grown in place
+        QVERIFY(index.anyEqual(list, *b));
+        list = listOf({b}); // replaced
+        QVERIFY(!index.anyEqual(list, *a) && index.anyEqual(list, *b));
+        QVERIFY(!index.anyEqual(nullptr, *b));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupIndex)
+#include "test_setup_index.moc"
