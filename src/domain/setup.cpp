@@ -17,7 +17,7 @@ Setup::Setup(SetupFields f, CarInfo info)
       brand(std::move(f.brand)), borrowingPolicy(std::move(f.borrowingPolicy)),
       carWidget(std::move(f.carWidget)), trackWidget(std::move(f.trackWidget)),
       car_(std::move(info.car)), carAsText_(std::move(info.carAsText)),
-      contentHash_(qHash(content, 0))
+      contentHash_(contentHashOf(content))
 {
 }
 

@@ -65,6 +65,8 @@ public:
     // seed, so equal contents have equal hashes in every record of the run; tables that file
     // setups by it mix in their own seed.
     size_t contentHash() const { return contentHash_; }
+    // The hash contentHash() gives for a record with this content.
+    static size_t contentHashOf(const QString &content) { return qHash(content, 0); }
 
 private:
     struct CarInfo {

@@ -63,11 +63,16 @@ JsonValue JsonReader::parse(const QString &text)
     return parseUtf8(text.toUtf8());
 }
 
-JsonValue JsonReader::parseUtf8(const QByteArray &utf8)
+JsonValue JsonReader::parseUtf8(QByteArray utf8)
 {
+    // The parser reads up to SIMDJSON_PADDING bytes past the end. When `utf8` is the only
+    // reference to its bytes, appending grows the block where it lies instead of copying the
+    // whole text into a padded buffer of the parser's own.
+    const auto length = size_t(utf8.size());
+    utf8.append(qsizetype(simdjson::SIMDJSON_PADDING), ' ');
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    const auto error = parser.parse(utf8.constData(), size_t(utf8.size()), true).get(root);
+    const auto error = parser.parse(utf8.constData(), length, false).get(root);
     if (error != simdjson::SUCCESS)
         throw JsonError(QStringLiteral("not valid JSON: %1")
                             .arg(QString::fromUtf8(simdjson::error_message(error))));

@@ -10,5 +10,7 @@ class JsonReader {
 public:
     // Throws JsonError when the text is not one complete JSON document.
     static JsonValue parse(const QString &text);
-    static JsonValue parseUtf8(const QByteArray &utf8);
+    // The same for UTF-8 bytes, which must be valid UTF-8. Taking the bytes by value lets a
+    // caller hand over a large body: the parser's padding is then added in place.
+    static JsonValue parseUtf8(QByteArray utf8);
 };

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
+#include <simdjson.h>
 
 namespace {
 
@@ -32,6 +33,23 @@ QByteArray charsetOf(const QByteArray &contentType)
     }
     return {};
 }
+
+// The encoding that a charset names; ISO-8859-1 when it names none or an unknown one.
+QStringConverter::Encoding encodingOf(const QByteArray &charset)
+{
+    std::optional<QStringConverter::Encoding> encoding;
+    if (!charset.isEmpty())
+        encoding = QStringConverter::encodingForName(charset.constData());
+    return encoding.value_or(QStringConverter::Latin1);
+}
+
+JsonError notValidText(const QByteArray &charset)
+{
+    return JsonError(QStringLiteral("the reply is not valid %1 text")
+                         .arg(QString::fromLatin1(charset.isEmpty() ? "ISO-8859-1" : charset)));
+}
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // Errors with which Qt reports a reply that did arrive, with a status other than 2xx.
 bool isHttpStatusError(QNetworkReply::NetworkError error)
@@ -56,24 +74,31 @@ QCoro::Task<bool> WebService::checkOnline()
 QString WebService::decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
-    std::optional<QStringConverter::Encoding> encoding;
-    if (!charset.isEmpty())
-        encoding = QStringConverter::encodingForName(charset.constData());
-    if (!encoding)
-        encoding = QStringConverter::Latin1;
-    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encodingOf(charset), QStringConverter::Flag::Stateless);
     QString text = decoder.decode(body);
     if (decoder.hasError())
-        throw JsonError(QStringLiteral("the reply is not valid %1 text")
-                            .arg(QString::fromLatin1(charset.isEmpty() ? "ISO-8859-1" : charset)));
+        throw notValidText(charset);
     return text;
 }
 
-QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
+JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (encodingOf(charset) != QStringConverter::Utf8)
+        return JsonReader::parse(decodeBody(body, contentType));
+    if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
+        throw notValidText(charset);
+    // The decoder drops a leading byte order mark; so does this path.
+    if (body.startsWith(kUtf8Bom))
+        body.remove(0, qsizetype(sizeof kUtf8Bom - 1));
+    return JsonReader::parseUtf8(std::move(body));
+}
+
+QCoro::Task<std::optional<WebService::Body>> WebService::fetch(QString url, FormFields fields)
 {
     online = co_await checkOnline();
     if (!online)
-        co_return kEmptyReply;
+        co_return std::nullopt;
 
     QNetworkAccessManager manager;
     manager.setTransferTimeout(int(transferTimeout_.count()));
@@ -91,25 +116,34 @@ QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
     const auto error = reply->error();
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, reply->errorString()));
-        co_return kEmptyReply; // as an empty body with status 404
+        co_return std::nullopt; // as an empty body with status 404
     }
     if (status.toInt() != 200)
-        co_return kEmptyReply;
-    const QByteArray body = reply->readAll();
-    co_return decodeBody(body, reply->rawHeader("Content-Type"));
+        co_return std::nullopt;
+    co_return Body{reply->readAll(), reply->rawHeader("Content-Type")};
+}
+
+QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
+{
+    const std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
+    co_return body ? decodeBody(body->bytes, body->contentType) : kEmptyReply;
 }
 
 QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)
 {
-    const QString text = co_await getURLString(std::move(url), std::move(fields));
-    const JsonValue value = JsonReader::parse(text);
+    std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
+    if (!body)
+        co_return JsonArray();
+    const JsonValue value = decodeJsonBody(std::move(body->bytes), body->contentType);
     co_return value.isArray() ? value.toArray() : JsonArray();
 }
 
 QCoro::Task<JsonObject> WebService::getURLJSONPOST(QString url, FormFields fields)
 {
-    const QString text = co_await getURLString(std::move(url), std::move(fields));
-    const JsonValue value = JsonReader::parse(text);
+    std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
+    if (!body)
+        co_return JsonObject();
+    const JsonValue value = decodeJsonBody(std::move(body->bytes), body->contentType);
     if (!value.isObject())
         throw JsonError(QStringLiteral("the reply is not a JSON object"));
     co_return value.toObject();

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class WebService {
@@ -37,7 +38,17 @@ public:
 
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+    // The body decoded as JSON, with the same errors as decodeBody and then JsonReader.
+    // A UTF-8 body is parsed as it arrived, without the round trip through a QString.
+    static JsonValue decodeJsonBody(QByteArray body, const QByteArray &contentType);
 
 private:
+    struct Body {
+        QByteArray bytes;
+        QByteArray contentType;
+    };
+    // The reply's body and content type when the status is exactly 200, else nothing.
+    QCoro::Task<std::optional<Body>> fetch(QString url, FormFields fields);
+
     std::chrono::milliseconds transferTimeout_;
 };

@@ -55,7 +55,7 @@ std::optional<QString> optionalText(const JsonObject &o, const QString &key)
 enum class Source { Cloud, Market };
 
 // The setup an element of a setup list describes, or nothing with the reason.
-SetupPtr setupOf(const JsonValue &element, Source source, QString &problem)
+SetupPtr setupOf(const JsonValue &element, Source source, ContentPool &contents, QString &problem)
 {
     if (!element.isObject()) {
         problem = QStringLiteral("it is not an object");
@@ -76,7 +76,7 @@ SetupPtr setupOf(const JsonValue &element, Source source, QString &problem)
         return nullptr;
 
     SetupFields fields{.name = *name,
-                       .content = *content,
+                       .content = contents.intern(*content),
                        .track = *track,
                        .id = *id,
                        .username = username,
@@ -217,9 +217,11 @@ QCoro::Task<void> DataHandler::_loadMySetups()
 {
     const JsonArray reply = co_await setupListFrom(Protocol::kMySetups);
     auto list = std::make_shared<SetupList>();
+    ContentPool contents;
+    contents.add(LocalManager::localSetups());
     for (const JsonValue &element : reply) {
         QString problem;
-        if (SetupPtr s = setupOf(element, Source::Cloud, problem))
+        if (SetupPtr s = setupOf(element, Source::Cloud, contents, problem))
             list->append(s);
         else
             dlog(QStringLiteral("skipped a cloud setup: %1").arg(problem));
@@ -233,9 +235,13 @@ QCoro::Task<void> DataHandler::_loadMarketSetups()
 {
     const JsonArray reply = co_await setupListFrom(Protocol::kMarketSetups);
     auto list = std::make_shared<SetupList>();
+    ContentPool contents;
+    contents.add(LocalManager::localSetups());
+    if (const auto cloud = catalogue().cloudSetups)
+        contents.add(*cloud);
     for (const JsonValue &element : reply) {
         QString problem;
-        SetupPtr s = setupOf(element, Source::Market, problem);
+        SetupPtr s = setupOf(element, Source::Market, contents, problem);
         if (!s) {
             dlog(QStringLiteral("skipped a marketplace setup: %1").arg(problem));
             continue;

@@ -28,3 +28,22 @@ void SetupIndex::rebuild(const std::shared_ptr<SetupList> &list)
     source_ = list;
     sourceSize_ = list->size();
 }
+
+void ContentPool::add(const SetupList &setups)
+{
+    byHash_.reserve(byHash_.size() + setups.size());
+    for (const auto &s : setups)
+        if (!byHash_.contains(s->contentHash()))
+            byHash_.insert(s->contentHash(), s->content);
+}
+
+QString ContentPool::intern(const QString &content)
+{
+    const size_t hash = Setup::contentHashOf(content);
+    const auto found = byHash_.constFind(hash);
+    if (found == byHash_.constEnd()) {
+        byHash_.insert(hash, content);
+        return content;
+    }
+    return *found == content ? *found : content;
+}

@@ -45,3 +45,17 @@ private:
     QHash<size_t, SetupList> byHash_;
     SetupList none_;
 };
+
+// Equal setup contents kept once. The lists of a load hold many equal contents (a published
+// local file is in the cloud list and often in the marketplace too); a content equal to one
+// seen before is replaced by that one, so the records share its storage and comparing their
+// contents costs nothing (equal texts that share storage are equal at once).
+class ContentPool {
+public:
+    void add(const SetupList &setups);
+    // `content` itself, or an equal content added or interned before.
+    QString intern(const QString &content);
+
+private:
+    QHash<size_t, QString> byHash_; // the first content seen with each hash
+};

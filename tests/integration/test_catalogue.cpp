@@ -111,6 +111,8 @@ private slots:
         QCOMPARE(all[0]->id, local->id);
         QCOMPARE(all[0]->path, std::optional<QString>(path));
         QCOMPARE(all[0]->borrowingPolicy, QString("nobody"));
+        // The cloud record shares the content of the file scanned by this load.
+        QCOMPARE(all[0]->content.constData(), localNamed("Race.json")->content.constData());
         QVERIFY(DataHandler::isOnline(*local) && DataHandler::isLocal(*all[0]));
         QVERIFY(!DataHandler::isShared(*local));
         QVERIFY(log.has("found 2 local setups."));
@@ -202,6 +204,10 @@ private slots:
         QVERIFY(DataHandler::isOther(*installed) && !DataHandler::isOther(*marketList[0]));
         QCOMPARE(installed->username, std::optional<QString>("pal")); // copied from the marketplace
         QVERIFY(!DataHandler::isLocal(*marketList[2]));
+        // Equal contents are held once; another content stays its own.
+        QCOMPARE(marketList[0]->content.constData(), installed->content.constData());
+        QCOMPARE(marketList[1]->content.constData(), installed->content.constData());
+        QVERIFY(marketList[2]->content.constData() != installed->content.constData());
         QCOMPARE(DataHandler::marketSetups()[2]->trackWidget, IconView::asset("tracks/monza.png"));
     }
 

@@ -3,6 +3,7 @@
 // token rule of the session requests.
 #include "await_failure.h"
 #include "general/json_error.h"
+#include "general/json_reader.h"
 #include "general/webservice.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
@@ -101,21 +102,49 @@ private slots:
             return Reply::raw(QString::fromUtf8(R"(["Nürburgring"])").toUtf8(), contentType);
         });
         QCOMPARE(fetchText(server.url() + "/x"), text);
+        // The JSON requests read the same text, whether or not they take the UTF-8 path.
+        const JsonArray list = await(WebService().getURLJSONList(server.url() + "/x", {}));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().toString(), JsonReader::parse(text).toArray().first().toString());
         // Without a charset each non-ASCII letter arrives as two characters.
         if (!contentType.contains("harset"))
-            QCOMPARE(await(WebService().getURLJSONList(server.url() + "/x", {}))
-                         .first()
-                         .toString()
-                         .size(),
-                     QString::fromUtf8("Nürburgring").size() + 1);
+            QCOMPARE(list.first().toString().size(), QString::fromUtf8("Nürburgring").size() + 1);
     }
 
+    void aLeadingByteOrderMarkIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("utf-8") << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("utf8, upper case") << QByteArray("application/json; charset=UTF8");
+    }
+    void aLeadingByteOrderMarkIsDropped()
+    {
+        QFETCH(QByteArray, contentType);
+        TestHttpServer server([&](const auto &) {
+            return Reply::raw("\xEF\xBB\xBF{\"a\": [\"\xC3\xBC\"]}", contentType);
+        });
+        QCOMPARE(fetchText(server.url() + "/x"), QString::fromUtf8("{\"a\": [\"ü\"]}"));
+        const JsonObject object = await(WebService().getURLJSONPOST(server.url() + "/x", {}));
+        QCOMPARE(object.value("a").toArray().first().toString(), QString::fromUtf8("ü"));
+    }
+
+    void textNotValidInItsCharsetFails_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("stray bytes") << QByteArray("[\"\xff\xfe\"]");
+        QTest::newRow("cut sequence") << QByteArray("[\"\xC3\"]");
+        QTest::newRow("overlong slash") << QByteArray("[\"\xC0\xAF\"]");
+        QTest::newRow("surrogate") << QByteArray("[\"\xED\xA0\x80\"]");
+    }
     void textNotValidInItsCharsetFails()
     {
-        TestHttpServer server([](const auto &) {
-            return Reply::raw("[\"\xff\xfe\"]", "application/json; charset=utf-8");
-        });
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLString(server.url() + "/x", {})));
+        QFETCH(QByteArray, body);
+        TestHttpServer server(
+            [&](const auto &) { return Reply::raw(body, "application/json; charset=utf-8"); });
+        const QString url = server.url() + "/x";
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLString(url, {})));
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONList(url, {})));
+        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
     }
 
     void listAndObjectRequests()
