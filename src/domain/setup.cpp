@@ -17,7 +17,7 @@ Setup::Setup(SetupFields f, CarInfo info)
       brand(std::move(f.brand)), borrowingPolicy(std::move(f.borrowingPolicy)),
       carWidget(std::move(f.carWidget)), trackWidget(std::move(f.trackWidget)),
       car_(std::move(info.car)), carAsText_(std::move(info.carAsText)),
-      contentHash_(contentHashOf(content))
+      contentHash_(contentHashOf(content)), keyHash_(qHashMulti(0, contentHash_, name, track))
 {
 }
 

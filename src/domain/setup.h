@@ -65,6 +65,9 @@ public:
     // seed, so equal contents have equal hashes in every record of the run; tables that file
     // setups by it mix in their own seed.
     size_t contentHash() const { return contentHash_; }
+    // A hash of content, name and track, worked out once with the content hash: equal
+    // setups have equal key hashes.
+    size_t keyHash() const { return keyHash_; }
     // The hash contentHash() gives for a record with this content.
     static size_t contentHashOf(const QString &content) { return qHash(content, 0); }
 
@@ -79,6 +82,7 @@ private:
     QString car_;
     QString carAsText_;
     size_t contentHash_;
+    size_t keyHash_;
 };
 
 using SetupPtr = std::shared_ptr<Setup>;

@@ -2,31 +2,35 @@
 
 SetupPtr SetupIndex::firstEqual(const std::shared_ptr<SetupList> &list, const Setup &setup)
 {
-    for (const auto &candidate : candidates(list, setup))
-        if (candidate->equals(setup))
-            return candidate;
+    if (!prepare(list))
+        return nullptr;
+    const size_t key = setup.keyHash();
+    for (size_t i = key & mask_; slots_[i].setup; i = (i + 1) & mask_)
+        if (slots_[i].keyHash == key && slots_[i].setup->equals(setup))
+            return slots_[i].setup;
     return nullptr;
 }
 
-const SetupList &SetupIndex::candidates(const std::shared_ptr<SetupList> &list, const Setup &setup)
+bool SetupIndex::prepare(const std::shared_ptr<SetupList> &list)
 {
-    if (!list)
-        return none_;
-    if (source_.lock() != list || sourceSize_ != list->size())
-        rebuild(list);
-    const auto found = byHash_.constFind(hashOf(setup));
-    return found == byHash_.constEnd() ? none_ : *found;
-}
-
-void SetupIndex::rebuild(const std::shared_ptr<SetupList> &list)
-{
-    byHash_.clear();
-    byHash_.reserve(list->size());
-    seed_ = QHashSeed::globalSeed();
-    for (const auto &s : *list)
-        byHash_[hashOf(*s)].append(s);
+    if (!list || list->isEmpty())
+        return false;
+    if (source_.lock() == list && sourceSize_ == list->size())
+        return true;
+    size_t length = 16;
+    while (length < 2 * size_t(list->size()))
+        length *= 2;
+    slots_.assign(length, Slot());
+    mask_ = length - 1;
+    for (const auto &s : *list) {
+        size_t i = s->keyHash() & mask_;
+        while (slots_[i].setup)
+            i = (i + 1) & mask_;
+        slots_[i] = {s->keyHash(), s};
+    }
     source_ = list;
     sourceSize_ = list->size();
+    return true;
 }
 
 void ContentPool::add(const SetupList &setups)

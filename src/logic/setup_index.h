@@ -1,14 +1,16 @@
 // Finds the setups of one list that are equal (Setup::equals) to a given one, without a
-// walk over the whole list: the setups are filed by a hash of name, track and the content
-// hash each setup worked out once, so a question reads no content unless it finds a setup
-// with the same hash. The index follows the list object it was last built from and is
-// rebuilt when it is asked about another one or the list has changed its length.
+// walk over the whole list: the setups are filed in an open-addressing table by the key hash
+// each setup worked out once (name, track and content), so a question touches one or two
+// table slots and reads no text unless it finds a setup with the same key hash. The index
+// follows the list object it was last built from and is rebuilt when it is asked about
+// another one or the list has changed its length.
 #pragma once
 
 #include "domain/setup.h"
 
 #include <QHash>
 #include <memory>
+#include <vector>
 
 class SetupIndex {
 public:
@@ -16,9 +18,14 @@ public:
     template <typename Also>
     bool anyEqual(const std::shared_ptr<SetupList> &list, const Setup &setup, Also also)
     {
-        for (const auto &candidate : candidates(list, setup))
-            if (candidate->equals(setup) && also(*candidate))
+        if (!prepare(list))
+            return false;
+        const size_t key = setup.keyHash();
+        for (size_t i = key & mask_; slots_[i].setup; i = (i + 1) & mask_) {
+            const Setup &candidate = *slots_[i].setup;
+            if (slots_[i].keyHash == key && candidate.equals(setup) && also(candidate))
                 return true;
+        }
         return false;
     }
     bool anyEqual(const std::shared_ptr<SetupList> &list, const Setup &setup)
@@ -30,20 +37,21 @@ public:
     SetupPtr firstEqual(const std::shared_ptr<SetupList> &list, const Setup &setup);
 
 private:
-    // The setups of `list` whose name, track and content hash like those of `setup`, in list
-    // order; valid until the next call.
-    const SetupList &candidates(const std::shared_ptr<SetupList> &list, const Setup &setup);
-    void rebuild(const std::shared_ptr<SetupList> &list);
-    size_t hashOf(const Setup &setup) const
-    {
-        return qHashMulti(seed_, setup.contentHash(), setup.name, setup.track);
-    }
+    struct Slot {
+        size_t keyHash = 0;
+        SetupPtr setup; // null: an empty slot
+    };
+
+    // Builds the table for `list` unless it is already built; no when the list is absent
+    // or empty.
+    bool prepare(const std::shared_ptr<SetupList> &list);
 
     std::weak_ptr<SetupList> source_;
     qsizetype sourceSize_ = -1;
-    size_t seed_ = 0; // the process's hash seed when the index was built
-    QHash<size_t, SetupList> byHash_;
-    SetupList none_;
+    // At most half full, a power of two long. Setups with the same key hash lie in list
+    // order along their probe sequence, since a later one takes a slot further along.
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
 };
 
 // Equal setup contents kept once. The lists of a load hold many equal contents (a published

@@ -79,6 +79,27 @@ private slots:
         QVERIFY(!index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "spa"; }));
     }
 
+    void aLongListWithTwinsAnswersInListOrder()
+    {
+        // Enough setups that table slots collide and probe sequences run into each other.
+        SetupList setups;
+        for (int i = 0; i < 3000; ++i)
+            setups.append(make(QStringLiteral("n%1.json").arg(i % 1500), kContent, "monza",
+                               QString::number(i)));
+        const auto list = listOf(setups);
+        SetupIndex index;
+        for (int k = 0; k < 1500; ++k) {
+            const auto asked = make(QStringLiteral("n%1.json").arg(k), kContent, "monza");
+            const SetupPtr first = index.firstEqual(list, *asked);
+            QVERIFY(first);
+            QCOMPARE(first->id, QString::number(k));
+            const QString twin = QString::number(k + 1500);
+            QVERIFY(index.anyEqual(list, *asked, [&](const Setup &s) { return s.id == twin; }));
+            QVERIFY(!index.firstEqual(list,
+                                      *make(QStringLiteral("m%1.json").arg(k), kContent, "monza")));
+        }
+    }
+
     void followsTheListItIsAskedAbout()
     {
         SetupIndex index;
