@@ -96,6 +96,7 @@ bool Setup::equals(const Setup &other) const
 {
     if (this == &other)
         return true;
+    // The car is read from the content, so equal contents have equal cars.
     return contentHash_ == other.contentHash_ && name == other.name && track == other.track &&
-           car_ == other.car_ && content == other.content;
+           content == other.content;
 }

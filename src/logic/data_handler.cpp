@@ -55,7 +55,7 @@ std::optional<QString> optionalText(const JsonObject &o, const QString &key)
 enum class Source { Cloud, Market };
 
 // The setup an element of a setup list describes, or nothing with the reason.
-SetupPtr setupOf(const JsonValue &element, Source source, ContentPool &contents, QString &problem)
+SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QString &problem)
 {
     if (!element.isObject()) {
         problem = QStringLiteral("it is not an object");
@@ -75,9 +75,9 @@ SetupPtr setupOf(const JsonValue &element, Source source, ContentPool &contents,
     if (!problem.isEmpty())
         return nullptr;
 
-    SetupFields fields{.name = *name,
-                       .content = contents.intern(*content),
-                       .track = *track,
+    SetupFields fields{.name = texts.text(*name),
+                       .content = texts.content(*content),
+                       .track = texts.text(*track),
                        .id = *id,
                        .username = username,
                        .borrowingPolicy = *policy};
@@ -217,11 +217,11 @@ QCoro::Task<void> DataHandler::_loadMySetups()
 {
     const JsonArray reply = co_await setupListFrom(Protocol::kMySetups);
     auto list = std::make_shared<SetupList>();
-    ContentPool contents;
-    contents.add(LocalManager::localSetups());
+    TextPool texts;
+    texts.add(LocalManager::localSetups());
     for (const JsonValue &element : reply) {
         QString problem;
-        if (SetupPtr s = setupOf(element, Source::Cloud, contents, problem))
+        if (SetupPtr s = setupOf(element, Source::Cloud, texts, problem))
             list->append(s);
         else
             dlog(QStringLiteral("skipped a cloud setup: %1").arg(problem));
@@ -235,13 +235,13 @@ QCoro::Task<void> DataHandler::_loadMarketSetups()
 {
     const JsonArray reply = co_await setupListFrom(Protocol::kMarketSetups);
     auto list = std::make_shared<SetupList>();
-    ContentPool contents;
-    contents.add(LocalManager::localSetups());
+    TextPool texts;
+    texts.add(LocalManager::localSetups());
     if (const auto cloud = catalogue().cloudSetups)
-        contents.add(*cloud);
+        texts.add(*cloud);
     for (const JsonValue &element : reply) {
         QString problem;
-        SetupPtr s = setupOf(element, Source::Market, contents, problem);
+        SetupPtr s = setupOf(element, Source::Market, texts, problem);
         if (!s) {
             dlog(QStringLiteral("skipped a marketplace setup: %1").arg(problem));
             continue;

@@ -33,21 +33,29 @@ bool SetupIndex::prepare(const std::shared_ptr<SetupList> &list)
     return true;
 }
 
-void ContentPool::add(const SetupList &setups)
+void TextPool::add(const SetupList &setups)
 {
-    byHash_.reserve(byHash_.size() + setups.size());
-    for (const auto &s : setups)
-        if (!byHash_.contains(s->contentHash()))
-            byHash_.insert(s->contentHash(), s->content);
+    contents_.reserve(contents_.size() + setups.size());
+    for (const auto &s : setups) {
+        if (!contents_.contains(s->contentHash()))
+            contents_.insert(s->contentHash(), s->content);
+        texts_.insert(s->name);
+        texts_.insert(s->track);
+    }
 }
 
-QString ContentPool::intern(const QString &content)
+QString TextPool::content(const QString &content)
 {
     const size_t hash = Setup::contentHashOf(content);
-    const auto found = byHash_.constFind(hash);
-    if (found == byHash_.constEnd()) {
-        byHash_.insert(hash, content);
+    const auto found = contents_.constFind(hash);
+    if (found == contents_.constEnd()) {
+        contents_.insert(hash, content);
         return content;
     }
     return *found == content ? *found : content;
+}
+
+QString TextPool::text(const QString &text)
+{
+    return *texts_.insert(text);
 }

@@ -9,6 +9,7 @@
 #include "domain/setup.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <vector>
 
@@ -54,16 +55,21 @@ private:
     size_t mask_ = 0;
 };
 
-// Equal setup contents kept once. The lists of a load hold many equal contents (a published
-// local file is in the cloud list and often in the marketplace too); a content equal to one
-// seen before is replaced by that one, so the records share its storage and comparing their
-// contents costs nothing (equal texts that share storage are equal at once).
-class ContentPool {
+// Equal texts of a load kept once. The lists of a load hold many equal setups (a published
+// local file is in the cloud list and often in the marketplace too) and many equal names and
+// tracks; a text equal to one seen before is replaced by that one, so the records share its
+// storage, memory is saved, and comparing the texts of equal setups costs nothing (texts that
+// share storage are equal at once).
+class TextPool {
 public:
+    // The contents, names and tracks of these setups.
     void add(const SetupList &setups);
     // `content` itself, or an equal content added or interned before.
-    QString intern(const QString &content);
+    QString content(const QString &content);
+    // The same for a short text (a name or a track).
+    QString text(const QString &text);
 
 private:
-    QHash<size_t, QString> byHash_; // the first content seen with each hash
+    QHash<size_t, QString> contents_; // the first content seen with each content hash
+    QSet<QString> texts_;
 };

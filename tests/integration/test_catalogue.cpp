@@ -113,6 +113,8 @@ private slots:
         QCOMPARE(all[0]->borrowingPolicy, QString("nobody"));
         // The cloud record shares the content of the file scanned by this load.
         QCOMPARE(all[0]->content.constData(), localNamed("Race.json")->content.constData());
+        QCOMPARE(all[0]->name.constData(), localNamed("Race.json")->name.constData());
+        QCOMPARE(all[0]->track.constData(), localNamed("Race.json")->track.constData());
         QVERIFY(DataHandler::isOnline(*local) && DataHandler::isLocal(*all[0]));
         QVERIFY(!DataHandler::isShared(*local));
         QVERIFY(log.has("found 2 local setups."));
