@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -102,6 +103,17 @@ Answers askByWalk(const SetupList &setups, const SetupList &local, const SetupLi
     return a;
 }
 
+volatile size_t touchSink = 0;
+
+// Reads each setup's key hash: as many setup records as a pass of questions touches first.
+void touchEach(const SetupList &setups)
+{
+    size_t sum = 0;
+    for (const auto &s : setups)
+        sum += s->keyHash();
+    touchSink = sum;
+}
+
 void put(const char *key, double value, char end = '\n')
 {
     std::printf("%s=%.9g%c", key, value, end);
@@ -125,9 +137,17 @@ void measureOnce()
     const double loadFaults = bench::minorFaults() - faults;
 
     const SetupList asked = allThreeLists();
-    // The first questions after a load build the indexes of the new lists.
+    // The first questions after a load build the indexes of the new lists. The passes after
+    // it take a few milliseconds, so each is the best of five, beside the best of five passes
+    // that only read each setup's key hash: the memory's own share of a pass.
     const double firstAsk = bench::timeMs([&] { askIndexed(asked); });
-    const double nextAsk = bench::timeMs([&] { askIndexed(asked); });
+    std::vector<double> next, touch;
+    for (int i = 0; i < 5; ++i) {
+        next.push_back(bench::timeMs([&] { askIndexed(asked); }));
+        touch.push_back(bench::timeMs([&] { touchEach(asked); }));
+    }
+    const double nextAsk = *std::min_element(next.begin(), next.end());
+    const double touchEachMs = *std::min_element(touch.begin(), touch.end());
 
     qsizetype bytes = 0;
     cpu = bench::cpuMs();
@@ -149,6 +169,7 @@ void measureOnce()
     put("exchange_faults_k", exchangeFaults / 1000.0, ' ');
     put("ask_first_ms", firstAsk, ' ');
     put("ask_next_ms", nextAsk, ' ');
+    put("touch_ms", touchEachMs, ' ');
     put("exchange_mb", double(bytes) / (1024.0 * 1024.0));
 }
 
@@ -389,7 +410,8 @@ int compare(int runs, const QString &data)
         {"  fresh pages per bare exchange, thousands", "exchange_faults_k", 1},
         {"questions: setups asked (local+cloud+market)", "asked", 0},
         {"  four questions, first pass after a load ms", "ask_first_ms", 1},
-        {"  four questions, next pass ms", "ask_next_ms", 1},
+        {"  four questions, next pass ms (best of 5)", "ask_next_ms", 1},
+        {"  one read of each setup ms (best of 5; baseline)", "touch_ms", 1},
         {"  us per setup, indexed (next pass)", "ask_indexed_us", 2},
         {"  us per setup, walk over the lists (baseline)", "ask_walk_us", 2},
         {"  isLocal yes", "yes_local", 0},
@@ -409,7 +431,10 @@ int compare(int runs, const QString &data)
         std::printf("%-52s %12.*f %12.*f %8.2f\n", row.label, row.decimals, a->value(row.key),
                     row.decimals, b->value(row.key), ratio(row.key));
     std::printf("catalogue 20k/10k: %.2f\n", ratio("load_net_ms"));
-    std::printf("questions 20k/10k: %.2f\n", ratio("ask_first_ms"));
+    std::printf("questions 20k/10k: %.2f (first pass, the index builds included)\n",
+                ratio("ask_first_ms"));
+    std::printf("questions next pass 20k/10k: %.2f (one read of each setup: %.2f)\n",
+                ratio("ask_next_ms"), ratio("touch_ms"));
     return 0;
 }
 
