@@ -1,7 +1,9 @@
 #include "setup.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <simdjson.h>
+#include <vector>
 
 namespace {
 
@@ -99,4 +101,16 @@ bool Setup::equals(const Setup &other) const
     // The car is read from the content, so equal contents have equal cars.
     return contentHash_ == other.contentHash_ && name == other.name && track == other.track &&
            content == other.content;
+}
+
+void sortByName(SetupList &setups)
+{
+    std::vector<std::pair<QString, SetupPtr>> keyed;
+    keyed.reserve(size_t(setups.size()));
+    for (auto &s : setups)
+        keyed.emplace_back(s->name.toLower(), std::move(s));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < setups.size(); ++i)
+        setups[i] = std::move(keyed[size_t(i)].second);
 }

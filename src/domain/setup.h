@@ -87,3 +87,7 @@ private:
 
 using SetupPtr = std::shared_ptr<Setup>;
 using SetupList = QList<SetupPtr>;
+
+// Sorts by name, both names lower-cased and compared code unit by code unit; setups with
+// equal names keep their order.
+void sortByName(SetupList &setups);

@@ -20,19 +20,6 @@ CatalogueState &catalogue()
     return AppState::current().catalogue;
 }
 
-// Sorted by name, both names lower-cased, compared code unit by code unit.
-void sortByName(SetupList &list)
-{
-    std::vector<std::pair<QString, SetupPtr>> keyed;
-    keyed.reserve(size_t(list.size()));
-    for (auto &s : list)
-        keyed.emplace_back(s->name.toLower(), std::move(s));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (qsizetype i = 0; i < list.size(); ++i)
-        list[i] = std::move(keyed[size_t(i)].second);
-}
-
 // A text member, or nothing (with the reason) when it is absent or of another type.
 std::optional<QString> text(const JsonObject &o, const QString &key, QString &problem)
 {

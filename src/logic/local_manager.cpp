@@ -116,20 +116,21 @@ QCoro::Task<bool> LocalManager::init()
 
     // 2. The Documents folder is looked at on every run.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const bool gameListed = firstEntryContaining(documents, kGameFolder).has_value();
+    const auto game = firstEntryContaining(documents, kGameFolder);
 
     // 3. Detection.
     if (!local.setupsFolderFound) {
-        const auto game = gameListed ? firstEntryContaining(documents, kGameFolder) : std::nullopt;
         if (!game || !game->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
             co_return false;
         }
         const QString gameFolder = directoryForm(*game);
         const QString setupsNeedle = sep() + QStringLiteral("Setups");
-        if (!firstEntryContaining(gameFolder, setupsNeedle))
+        auto setups = firstEntryContaining(gameFolder, setupsNeedle);
+        if (!setups) {
             QDir(gameFolder).mkdir(QStringLiteral("Setups"));
-        const auto setups = firstEntryContaining(gameFolder, setupsNeedle);
+            setups = firstEntryContaining(gameFolder, setupsNeedle);
+        }
         if (!setups || !setups->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
             co_return false;
@@ -215,15 +216,7 @@ std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
         }
     }
     dlog(QStringLiteral("found %1 local setups.").arg(list->size()));
-
-    std::vector<std::pair<QString, SetupPtr>> keyed;
-    keyed.reserve(size_t(list->size()));
-    for (auto &s : *list)
-        keyed.emplace_back(s->name.toLower(), std::move(s));
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (qsizetype i = 0; i < list->size(); ++i)
-        (*list)[i] = std::move(keyed[size_t(i)].second);
+    sortByName(*list);
     return list;
 }
 
