@@ -60,13 +60,18 @@ QCoro::Task<JsonObject> accountRequest(const char *path, FormFields fields)
         WebService service = newWebService();
         co_return co_await service.getURLJSONPOST(Protocol::url(path), std::move(fields));
     } catch (const JsonError &e) {
-        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-                 .arg(QLatin1String(path), e.message()));
+        logUnreadableReply(path, e);
     }
     co_return JsonObject();
 }
 
 } // namespace
+
+void logUnreadableReply(const char *path, const JsonError &error)
+{
+    dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+             .arg(QLatin1String(path), error.message()));
+}
 
 QString AccessHandler::versionLabel()
 {
@@ -175,8 +180,7 @@ QCoro::Task<bool> AccessHandler::getVersionInfo()
         reply = co_await service.getURLJSONList(Protocol::url(Protocol::kVersionInfo),
                                                 std::move(fields));
     } catch (const JsonError &e) {
-        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-                 .arg(QLatin1String(Protocol::kVersionInfo), e.message()));
+        logUnreadableReply(Protocol::kVersionInfo, e);
     }
     for (const JsonValue &element : reply) {
         const auto member = element.toObject().first();

@@ -13,6 +13,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class JsonError;
+
 class AccessHandler {
 public:
     // The version number that the version check sends and looks up.
@@ -58,3 +60,7 @@ public:
     // A date or date-time in ISO 8601 form (local time without a zone); invalid otherwise.
     static QDateTime parseDateTime(const QString &text);
 };
+
+// The one log line for a reply of the endpoint `path` that could not be read; the caller
+// then goes on as with an empty reply.
+void logUnreadableReply(const char *path, const JsonError &error);

@@ -35,7 +35,7 @@ struct MotecState {
     // The logs of the folder, newest first: one list object for the whole run, emptied and
     // refilled by each rescan, so that a screen holding it sees every rescan.
     std::shared_ptr<MotecLogList> motecLogs = std::make_shared<MotecLogList>();
-    QStringList _motecFiles; // the log files counted at the last rescan
+    QStringList _motecFiles;                 // the log files counted at the last rescan
     QHash<QString, MotecLogPtr> _logsByName; // the first log of each name, in list order
     // The user's uploads from the service; absent: fetched at the next tick.
     std::optional<JsonArray> _motecOnlineCache;

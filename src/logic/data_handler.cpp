@@ -84,8 +84,7 @@ QCoro::Task<JsonArray> setupListFrom(const char *path)
         const auto reply = co_await AccessHandler::getJsonListPost(Protocol::url(path));
         co_return reply.value_or(JsonArray());
     } catch (const JsonError &e) {
-        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-                 .arg(QLatin1String(path), e.message()));
+        logUnreadableReply(path, e);
     }
     co_return JsonArray();
 }

@@ -50,8 +50,7 @@ QCoro::Task<std::optional<QString>> askPicture(QString car)
         FormFields fields{{Protocol::Key::carname, car}};
         reply = co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kCarIcons), fields);
     } catch (const JsonError &e) {
-        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-                 .arg(QLatin1String(Protocol::kCarIcons), e.message()));
+        logUnreadableReply(Protocol::kCarIcons, e);
         co_return std::nullopt;
     }
     if (!reply)

@@ -8,15 +8,6 @@
 #include "logic/access_handler.h"
 #include "logic/service_protocol.h"
 
-namespace {
-
-void logUnreadable(const char *path, const JsonError &e)
-{
-    dlog(QStringLiteral("%1 gave an unreadable reply: %2").arg(QLatin1String(path), e.message()));
-}
-
-} // namespace
-
 QCoro::Task<void> DataHandler::uploadSetup(const Setup &setup)
 {
     namespace K = Protocol::Key;
@@ -27,7 +18,7 @@ QCoro::Task<void> DataHandler::uploadSetup(const Setup &setup)
     try {
         co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields);
     } catch (const JsonError &e) {
-        logUnreadable(Protocol::kSaveSetup, e);
+        logUnreadableReply(Protocol::kSaveSetup, e);
     }
 }
 
@@ -38,7 +29,7 @@ QCoro::Task<void> DataHandler::takeOfflineSetup(const Setup &setup)
         FormFields fields{{Protocol::Key::id, id}};
         co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kRemoveSetup), fields);
     } catch (const JsonError &e) {
-        logUnreadable(Protocol::kRemoveSetup, e);
+        logUnreadableReply(Protocol::kRemoveSetup, e);
     }
 }
 
@@ -55,7 +46,7 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
         reply =
             co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kGetSharingInfo), fields);
     } catch (const JsonError &e) {
-        logUnreadable(Protocol::kGetSharingInfo, e);
+        logUnreadableReply(Protocol::kGetSharingInfo, e);
         reply = JsonObject();
     }
     if (!reply)
@@ -96,7 +87,7 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::setSharingPolicy(const Setu
         FormFields fields{{Protocol::Key::id, id}, {Protocol::Key::borrowingPolicy, policy}};
         co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSetSharingInfo), fields);
     } catch (const JsonError &e) {
-        logUnreadable(Protocol::kSetSharingInfo, e);
+        logUnreadableReply(Protocol::kSetSharingInfo, e);
     }
     co_return co_await getSharingInfo(copy);
 }

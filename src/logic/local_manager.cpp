@@ -303,8 +303,7 @@ QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
             co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kGetMotec));
         uploads = reply.value_or(JsonArray());
     } catch (const JsonError &e) {
-        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-                 .arg(QLatin1String(Protocol::kGetMotec), e.message()));
+        logUnreadableReply(Protocol::kGetMotec, e);
     }
     if (!AppState::isCurrent(serial))
         co_return;
