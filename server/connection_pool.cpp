@@ -42,11 +42,7 @@ void ConnectionPool::release(std::unique_ptr<SqliteConnection> connection)
 {
     {
         std::lock_guard lock(mutex_);
-        if (connection) {
-            idle_.push_back(std::move(connection));
-        } else {
-            ++unopened_;
-        }
+        idle_.push_back(std::move(connection));
     }
     available_.notify_one();
 }

@@ -19,22 +19,6 @@ const std::array<const char *, 5> demoUsers = {"alice", "bob", "carol", "dave", 
 const std::array<const char *, 3> policies = {"nobody", "friends", "everyone"};
 constexpr int setupsPerUser = 6;
 
-std::int64_t idOf(const std::map<std::string, std::int64_t> &ids, const char *name)
-{
-    return ids.at(name);
-}
-
-// The relation between two users, id from the first one's list.
-std::int64_t relationWith(FriendStore &friends, std::int64_t userId, std::int64_t otherId)
-{
-    for (const auto &relation : friends.list(userId)) {
-        if (relation.otherUserId == otherId) {
-            return relation.id;
-        }
-    }
-    throw std::runtime_error("demo friendship missing");
-}
-
 } // namespace
 
 DemoSeed::DemoSeed(AccountStore &accounts, SetupStore &setups, FriendStore &friends,
@@ -73,18 +57,23 @@ bool DemoSeed::run()
         ids[name] = *id;
     }
 
+    // The id of the relation a friend request stored; on the fresh demo users every
+    // request is stored.
+    const auto request = [&](const char *from, const char *to) {
+        const auto result = friends_.request(ids.at(from), to);
+        if (result.outcome != FriendStore::RequestOutcome::Stored) {
+            throw std::runtime_error(std::string("demo friend request refused: ") + from + " to " +
+                                     to);
+        }
+        return result.relationId;
+    };
+
     // Seen from alice: bob a friend, carol asked by her, dave asking her, erin declined.
-    friends_.request(idOf(ids, "alice"), "bob");
-    friends_.change(idOf(ids, "bob"), relationWith(friends_, idOf(ids, "bob"), idOf(ids, "alice")),
-                    1);
-    friends_.request(idOf(ids, "alice"), "carol");
-    friends_.request(idOf(ids, "dave"), "alice");
-    friends_.request(idOf(ids, "erin"), "alice");
-    friends_.change(idOf(ids, "alice"),
-                    relationWith(friends_, idOf(ids, "alice"), idOf(ids, "erin")), 2);
-    friends_.request(idOf(ids, "bob"), "carol");
-    friends_.change(idOf(ids, "carol"),
-                    relationWith(friends_, idOf(ids, "carol"), idOf(ids, "bob")), 1);
+    friends_.change(ids.at("bob"), request("alice", "bob"), 1);
+    request("alice", "carol");
+    request("dave", "alice");
+    friends_.change(ids.at("alice"), request("erin", "alice"), 2);
+    friends_.change(ids.at("carol"), request("bob", "carol"), 1);
 
     // Every user publishes setups under each policy; the identifier is the one the
     // program computes for the file, the MD5 of name, content and track.

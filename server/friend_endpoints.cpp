@@ -2,10 +2,9 @@
 
 #include "clock.h"
 #include "field_limits.h"
+#include "whole_number.h"
 
 #include <httplib.h>
-
-#include <charconv>
 
 namespace service {
 
@@ -36,12 +35,7 @@ std::optional<std::int64_t> number(const std::optional<std::string> &text)
     if (!text) {
         return std::nullopt;
     }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) {
-        return std::nullopt;
-    }
-    return value;
+    return wholeNumber<std::int64_t>(*text);
 }
 
 std::string requestRefusal(FriendStore::RequestOutcome outcome)
@@ -133,8 +127,7 @@ void FriendEndpoints::change(Call &call, httplib::Response &response)
         refuse(response, "A change needs the relation's id and the new status.");
         return;
     }
-    const int wanted = (*status == 1 || *status == 2) ? static_cast<int>(*status) : -1;
-    const auto outcome = friends_.change(call.user->id, *id, wanted);
+    const auto outcome = friends_.change(call.user->id, *id, *status);
     if (outcome != FriendStore::ChangeOutcome::Changed) {
         refuse(response, changeRefusal(outcome));
         return;

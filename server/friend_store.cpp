@@ -114,7 +114,7 @@ FriendStore::RequestResult FriendStore::request(std::int64_t userId, std::string
 }
 
 FriendStore::ChangeOutcome FriendStore::change(std::int64_t userId, std::int64_t relationId,
-                                               int status)
+                                               std::int64_t status)
 {
     if (status != stateAccepted && status != stateDeclined) {
         return ChangeOutcome::BadStatus;

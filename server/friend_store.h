@@ -50,7 +50,7 @@ public:
     RequestResult request(std::int64_t userId, std::string_view otherName);
     // status 1 accepts (only the asked user, only an open request); status 2 declines an
     // open request or removes a friend (either side).
-    ChangeOutcome change(std::int64_t userId, std::int64_t relationId, int status);
+    ChangeOutcome change(std::int64_t userId, std::int64_t relationId, std::int64_t status);
 
 private:
     ConnectionPool &pool_;

@@ -51,15 +51,7 @@ MotecStore::MotecStore(ConnectionPool &pool, std::filesystem::path folder, const
 
 bool MotecStore::isStoredName(const std::string &name)
 {
-    if (name.size() != storedNameBytes * 2) {
-        return false;
-    }
-    for (const char c : name) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return name.size() == storedNameBytes * 2 && isLowerHex(name);
 }
 
 void MotecStore::prepare()
@@ -165,18 +157,13 @@ int MotecStore::expire()
     const std::int64_t limit = oldestAlive();
     {
         auto db = pool_.acquire();
-        SqliteTransaction transaction(*db);
-        auto query = db->prepare(
-            "SELECT stored_name FROM motec_uploads WHERE file_present = 1 AND uploaded_at <= ?");
+        auto query = db->prepare("UPDATE motec_uploads SET file_present = 0 "
+                                 "WHERE file_present = 1 AND uploaded_at <= ? "
+                                 "RETURNING stored_name");
         query.bind(1, limit);
         while (query.step()) {
             expired.push_back(query.text(0));
         }
-        db->prepare("UPDATE motec_uploads SET file_present = 0 "
-                    "WHERE file_present = 1 AND uploaded_at <= ?")
-            .bind(1, limit)
-            .run();
-        transaction.commit();
     }
     for (const auto &name : expired) {
         std::error_code ignored;

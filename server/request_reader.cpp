@@ -1,8 +1,9 @@
 #include "request_reader.h"
 
+#include "whole_number.h"
+
 #include <httplib.h>
 
-#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -18,7 +19,7 @@ constexpr std::uint64_t drainBytes = 16 * 1024 * 1024;
 
 std::uint64_t bodyCap(const ReadLimits &limits)
 {
-    return limits.formBytes + (limits.takesFile ? limits.fileBytes : 0) + framingBytes;
+    return limits.formBytes + limits.fileBytes + framingBytes;
 }
 
 std::uint64_t drainCap(const ReadLimits &limits)
@@ -32,12 +33,7 @@ std::optional<std::uint64_t> declaredLength(const httplib::Request &request)
         return std::nullopt;
     }
     const std::string text = request.get_header_value("Content-Length");
-    std::uint64_t length = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return length;
+    return wholeNumber<std::uint64_t>(text).value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
 RequestReader::Result refused(RequestReader::Outcome outcome, std::string problem)
@@ -128,7 +124,7 @@ RequestReader::Result RequestReader::readMultipart(httplib::Response &response,
             if (tooLarge || part.filename.empty()) {
                 return true;
             }
-            if (!limits.takesFile || part.name != "file" || result.file) {
+            if (limits.fileBytes == 0 || part.name != "file" || result.file) {
                 malformed = "The request holds an unexpected file.";
                 return false;
             }

@@ -23,8 +23,7 @@ namespace service {
 
 struct ReadLimits {
     std::size_t formBytes = 0;   // the form body, or all plain parts together
-    std::uint64_t fileBytes = 0; // the file part
-    bool takesFile = false;
+    std::uint64_t fileBytes = 0; // the file part; 0 where the endpoint takes no file
 };
 
 class RequestReader {

@@ -32,20 +32,18 @@ Router::Router(httplib::Server &server, AccountStore &accounts, std::uint64_t ma
 
 void Router::open(const std::string &path, ReplyShape shape, Handler handler)
 {
-    post(path, shape, false, ReadLimits{limits::formBodyBytes, 0, false}, nullptr,
-         std::move(handler));
+    post(path, shape, false, ReadLimits{limits::formBodyBytes, 0}, nullptr, std::move(handler));
 }
 
 void Router::withSession(const std::string &path, ReplyShape shape, Handler handler)
 {
-    post(path, shape, true, ReadLimits{limits::formBodyBytes, 0, false}, nullptr,
-         std::move(handler));
+    post(path, shape, true, ReadLimits{limits::formBodyBytes, 0}, nullptr, std::move(handler));
 }
 
 void Router::upload(const std::string &path, RequestReader::FilePathMaker makeFilePath,
                     Handler handler)
 {
-    post(path, ReplyShape::Object, true, ReadLimits{limits::formBodyBytes, maxUploadBytes_, true},
+    post(path, ReplyShape::Object, true, ReadLimits{limits::formBodyBytes, maxUploadBytes_},
          std::move(makeFilePath), std::move(handler));
 }
 

@@ -17,4 +17,14 @@ std::string randomHex(std::size_t bytes)
     return hex;
 }
 
+bool isLowerHex(std::string_view text)
+{
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace service

@@ -1,17 +1,12 @@
 #include "server_options.h"
 
-#include <charconv>
+#include "whole_number.h"
+
 #include <cstdlib>
 
 namespace service {
 
 namespace {
-
-template <typename T> bool readNumber(const std::string &text, T &value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 bool parseListen(const std::string &text, ServerOptions &options)
 {
@@ -32,12 +27,12 @@ bool parseListen(const std::string &text, ServerOptions &options)
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
     }
-    int number = 0;
-    if (host.empty() || !readNumber(port, number) || number < 0 || number > 65535) {
+    const auto number = wholeNumber<int>(port);
+    if (host.empty() || !number || *number < 0 || *number > 65535) {
         return false;
     }
     options.host = host;
-    options.port = number;
+    options.port = *number;
     return true;
 }
 
@@ -138,9 +133,11 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
             options.versionsGiven = true;
         } else if (arg == "--max-upload-bytes") {
             const auto v = value();
-            if (!v || !readNumber(*v, options.maxUploadBytes) || options.maxUploadBytes == 0) {
+            const auto bytes = v ? wholeNumber<std::uint64_t>(*v) : std::nullopt;
+            if (!bytes || *bytes == 0) {
                 return fail("--max-upload-bytes needs a positive number");
             }
+            options.maxUploadBytes = *bytes;
         } else if (arg == "--hash-cost") {
             const auto v = value();
             const auto cost = v ? PasswordHasher::costFromName(*v) : std::nullopt;
@@ -150,15 +147,18 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
             options.hashCost = *cost;
         } else if (arg == "--threads") {
             const auto v = value();
-            if (!v || !readNumber(*v, options.threads) || options.threads < 1 ||
-                options.threads > 256) {
+            const auto threads = v ? wholeNumber<int>(*v) : std::nullopt;
+            if (!threads || *threads < 1 || *threads > 256) {
                 return fail("--threads needs a number from 1 to 256");
             }
+            options.threads = *threads;
         } else if (arg == "--clock-offset") {
             const auto v = value();
-            if (!v || !readNumber(*v, options.clockOffset)) {
+            const auto offset = v ? wholeNumber<std::int64_t>(*v) : std::nullopt;
+            if (!offset) {
                 return fail("--clock-offset needs a number of seconds");
             }
+            options.clockOffset = *offset;
         } else {
             return fail("unknown option " + arg);
         }

@@ -1,10 +1,9 @@
 #include "session_token.h"
 
 #include "secure_random.h"
+#include "whole_number.h"
 
 #include <sodium.h>
-
-#include <charconv>
 
 namespace service {
 
@@ -12,16 +11,6 @@ namespace {
 
 constexpr std::size_t secretBytes = 32;
 constexpr std::size_t maxTokenLength = 256;
-
-bool isLowerHex(std::string_view text)
-{
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -54,12 +43,11 @@ std::optional<SessionToken> SessionToken::parse(std::string_view text)
     if (name.empty() || secret.size() != secretBytes * 2 || !isLowerHex(secret)) {
         return std::nullopt;
     }
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
-    if (error != std::errc() || end != idText.data() + idText.size() || id <= 0) {
+    const auto id = wholeNumber<std::int64_t>(idText);
+    if (!id || *id <= 0) {
         return std::nullopt;
     }
-    return SessionToken(std::string(name), id, std::string(secret));
+    return SessionToken(std::string(name), *id, std::string(secret));
 }
 
 std::string SessionToken::text() const
