@@ -225,16 +225,12 @@ bool finish(const QString &replies, double rssScanned)
 
 int measure(const QString &home, const QString &url, const QString &replies)
 {
-    qputenv("HOME", QFile::encodeName(home));
-    qunsetenv("XDG_CONFIG_HOME");
+    bench::useHome(home);
     DebugLog::setStderrEnabled(false);
 
     QTemporaryDir config;
-    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
-                                          .keychainService = {},
-                                          .tokenFile = config.path() + "/token"},
-                             .serviceUrl = url});
-    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
+    AppState state(bench::configIn(config.path(), url));
+    if (!bench::settingsLoaded(state))
         return 1;
     QCoro::waitFor(LocalManager().init());
     const double rssScanned = bench::currentRssMb();

@@ -17,27 +17,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
 
 namespace {
 
-AppConfig configIn(const QTemporaryDir &dir)
-{
-    return AppConfig{.settings = {.settingsFile = dir.path() + "/settings.ini",
-                                  .keychainService = {},
-                                  .tokenFile = dir.path() + "/token"}};
-}
-
 int tick(const QString &home, int runs)
 {
-    qputenv("HOME", QFile::encodeName(home));
-    qunsetenv("XDG_CONFIG_HOME");
+    bench::useHome(home);
     QTemporaryDir config;
-    AppState state(configIn(config));
-    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
+    AppState state(bench::configIn(config.path()));
+    if (!bench::settingsLoaded(state))
         return 1;
     QCoro::waitFor(LocalManager().init()); // the first rescan
     state.motec.timer->stop();
@@ -85,10 +76,8 @@ int upload(const QString &server, int megabytes)
             f.write(chunk);
     }
 
-    AppConfig config = configIn(dir);
-    config.serviceUrl = url;
-    AppState state(config);
-    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
+    AppState state(bench::configIn(dir.path(), url));
+    if (!bench::settingsLoaded(state))
         return 1;
     QCoro::waitFor(AccessHandler().createAccount("bench", "bench-password"));
     QCoro::waitFor(AccessHandler().tryLogin("bench", "bench-password"));

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTest>
 #include <cstdio>
 #include <qcoro/qcorotask.h>
 
@@ -21,15 +20,12 @@ int main(int argc, char **argv)
     }
     const QString home = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
-    qputenv("HOME", QFile::encodeName(home));
-    qunsetenv("XDG_CONFIG_HOME");
+    bench::useHome(home);
     DebugLog::setStderrEnabled(false);
 
     QTemporaryDir config;
-    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
-                                          .keychainService = {},
-                                          .tokenFile = config.path() + "/token"}});
-    if (!QTest::qWaitFor([&] { return state.settings().loaded; }, 10000))
+    AppState state(bench::configIn(config.path()));
+    if (!bench::settingsLoaded(state))
         return 1;
 
     const double rssBefore = bench::currentRssMb();

@@ -3,12 +3,32 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
+
+void useHome(const QString &home)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+AppConfig configIn(const QString &folder, std::optional<QString> serviceUrl)
+{
+    return AppConfig{.settings = {.settingsFile = folder + "/settings.ini",
+                                  .keychainService = {},
+                                  .tokenFile = folder + "/token"},
+                     .serviceUrl = std::move(serviceUrl)};
+}
+
+bool settingsLoaded(AppState &state)
+{
+    return QTest::qWaitFor([&] { return state.settings().loaded; }, 10000);
+}
 
 double timeMs(const std::function<void()> &f)
 {

@@ -1,11 +1,21 @@
-// Small helpers shared by the benchmarks: timing, memory and the figure lines.
+// Small helpers shared by the benchmarks: start-up, timing, memory and the figure lines.
 #pragma once
+
+#include "logic/app_state.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace bench {
+
+// Makes `home` the home folder the program looks in, with the configuration under it.
+void useHome(const QString &home);
+// The program's configuration with its settings and token kept in `folder`.
+AppConfig configIn(const QString &folder, std::optional<QString> serviceUrl = std::nullopt);
+// Waits up to ten seconds for the settings to be read; false when they were not.
+bool settingsLoaded(AppState &state);
 
 // Milliseconds taken by `f`.
 double timeMs(const std::function<void()> &f);

@@ -4,21 +4,10 @@
 #include "widgets/navigator.h"
 
 #include <QByteArray>
-#include <QTcpServer>
 #include <QTest>
 #include <QWidget>
 
 namespace gui {
-
-// An address on 127.0.0.1 where nothing listens: every request is refused at once.
-inline QString deadServiceUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
 
 // Points the program at `url` while it lives.
 class ServiceUrl {

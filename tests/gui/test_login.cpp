@@ -61,7 +61,7 @@ void savedSession(TempHome &home, const QString &token)
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void init() { service_ = std::make_unique<gui::ServiceUrl>(gui::deadServiceUrl()); }
+    void init() { service_ = std::make_unique<gui::ServiceUrl>(deadServiceUrl()); }
     void cleanup() { service_.reset(); }
 
     void savedSessionGoesStraightToMySetups()

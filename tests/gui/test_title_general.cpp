@@ -5,6 +5,7 @@
 #include "logic/access_handler.h"
 #include "logic/local_manager.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 #include "widgets/modal_layer.h"
 #include "widgets/other/account_menu.h"
 #include "widgets/other/motec_warning.h"
@@ -205,7 +206,7 @@ private slots:
     {
         TempHome home;
         home.generate({.setups = 6, .motecPairs = 0, .oddEntries = false});
-        gui::ServiceUrl service(gui::deadServiceUrl());
+        gui::ServiceUrl service(deadServiceUrl());
         // With a session the reload asks the service (which refuses), so it takes a while.
         AppState::current().session.username = QStringLiteral("bob");
         AppState::current().session.token = QStringLiteral("bob~1~x");

@@ -8,6 +8,7 @@
 #include "logic/service_protocol.h"
 #include "service_fixture.h"
 #include "service_process.h"
+#include "setup_helpers.h"
 #include "temp_home.h"
 #include "test_http_server.h"
 
@@ -48,14 +49,6 @@ SetupPtr localNamed(const QString &name)
         if (s->name == name)
             return s;
     throw std::runtime_error("no local setup " + name.toStdString());
-}
-
-QStringList namesOf(const SetupList &list)
-{
-    QStringList out;
-    for (const auto &s : list)
-        out << s->name;
-    return out;
 }
 
 // Publishes a setup as the logged-in user under a given id.
@@ -350,8 +343,8 @@ private slots:
                                                      {"name", "e x.json"},
                                                      {"content", ""},
                                                      {"token", "me~42~x"}}));
-        QVERIFY(!await(DataHandler::setSharingPolicy(empty, "everyone")) ||
-                server.requestsTo("/tuneshelf/setSharinginfo.php").size() == 1);
+        QVERIFY(await(DataHandler::setSharingPolicy(empty, "everyone")));
+        QCOMPARE(server.requestsTo("/tuneshelf/setSharinginfo.php").size(), 1);
     }
 };
 

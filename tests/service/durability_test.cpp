@@ -125,11 +125,6 @@ TEST_F(Durability, EveryAcknowledgedWriteSurvivesSigkill)
         EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + log["filename"].get<std::string>()).body,
                   std::string(2000, 'm'));
     }
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto &entry :
-         std::filesystem::directory_iterator(dataDir() / "motec" / "files")) {
-        ++files;
-    }
-    EXPECT_EQ(files, listed);
+    EXPECT_EQ(filesIn(dataDir() / "motec" / "files"), listed);
     EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
 }

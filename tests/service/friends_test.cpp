@@ -60,14 +60,12 @@ TEST_F(Friends, StatusIsToldFromEachSideWithMembersInOrder)
     expectJsonOk(reply);
     const Json list = reply.json();
     ASSERT_EQ(list.size(), 1u);
-    std::vector<std::string> keys;
     for (const auto &[key, value] : list[0].items()) {
-        keys.push_back(key);
         if (key != "last_change") {
             EXPECT_TRUE(value.is_string()) << key;
         }
     }
-    EXPECT_EQ(keys,
+    EXPECT_EQ(keysOf(list[0]),
               (std::vector<std::string>{"user_id", "id", "status", "username", "last_change"}));
     EXPECT_EQ(list[0]["user_id"], bob.idText());
     EXPECT_EQ(list[0]["username"], "bob");

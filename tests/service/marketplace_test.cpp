@@ -80,12 +80,8 @@ TEST_F(Marketplace, EntriesCarryTheSharersNameWithMembersInReadingOrder)
     expectJsonOk(reply);
     const Json list = reply.json();
     ASSERT_EQ(list.size(), 1u);
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : list[0].items()) {
-        keys.push_back(key);
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{"content", "id", "name", "track", "username",
-                                              "borrowing_policy"}));
+    EXPECT_EQ(keysOf(list[0]), (std::vector<std::string>{"content", "id", "name", "track",
+                                                         "username", "borrowing_policy"}));
     EXPECT_EQ(list[0]["content"], setup.content);
     EXPECT_EQ(list[0]["name"], setup.name);
     EXPECT_EQ(list[0]["track"], setup.track);

@@ -60,15 +60,7 @@ protected:
         return call("/tuneshelf/getSharinginfo.php", {{"id", setupId}}, owner)
             .json()["motec_files"];
     }
-    std::size_t storedFiles()
-    {
-        std::size_t count = 0;
-        for ([[maybe_unused]] const auto &entry :
-             std::filesystem::directory_iterator(dataDir() / "motec" / "files")) {
-            ++count;
-        }
-        return count;
-    }
+    std::size_t storedFiles() { return filesIn(dataDir() / "motec" / "files"); }
 
     Session alice, bob;
     PublishedSetup shared;
@@ -84,10 +76,7 @@ TEST_F(Motec, UploadIsListedForItsUploaderSharedWithTheOwnerAndDownloadable)
     expectJsonOk(mine);
     const Json list = mine.json();
     ASSERT_EQ(list.size(), 1u);
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : list[0].items()) {
-        keys.push_back(key);
-    }
+    const std::vector<std::string> keys = keysOf(list[0]);
     ASSERT_GE(keys.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 3),
               (std::vector<std::string>{"owner_id", "filename", "setup_id"}));

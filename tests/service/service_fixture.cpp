@@ -28,6 +28,26 @@ bool isNumber(const std::string &text)
            text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+std::vector<std::string> keysOf(const Json &object)
+{
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::size_t filesIn(const std::filesystem::path &folder)
+{
+    std::size_t count = 0;
+    if (std::filesystem::exists(folder)) {
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void expectJsonOk(const Reply &reply)
 {
     EXPECT_EQ(reply.status, 200) << reply.body;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ protected:
 bool isLowerHex(const std::string &text, std::size_t length);
 // Whether the text is a decimal number without a leading zero.
 bool isNumber(const std::string &text);
+
+// The keys of a JSON object, in the order of the object.
+std::vector<std::string> keysOf(const Json &object);
+// The number of entries in a folder; 0 when the folder does not exist.
+std::size_t filesIn(const std::filesystem::path &folder);
 
 // Expects a JSON reply with status 200 and the UTF-8 JSON content type.
 void expectJsonOk(const Reply &reply);

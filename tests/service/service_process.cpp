@@ -53,6 +53,35 @@ std::string readLine(int fd, std::chrono::seconds timeout)
     return line;
 }
 
+// Forks a child that sends its standard output to `out` and its standard error to
+// `errFd`, then runs `args`. Throws when no child could be made.
+pid_t spawn(std::vector<std::string> &args, int out[2], int errFd, bool dieWithParent)
+{
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        if (errFd >= 0) {
+            close(errFd);
+        }
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        if (dieWithParent) {
+            // A test that dies takes its service with it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        }
+        dup2(out[1], STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        auto argv = argvOf(args);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 int waitFor(pid_t pid)
 {
     int status = 0;
@@ -85,18 +114,7 @@ ServiceProcess::ServiceProcess(const std::filesystem::path &dataDir,
         throw std::runtime_error("pipe failed");
     }
     const int logFd = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = fork();
-    if (pid_ == 0) {
-        // A test that dies takes its service with it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(logFd, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        auto argv = argvOf(args);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_ = spawn(args, out, logFd, true);
     close(out[1]);
     close(logFd);
     firstLine_ = readLine(out[0], std::chrono::seconds(30));
@@ -126,6 +144,9 @@ std::string ServiceProcess::log() const
 
 int ServiceProcess::stop()
 {
+    if (pid_ <= 0) {
+        return -1;
+    }
     ::kill(pid_, SIGTERM);
     const int status = waitFor(pid_);
     pid_ = -1;
@@ -134,6 +155,9 @@ int ServiceProcess::stop()
 
 void ServiceProcess::kill()
 {
+    if (pid_ <= 0) {
+        return;
+    }
     ::kill(pid_, SIGKILL);
     waitFor(pid_);
     pid_ = -1;
@@ -147,18 +171,12 @@ std::pair<int, std::string> ServiceProcess::runToEnd(const std::vector<std::stri
     if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        auto argv = argvOf(args);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(args, out, null, false);
     close(out[1]);
+    if (null >= 0) {
+        close(null);
+    }
     std::string text;
     char buffer[4096];
     ssize_t n = 0;

@@ -24,7 +24,7 @@ public:
     // Everything the service wrote to standard error so far.
     std::string log() const;
 
-    // SIGTERM and wait; returns the exit status.
+    // SIGTERM and wait; returns the exit status, or -1 when nothing is running.
     int stop();
     // SIGKILL and wait.
     void kill();

@@ -8,19 +8,6 @@
 
 using namespace servicetest;
 
-namespace {
-
-std::vector<std::string> keysOf(const Json &object)
-{
-    std::vector<std::string> keys;
-    for (const auto &[key, value] : object.items()) {
-        keys.push_back(key);
-    }
-    return keys;
-}
-
-} // namespace
-
 class Setups : public ServiceTest {
 protected:
     void SetUp() override

@@ -32,17 +32,6 @@ std::string upper(std::string text)
     return text;
 }
 
-std::size_t filesIn(const std::filesystem::path &folder)
-{
-    std::size_t count = 0;
-    if (std::filesystem::exists(folder)) {
-        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 class TokenMatrix : public ServiceTest {

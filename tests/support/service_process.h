@@ -17,7 +17,6 @@ public:
 
     // "http://127.0.0.1:PORT"
     QString url() const { return url_; }
-    QString dataFolder() const { return data_.path(); }
 
     // The server program: $TUNESHELF_SERVER_BIN.
     static QString program();

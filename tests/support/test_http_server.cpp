@@ -86,6 +86,15 @@ TestHttpServer::Reply TestHttpServer::Reply::drop()
     return r;
 }
 
+QString deadServiceUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
 TestHttpServer::TestHttpServer(Responder responder)
     : server_(new QTcpServer(this)), responder_(std::move(responder))
 {

@@ -14,6 +14,9 @@
 class QTcpServer;
 class QTcpSocket;
 
+// An address on 127.0.0.1 where nothing listens: every request is refused at once.
+QString deadServiceUrl();
+
 class TestHttpServer : public QObject {
     Q_OBJECT
 public:

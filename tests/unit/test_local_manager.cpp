@@ -1,6 +1,7 @@
 // Finding the game's folders and scanning the setup files, on real temporary folders.
 #include "log_capture.h"
 #include "logic/local_manager.h"
+#include "setup_helpers.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -21,14 +22,6 @@ QString native(const QString &p)
 QByteArray setupText(const QString &car)
 {
     return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": 3\n}").arg(car).toUtf8();
-}
-
-QStringList names(const SetupList &list)
-{
-    QStringList out;
-    for (const auto &s : list)
-        out << s->name;
-    return out;
 }
 
 SetupPtr byPath(const QString &path)
@@ -148,19 +141,19 @@ private slots:
                        setupText("a"));
         home.writeFile("other/Setups/b/spa/two.json", setupText("b"));
         QVERIFY(await(LocalManager().init()));
-        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
 
         // A saved folder that does not exist keeps the folder in use, without detection.
         home.settings().updateSetting("setup_path", home.path() + "/nowhere");
         LogCapture log;
         QVERIFY(await(LocalManager().init()));
-        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
         QVERIFY(log.startingWith("Successfully detected ACC").isEmpty());
 
         home.settings().updateSetting("setup_path", home.path() + "/other/Setups");
-        QCOMPARE(names(LocalManager::localSetups()), QStringList({"one.json"}));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
         QVERIFY(await(LocalManager().init()));
-        QCOMPARE(names(LocalManager::localSetups()), QStringList({"two.json"}));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"two.json"}));
     }
 
     void scanRules()
@@ -183,7 +176,7 @@ private slots:
         LogCapture log;
         QVERIFY(await(LocalManager().init()));
 
-        QCOMPARE(names(LocalManager::localSetups()),
+        QCOMPARE(namesOf(LocalManager::localSetups()),
                  QStringList({"broken.json", "DRY Q.json", "notes"}));
         const QString spa = native(home.setupsFolder() + "/bmw_m4_gt3/Spa/");
         QVERIFY(log.has("skipped " + native(home.setupsFolder() + "/README") +
@@ -213,7 +206,7 @@ private slots:
         f.close();
         home.settings().updateSetting("setup_path", game + "/Setups");
         QVERIFY(await(LocalManager().init()));
-        QCOMPARE(names(LocalManager::localSetups()), QStringList({"a.json"}));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"a.json"}));
     }
 
     void identifiersAndOrder()

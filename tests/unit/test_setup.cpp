@@ -1,20 +1,9 @@
 // The setup record: car, the texts shown, equality and the local identifier.
 #include "domain/setup.h"
+#include "setup_helpers.h"
 
 #include <QCryptographicHash>
 #include <QTest>
-
-namespace {
-
-SetupPtr make(QString name, QString content, QString track, QString id = "x")
-{
-    return std::make_shared<Setup>(SetupFields{.name = std::move(name),
-                                               .content = std::move(content),
-                                               .track = std::move(track),
-                                               .id = id});
-}
-
-} // namespace
 
 class TestSetup : public QObject {
     Q_OBJECT
@@ -56,7 +45,7 @@ private slots:
     void car()
     {
         QFETCH(QString, content);
-        const auto s = make("a.json", content, "monza");
+        const auto s = makeSetup("a.json", content, "monza");
         QTEST(s->car(), "car");
         QTEST(s->getHumanCar(), "humanCar");
         QCOMPARE(s->getCarString(), s->car());
@@ -89,7 +78,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, track);
-        const auto s = make(name, "{}", track);
+        const auto s = makeSetup(name, "{}", track);
         QTEST(s->getHumanName(), "humanName");
         QTEST(s->getHumanTrack(), "humanTrack");
     }
@@ -97,7 +86,7 @@ private slots:
     void equality()
     {
         const QString c = R"({"carName":"bmw_m4_gt3"})";
-        const auto a = make("a.json", c, "monza", "id1");
+        const auto a = makeSetup("a.json", c, "monza", "id1");
         auto b = std::make_shared<Setup>(SetupFields{.name = "a.json",
                                                      .content = c,
                                                      .track = "monza",
@@ -108,16 +97,16 @@ private slots:
                                                      .borrowingPolicy = "everyone"});
         QVERIFY(a->equals(*b));
         QVERIFY(b->equals(*a));
-        QVERIFY(!a->equals(*make("A.json", c, "monza")));
-        QVERIFY(!a->equals(*make("a.json", c, "Monza")));
-        QVERIFY(!a->equals(*make("a.json", R"({"carName":"BMW_m4_gt3"})", "monza")));
+        QVERIFY(!a->equals(*makeSetup("A.json", c, "monza")));
+        QVERIFY(!a->equals(*makeSetup("a.json", c, "Monza")));
+        QVERIFY(!a->equals(*makeSetup("a.json", R"({"carName":"BMW_m4_gt3"})", "monza")));
         // Two setups without content are equal when name and track are.
-        QVERIFY(make("e.json", "", "spa")->equals(*make("e.json", "", "spa")));
+        QVERIFY(makeSetup("e.json", "", "spa")->equals(*makeSetup("e.json", "", "spa")));
         // A file's record equals the same setup as the service sends it.
         const QString text = QString::fromUtf8("{\r\n\t\"carName\": \"f_ü\"\r\n}");
         const auto file = Setup::fromFile("ü.json", text.toUtf8(), "spa", "/s/f_ü/spa/ü.json");
-        QVERIFY(file->equals(*make(QString::fromUtf8("ü.json"), text, "spa")));
-        QVERIFY(!file->equals(*make(QString::fromUtf8("ü.json"), text + " ", "spa")));
+        QVERIFY(file->equals(*makeSetup(QString::fromUtf8("ü.json"), text, "spa")));
+        QVERIFY(!file->equals(*makeSetup(QString::fromUtf8("ü.json"), text + " ", "spa")));
     }
 
     void localIdentifier()

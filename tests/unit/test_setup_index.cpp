@@ -1,6 +1,7 @@
 // The lookup of equal setups: what counts as equal, the order of equal entries, and
 // following the list it is asked about.
 #include "logic/setup_index.h"
+#include "setup_helpers.h"
 
 #include <QTest>
 
@@ -8,14 +9,6 @@ namespace {
 
 const QString kContent =
     QStringLiteral("{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"brakeBias\": 12\n}");
-
-SetupPtr make(QString name, QString content, QString track, QString id = "x")
-{
-    return std::make_shared<Setup>(SetupFields{.name = std::move(name),
-                                               .content = std::move(content),
-                                               .track = std::move(track),
-                                               .id = id});
-}
 
 std::shared_ptr<SetupList> listOf(SetupList setups)
 {
@@ -57,12 +50,12 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, track);
         QFETCH(QString, firstId);
-        const auto list = listOf({make("other.json", kContent, "monza", "other"),
-                                  make("q.json", kContent, "monza", "first"),
-                                  make("q.json", kContent, "imola", "imola"),
-                                  make("q.json", kContent, "monza", "second")});
+        const auto list = listOf({makeSetup("other.json", kContent, "monza", "other"),
+                                  makeSetup("q.json", kContent, "monza", "first"),
+                                  makeSetup("q.json", kContent, "imola", "imola"),
+                                  makeSetup("q.json", kContent, "monza", "second")});
         SetupIndex index;
-        const auto asked = make(name, content, track);
+        const auto asked = makeSetup(name, content, track);
         const SetupPtr first = index.firstEqual(list, *asked);
         QCOMPARE(first ? first->id : QString(), firstId);
         QCOMPARE(index.anyEqual(list, *asked), !firstId.isEmpty());
@@ -70,11 +63,11 @@ private slots:
 
     void theConditionLooksAtEveryEqualSetup()
     {
-        const auto list = listOf({make("q.json", kContent, "monza", "first"),
-                                  make("q.json", kContent, "spa", "spa"),
-                                  make("q.json", kContent, "monza", "second")});
+        const auto list = listOf({makeSetup("q.json", kContent, "monza", "first"),
+                                  makeSetup("q.json", kContent, "spa", "spa"),
+                                  makeSetup("q.json", kContent, "monza", "second")});
         SetupIndex index;
-        const auto asked = make("q.json", kContent, "monza");
+        const auto asked = makeSetup("q.json", kContent, "monza");
         QVERIFY(index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "second"; }));
         QVERIFY(!index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "spa"; }));
     }
@@ -84,27 +77,27 @@ private slots:
         // Enough setups that table slots collide and probe sequences run into each other.
         SetupList setups;
         for (int i = 0; i < 3000; ++i)
-            setups.append(make(QStringLiteral("n%1.json").arg(i % 1500), kContent, "monza",
-                               QString::number(i)));
+            setups.append(makeSetup(QStringLiteral("n%1.json").arg(i % 1500), kContent, "monza",
+                                    QString::number(i)));
         const auto list = listOf(setups);
         SetupIndex index;
         for (int k = 0; k < 1500; ++k) {
-            const auto asked = make(QStringLiteral("n%1.json").arg(k), kContent, "monza");
+            const auto asked = makeSetup(QStringLiteral("n%1.json").arg(k), kContent, "monza");
             const SetupPtr first = index.firstEqual(list, *asked);
             QVERIFY(first);
             QCOMPARE(first->id, QString::number(k));
             const QString twin = QString::number(k + 1500);
             QVERIFY(index.anyEqual(list, *asked, [&](const Setup &s) { return s.id == twin; }));
-            QVERIFY(!index.firstEqual(list,
-                                      *make(QStringLiteral("m%1.json").arg(k), kContent, "monza")));
+            QVERIFY(!index.firstEqual(
+                list, *makeSetup(QStringLiteral("m%1.json").arg(k), kContent, "monza")));
         }
     }
 
     void followsTheListItIsAskedAbout()
     {
         SetupIndex index;
-        const auto a = make("a.json", kContent, "monza");
-        const auto b = make("b.json", kContent, "monza");
+        const auto a = makeSetup("a.json", kContent, "monza");
+        const auto b = makeSetup("b.json", kContent, "monza");
         QVERIFY(!index.anyEqual(nullptr, *a));
 
         auto list = listOf({a});

@@ -10,7 +10,6 @@
 #include "temp_home.h"
 #include "test_http_server.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using Reply = TestHttpServer::Reply;
@@ -21,16 +20,6 @@ namespace {
 QString fetchText(const QString &url, FormFields fields = {})
 {
     return await(WebService().getURLString(url, std::move(fields)));
-}
-
-// A port on 127.0.0.1 where nothing listens.
-QString closedAddress()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/tuneshelf/getMySetups.php").arg(port);
 }
 
 } // namespace
@@ -169,7 +158,7 @@ private slots:
     void anUnreachableServiceGivesAnEmptyListAndOneLine()
     {
         LogCapture log;
-        const QString url = closedAddress();
+        const QString url = deadServiceUrl() + "/tuneshelf/getMySetups.php";
         QVERIFY(await(WebService().getURLJSONList(url, {})).isEmpty());
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD").size(), 1);
         QVERIFY(log.lines().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
