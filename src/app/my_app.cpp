@@ -14,6 +14,9 @@
 MyApp::MyApp(const QString &initialRoute, QWidget *parent) : QMainWindow(parent)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // For programs that have not applied the theme before building the window (tests). The
+    // window itself exists already here, so the first frame of a page may still show the
+    // default palette; programs apply the theme once more before the window is built.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         Theme::apply(*app);
     setWindowTitle(QStringLiteral("Tuneshelf"));

@@ -167,7 +167,6 @@ int main(int argc, char **argv)
                                           .keychainService = {},
                                           .tokenFile = config.path() + "/token"}});
     MyApp window;
-    window.resize(1280, 800);
     window.show();
     Navigator *nav = window.navigator();
 

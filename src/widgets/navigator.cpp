@@ -104,12 +104,10 @@ void Navigator::push(Entry entry)
     w->setParent(this);
     w->setGeometry(rect());
     entries_.append(std::move(entry));
+    // Shows the new entry on top (it is the last one).
     arrange();
-    w->show();
-    w->raise();
     // The new entry takes the keyboard: its first field or button, else itself.
     focusFirstIn(w);
-    arrange();
     emit changed();
 }
 

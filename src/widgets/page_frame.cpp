@@ -1,5 +1,6 @@
 #include "page_frame.h"
 
+#include "other/progress_ring.h"
 #include "theme.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,14 @@ void PageFrame::setBody(QWidget *body)
     }
     body_ = body;
     layout_->addWidget(body_, 1);
+}
+
+void PageFrame::showProgress()
+{
+    auto *waiting = new QWidget;
+    auto *centre = new QVBoxLayout(waiting);
+    centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
+    setBody(waiting);
 }
 
 QWidget *PageFrame::titleBar(const QString &title)

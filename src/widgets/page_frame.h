@@ -15,6 +15,8 @@ public:
     void setTopBar(QWidget *bar);
     // Puts `body` below the bar, replacing the body before (which is deleted).
     void setBody(QWidget *body);
+    // Replaces the body with a spinning progress ring in its centre.
+    void showProgress();
 
     QWidget *topBar() const { return barContent_; }
     QWidget *body() const { return body_; }

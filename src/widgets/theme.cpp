@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCache>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
@@ -81,6 +82,16 @@ void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
         drawn.insert(key, new QPixmap(shadow));
     }
     p.drawPixmap(shape.topLeft() - QPointF(kReach, kReach), shadow);
+}
+
+void paintCard(QPainter &p, const QRectF &area)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = area.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
+    paintElevation(p, card, kCardRadius);
+    QPainterPath shape;
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
+    p.fillPath(shape, kCard);
 }
 
 void fillBackground(QWidget *widget, const QColor &colour)

@@ -38,6 +38,10 @@ void apply(QApplication &app);
 // Draws the soft shadow under a raised card of `shape` with corners of `radius`.
 void paintElevation(QPainter &painter, const QRectF &shape, qreal radius);
 
+// Draws a raised card inside `area`, inset by kCardMargin on every side: the shadow, then
+// the rounded kCard fill with corners of kCardRadius. Turns on antialiasing on `painter`.
+void paintCard(QPainter &painter, const QRectF &area);
+
 // Gives a widget an opaque background in `colour` (pages, bars, dialogs).
 void fillBackground(QWidget *widget, const QColor &colour);
 

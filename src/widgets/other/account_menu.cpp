@@ -7,10 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -18,8 +18,7 @@ constexpr int kCardMargin = Theme::kCardMargin;
 
 } // namespace
 
-AccountMenu::AccountMenu(Actions actions, QWidget *page)
-    : QWidget(page), actions_(std::move(actions))
+AccountMenu::AccountMenu(Actions actions, QWidget *page) : QWidget(page)
 {
     setObjectName(QStringLiteral("accountMenu"));
     setFixedSize(kWidth, kHeight);
@@ -60,9 +59,11 @@ AccountMenu::AccountMenu(Actions actions, QWidget *page)
     column->addWidget(line);
     column->addSpacing(6);
 
-    settings_ = entry(QStringLiteral("Settings"), QStringLiteral("gear"), actions_.openSettings);
-    friends_ = entry(QStringLiteral("Friends"), QStringLiteral("group"), actions_.openFriends);
-    logout_ = entry(QStringLiteral("Logout"), QStringLiteral("logout"), actions_.logout);
+    settings_ =
+        entry(QStringLiteral("Settings"), QStringLiteral("gear"), std::move(actions.openSettings));
+    friends_ =
+        entry(QStringLiteral("Friends"), QStringLiteral("group"), std::move(actions.openFriends));
+    logout_ = entry(QStringLiteral("Logout"), QStringLiteral("logout"), std::move(actions.logout));
     column->addWidget(settings_);
     column->addWidget(friends_);
     column->addStretch();
@@ -124,11 +125,5 @@ bool AccountMenu::eventFilter(QObject *watched, QEvent *event)
 void AccountMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card =
-        QRectF(rect()).adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
-    Theme::paintElevation(p, card, Theme::kCardRadius);
-    QPainterPath shape;
-    shape.addRoundedRect(card, Theme::kCardRadius, Theme::kCardRadius);
-    p.fillPath(shape, Theme::kCard);
+    Theme::paintCard(p, rect());
 }

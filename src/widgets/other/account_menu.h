@@ -43,7 +43,6 @@ private:
     QPushButton *entry(const QString &text, const QString &icon, std::function<void()> action);
     void place();
 
-    Actions actions_;
     QLabel *name_;
     QToolButton *close_;
     QPushButton *settings_;

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,11 +54,5 @@ QPushButton *LoginCard::addButton(const QString &text, bool filled)
 void LoginCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int m = Theme::kCardMargin;
-    const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
-    Theme::paintElevation(p, card, Theme::kCardRadius);
-    QPainterPath shape;
-    shape.addRoundedRect(card, Theme::kCardRadius, Theme::kCardRadius);
-    p.fillPath(shape, Theme::kCard);
+    Theme::paintCard(p, rect());
 }

@@ -12,7 +12,7 @@
 
 Switcher::Switcher(Params params, QWidget *parent) : QWidget(parent), params_(std::move(params))
 {
-    from_ = to_ = decorationFor(params_);
+    from_ = decorationFor(params_);
     for (auto *a : {&decorationAnimation_, &iconFade_}) {
         a->setDuration(kAnimationMs);
         a->setStartValue(0.0);
@@ -26,7 +26,6 @@ Switcher::Switcher(Params params, QWidget *parent) : QWidget(parent), params_(st
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(params_.text);
-    setAttribute(Qt::WA_Hover);
 }
 
 Switcher::Decoration Switcher::decorationFor(const Params &p)
@@ -43,9 +42,8 @@ void Switcher::setParams(Params params)
     const QColor previousIconColor = iconColor();
     from_ = decoration();
     params_ = std::move(params);
-    to_ = decorationFor(params_);
     setAccessibleName(params_.text);
-    if (!(from_ == to_)) {
+    if (!(from_ == decorationFor(params_))) {
         decorationAnimation_.stop();
         decorationAnimation_.start();
     }
@@ -69,12 +67,13 @@ QColor Switcher::blend(const QColor &a, const QColor &b, qreal t)
 
 Switcher::Decoration Switcher::decoration() const
 {
+    const Decoration to = decorationFor(params_);
     if (decorationAnimation_.state() != QAbstractAnimation::Running)
-        return to_;
+        return to;
     const qreal t = decorationAnimation_.currentValue().toReal();
-    return {blend(from_.border, to_.border, t), blend(from_.shadow, to_.shadow, t),
-            from_.shadowOffset + (to_.shadowOffset - from_.shadowOffset) * t,
-            from_.shadowBlur + (to_.shadowBlur - from_.shadowBlur) * t};
+    return {blend(from_.border, to.border, t), blend(from_.shadow, to.shadow, t),
+            from_.shadowOffset + (to.shadowOffset - from_.shadowOffset) * t,
+            from_.shadowBlur + (to.shadowBlur - from_.shadowBlur) * t};
 }
 
 bool Switcher::isAnimating() const

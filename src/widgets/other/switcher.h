@@ -81,8 +81,8 @@ private:
     static QColor blend(const QColor &a, const QColor &b, qreal t);
 
     Params params_;
+    // The look an animation starts from; it ends on decorationFor(params_).
     Decoration from_;
-    Decoration to_;
     QVariantAnimation decorationAnimation_;
     // The icon's cross-fade: the old state's icon fades out as the new one fades in.
     QString oldIcon_;

@@ -4,7 +4,6 @@
 #include "logic/settings_handler.h"
 #include "widgets/navigator.h"
 #include "widgets/other/login_card.h"
-#include "widgets/other/progress_ring.h"
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
 
@@ -32,11 +31,8 @@ void CreateAccountView::redraw()
     const bool showForm = SettingsHandler::instance().loaded;
     if (showForm == isFormShown() && frame_->body())
         return;
-    auto *body = new QWidget;
-    auto *centre = new QVBoxLayout(body);
     if (!showForm) {
-        centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
-        frame_->setBody(body);
+        frame_->showProgress();
         return;
     }
     auto *card = new LoginCard(QStringLiteral("Create Account"));
@@ -45,6 +41,8 @@ void CreateAccountView::redraw()
     repeat_ = card->addField(QStringLiteral("repeat password"), true);
     submit_ = card->addButton(QStringLiteral("Submit"), true);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    auto *body = new QWidget;
+    auto *centre = new QVBoxLayout(body);
     centre->addWidget(card, 0, Qt::AlignCenter);
     form_ = card;
     frame_->setBody(body);

@@ -6,7 +6,6 @@
 #include "widgets/navigator.h"
 #include "widgets/other/game_missing_dialog.h"
 #include "widgets/other/login_card.h"
-#include "widgets/other/progress_ring.h"
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
 #include "widgets/ui_state.h"
@@ -41,14 +40,11 @@ void LoginView::redraw()
     const bool showForm = SettingsHandler::instance().loaded && !restoring_;
     if (showForm == isFormShown() && frame_->body())
         return;
-    auto *body = new QWidget;
-    auto *centre = new QVBoxLayout(body);
     if (!showForm) {
         form_ = nullptr;
         user_ = password_ = nullptr;
         submit_ = createAccount_ = nullptr;
-        centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
-        frame_->setBody(body);
+        frame_->showProgress();
         return;
     }
     auto *card = new LoginCard(QStringLiteral("Login"));
@@ -62,6 +58,8 @@ void LoginView::redraw()
         if (auto *nav = Navigator::of(this))
             nav->replace(QStringLiteral("/createAccount"));
     });
+    auto *body = new QWidget;
+    auto *centre = new QVBoxLayout(body);
     centre->addWidget(card, 0, Qt::AlignCenter);
     form_ = card;
     frame_->setBody(body);

@@ -2,7 +2,6 @@
 
 #include "logic/settings_handler.h"
 #include "widgets/other/folder_picker.h"
-#include "widgets/other/progress_ring.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/page_frame.h"
 #include "widgets/theme.h"
@@ -88,11 +87,8 @@ void SettingsView::redraw()
     SettingsHandler &settings = SettingsHandler::instance();
     if (!settings.loaded) {
         if (!frame_->body() || list_) {
-            auto *waiting = new QWidget;
-            auto *centre = new QVBoxLayout(waiting);
-            centre->addWidget(new ProgressRing, 0, Qt::AlignCenter);
             list_ = nullptr;
-            frame_->setBody(waiting);
+            frame_->showProgress();
         }
         return;
     }
