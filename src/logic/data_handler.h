@@ -71,9 +71,11 @@ public:
     static QStringList trackAssets();
 
     // Publishes a setup to the user's cloud setups; completes when the reply has arrived.
-    static QCoro::Task<void> uploadSetup(const Setup &setup);
+    // False when nothing was sent (no session) or the reply could not be read.
+    static QCoro::Task<bool> uploadSetup(const Setup &setup);
     // Takes a published setup off the service; completes when the reply has arrived.
-    static QCoro::Task<void> takeOfflineSetup(const Setup &setup);
+    // False when nothing was sent (no session) or the reply could not be read.
+    static QCoro::Task<bool> takeOfflineSetup(const Setup &setup);
     // The sharing information of a published setup; nothing when there is no session or a
     // shared log in the reply cannot be read (the window then stays as it was).
     static QCoro::Task<std::optional<SharingInfo>> getSharingInfo(const Setup &setup);

@@ -8,7 +8,7 @@
 #include "logic/access_handler.h"
 #include "logic/service_protocol.h"
 
-QCoro::Task<void> DataHandler::uploadSetup(const Setup &setup)
+QCoro::Task<bool> DataHandler::uploadSetup(const Setup &setup)
 {
     namespace K = Protocol::Key;
     FormFields fields{
@@ -16,21 +16,27 @@ QCoro::Task<void> DataHandler::uploadSetup(const Setup &setup)
         {K::track, setup.track}, {K::car, setup.getCarString()},
         {K::name, setup.name},   {K::content, setup.content}};
     try {
-        co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields);
+        co_return (
+            co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields))
+            .has_value();
     } catch (const JsonError &e) {
         logUnreadableReply(Protocol::kSaveSetup, e);
     }
+    co_return false;
 }
 
-QCoro::Task<void> DataHandler::takeOfflineSetup(const Setup &setup)
+QCoro::Task<bool> DataHandler::takeOfflineSetup(const Setup &setup)
 {
     const QString id = setup.id;
     try {
         FormFields fields{{Protocol::Key::id, id}};
-        co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kRemoveSetup), fields);
+        co_return (
+            co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kRemoveSetup), fields))
+            .has_value();
     } catch (const JsonError &e) {
         logUnreadableReply(Protocol::kRemoveSetup, e);
     }
+    co_return false;
 }
 
 QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
