@@ -3,6 +3,8 @@
 #include "image_cache.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +16,7 @@ UiState *g_current = nullptr;
 UiState::UiState() : images_(std::make_unique<ImageCache>()), previous_(g_current)
 {
     exit = [](int status) { QCoreApplication::exit(status); };
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     g_current = this;
 }
 

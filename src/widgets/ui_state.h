@@ -1,5 +1,6 @@
-// The widgets' process-wide state: what the examine view shows next, the image cache and
-// how the program ends. The application root owns it; tests make a fresh one per case.
+// The widgets' process-wide state: what the examine view shows next, the image cache, how
+// the program ends and how it opens addresses in the browser. The application root owns it;
+// tests make a fresh one per case.
 #pragma once
 
 #include "domain/setup.h"
@@ -8,6 +9,7 @@
 #include <memory>
 
 class ImageCache;
+class QUrl;
 
 class UiState {
 public:
@@ -28,6 +30,10 @@ public:
     // Ends the program with an exit status. By default the event loop quits with it;
     // tests put a recorder here.
     std::function<void(int status)> exit;
+
+    // Asks the system's web browser to open an address; true when the browser was asked.
+    // Tests put a recorder here.
+    std::function<bool(const QUrl &url)> openUrl;
 
 private:
     std::unique_ptr<ImageCache> images_;
