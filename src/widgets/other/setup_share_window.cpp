@@ -74,7 +74,11 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     body->setContentsMargins(10, 10, 10, 10);
     body->setSpacing(0);
 
-    auto *policyRow = new QHBoxLayout;
+    // As high as a drop-down's tap target, so the menu does not crowd the bar above it.
+    auto *policyLine = new QWidget;
+    policyLine->setMinimumHeight(48);
+    auto *policyRow = new QHBoxLayout(policyLine);
+    policyRow->setContentsMargins(0, 0, 0, 0);
     policyRow->setSpacing(10);
     policyRow->addWidget(
         plainLabel(QStringLiteral("Who should this setup be shared with?"), Theme::font()));
@@ -83,6 +87,7 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     policyMenu_->setAccessibleName(QStringLiteral("Who should this setup be shared with?"));
     policyMenu_->setCursor(Qt::PointingHandCursor);
     policyMenu_->setMinimumWidth(140);
+    policyMenu_->setMinimumHeight(32);
     policyMenu_->addItem(QStringLiteral("Nobody"), Protocol::Policy::nobody);
     policyMenu_->addItem(QStringLiteral("Friends"), Protocol::Policy::friends);
     policyMenu_->addItem(QStringLiteral("Everyone"), Protocol::Policy::everyone);
@@ -95,7 +100,7 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     });
     policyRow->addWidget(policyMenu_);
     policyRow->addStretch();
-    body->addLayout(policyRow);
+    body->addWidget(policyLine);
 
     notice_ = plainLabel(QStringLiteral("Once someone has installed your setup, it will not be "
                                         "uninstalled until they do so.\nDisabling sharing will "
@@ -139,32 +144,28 @@ QString SetupShareWindow::title() const
 
 QCoro::Task<void> SetupShareWindow::updateSharingInfo()
 {
-    const QPointer<SetupShareWindow> self(this);
-    const SetupPtr setup = setup_;
-    if (!setup)
+    if (!setup_)
         co_return;
-    std::optional<SharingInfo> info;
-    try {
-        info = co_await DataHandler::getSharingInfo(*setup);
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("reading the sharing options ended with an error: %1").arg(e.what()));
-    }
-    if (!self)
-        co_return;
-    apply(info);
+    auto read = DataHandler::getSharingInfo(*setup_);
+    co_await showReply(std::move(read));
 }
 
 QCoro::Task<void> SetupShareWindow::changePolicy(QString policy)
 {
-    const QPointer<SetupShareWindow> self(this);
-    const SetupPtr setup = setup_;
-    if (!setup)
+    if (!setup_)
         co_return;
+    auto change = DataHandler::setSharingPolicy(*setup_, std::move(policy));
+    co_await showReply(std::move(change));
+}
+
+QCoro::Task<void> SetupShareWindow::showReply(QCoro::Task<std::optional<SharingInfo>> reading)
+{
+    const QPointer<SetupShareWindow> self(this);
     std::optional<SharingInfo> info;
     try {
-        info = co_await DataHandler::setSharingPolicy(*setup, std::move(policy));
+        info = co_await std::move(reading);
     } catch (const std::exception &e) {
-        dlog(QStringLiteral("changing the borrowing policy ended with an error: %1").arg(e.what()));
+        dlog(QStringLiteral("reading the sharing options ended with an error: %1").arg(e.what()));
     }
     if (!self)
         co_return;

@@ -54,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Shows what `reading` yields once it has ended, if the window is still there.
+    QCoro::Task<void> showReply(QCoro::Task<std::optional<SharingInfo>> reading);
     void apply(const std::optional<SharingInfo> &info);
     void redraw();
     void download(const MotecLogPtr &log);

@@ -75,7 +75,7 @@ VersionNoticeDialog::VersionNoticeDialog(Kind kind, std::optional<QDateTime> usa
     buttons->addWidget(update_);
     buttons->addWidget(other_);
     column->addLayout(buttons);
-    setFixedWidth(520);
+    setFixedWidth(560);
 
     connect(update_, &QPushButton::clicked, this, [this] {
         openUpdatePage();
