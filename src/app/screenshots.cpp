@@ -11,9 +11,11 @@
 #include "logic/local_manager.h"
 #include "widgets/navigator.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/setup_share_window.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/other/switcher.h"
 #include "widgets/other/text_field.h"
+#include "widgets/other/version_notice_dialog.h"
 #include "widgets/page_frame.h"
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/login.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <iostream>
+#include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace {
 
@@ -141,6 +146,73 @@ QWidget *cardGallery()
     column->addStretch();
     page->setBody(body);
     return page;
+}
+
+// The published setup of the logged-in user for which others sent the most MoTeC logs; null
+// when none has any.
+SetupPtr setupWithMostLogs()
+{
+    QCoro::waitFor(DataHandler::_loadMySetups());
+    SetupPtr best;
+    qsizetype most = 0;
+    for (const SetupPtr &setup : DataHandler::cloudSetups().value_or(SetupList())) {
+        const auto info = QCoro::waitFor(DataHandler::getSharingInfo(*setup));
+        if (info && info->sharedLogs.size() > most) {
+            most = info->sharedLogs.size();
+            best = setup;
+        }
+    }
+    return best;
+}
+
+// The share window with the logs others sent. The demo's logs were sent for a setup of
+// alice (the demo users share one password), so without logs of its own the user lends
+// alice's session for the picture and logs in again afterwards.
+void shootShareWindow(MyApp &window, const QString &user, const QString &password)
+{
+    Navigator *nav = window.navigator();
+    SetupPtr setup = setupWithMostLogs();
+    const bool lent = !setup && user != QStringLiteral("alice") &&
+                      QCoro::waitFor(AccessHandler().tryLogin(QStringLiteral("alice"), password)) &&
+                      AccessHandler::username() == QStringLiteral("alice");
+    if (lent)
+        setup = setupWithMostLogs();
+    if (!setup) {
+        // Still worth a picture: the window of any published setup.
+        const auto cloud = DataHandler::cloudSetups().value_or(SetupList());
+        if (cloud.isEmpty())
+            fail(QStringLiteral("no published setup for the share window"));
+        else
+            setup = cloud.first();
+    }
+    if (setup) {
+        auto *share = SetupShareWindow::open(*nav, setup, {});
+        QPointer<SetupShareWindow> guard(share);
+        if (!waitFor([&] { return !guard || guard->borrowingPolicy().has_value(); }))
+            fail(QStringLiteral("the share window got no sharing information"));
+        shoot(&window, QStringLiteral("13-share-window"));
+        nav->close();
+    }
+    if (lent) {
+        QCoro::waitFor(AccessHandler().tryLogin(user, password));
+        QCoro::waitFor(DataHandler::_loadMySetups());
+    }
+}
+
+// Both notices of the version check over the page shown.
+void shootVersionNotices(MyApp &window)
+{
+    Navigator *nav = window.navigator();
+    const QDateTime until(QDate(2030, 6, 15), QTime(0, 0));
+    VersionNoticeDialog::showUpdateAvailable(*nav, until);
+    shoot(&window, QStringLiteral("14-version-update"));
+    nav->close();
+    // Closing the outdated notice ends the program; not here.
+    const auto exit = std::exchange(window.ui().exit, [](int) {});
+    VersionNoticeDialog::showOutdated(*nav, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    shoot(&window, QStringLiteral("15-version-outdated"));
+    nav->close();
+    window.ui().exit = exit;
 }
 
 } // namespace
@@ -261,6 +333,9 @@ int main(int argc, char **argv)
     gallery->show();
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
+
+    shootShareWindow(window, user, password);
+    shootVersionNotices(window);
 
     return g_failures == 0 ? 0 : 1;
 }

@@ -2,16 +2,24 @@
 // drivers sent for it, each with a download button.
 #pragma once
 
+#include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "logic/sharing_info.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 class Navigator;
+class QComboBox;
+class QLabel;
+class SharedLogList;
 
 class SetupShareWindow : public QWidget {
     Q_OBJECT
 public:
+    // Reads the sharing information at once.
     explicit SetupShareWindow(SetupPtr setup, QWidget *parent = nullptr);
 
     const SetupPtr &setup() const { return setup_; }
@@ -21,6 +29,44 @@ public:
     static SetupShareWindow *open(Navigator &navigator, SetupPtr setup,
                                   std::function<void()> onClosed);
 
+    // What the service reported last; none and empty until the first reply.
+    const std::optional<QString> &borrowingPolicy() const { return borrowingPolicy_; }
+    const MotecLogList &sharedLogs() const { return sharedLogs_; }
+
+    // Reads the sharing information again and shows it.
+    QCoro::Task<void> updateSharingInfo();
+    // Sends `policy` ("nobody", "friends" or "everyone"), then shows what the service reports.
+    QCoro::Task<void> changePolicy(QString policy);
+
+    QString title() const;
+    QComboBox *policyMenu() const { return policyMenu_; }
+    QLabel *notice() const { return notice_; }
+    QLabel *logsTitle() const { return logsTitle_; }
+    SharedLogList *logList() const { return logList_; }
+
+    static constexpr QSize kSize{800, 600};
+
+signals:
+    // A read of the sharing information has ended, whether or not it changed anything.
+    void readEnded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // Shows what `reading` yields once it has ended, if the window is still there.
+    QCoro::Task<void> showReply(QCoro::Task<std::optional<SharingInfo>> reading);
+    void apply(const std::optional<SharingInfo> &info);
+    void redraw();
+    void download(const MotecLogPtr &log);
+
     SetupPtr setup_;
+    std::optional<QString> borrowingPolicy_;
+    MotecLogList sharedLogs_;
+
+    QLabel *title_;
+    QComboBox *policyMenu_;
+    QLabel *notice_;
+    QLabel *logsTitle_;
+    SharedLogList *logList_;
 };

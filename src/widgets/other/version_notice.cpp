@@ -1,11 +1,36 @@
 #include "version_notice.h"
 
+#include "general/debug_log.h"
+#include "logic/access_handler.h"
+#include "version_notice_dialog.h"
+#include "widgets/navigator.h"
+
+#include <exception>
+
 namespace VersionNotice {
 
 QCoro::Task<void> check(QPointer<QWidget> page)
 {
-    Q_UNUSED(page);
-    co_return;
+    if (AccessHandler::versionNoticeDismissed())
+        co_return;
+    bool usable = true;
+    try {
+        usable = co_await AccessHandler().getVersionInfo();
+    } catch (const std::exception &e) {
+        dlog(QStringLiteral("the version check ended with an error: %1").arg(e.what()));
+        co_return;
+    }
+    // The page may have closed meanwhile, or a notice of another check was dismissed.
+    if (!page || AccessHandler::versionNoticeDismissed())
+        co_return;
+    Navigator *nav = Navigator::of(page);
+    if (!nav)
+        co_return;
+    const auto until = AccessHandler::usableUntil();
+    if (!usable)
+        VersionNoticeDialog::showOutdated(*nav, until);
+    else if (until)
+        VersionNoticeDialog::showUpdateAvailable(*nav, *until);
 }
 
 } // namespace VersionNotice

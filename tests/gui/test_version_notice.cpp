@@ -1,0 +1,192 @@
+// The notices of the version check over a page: the outdated one ends the program however it
+// closes ("Update Now!" only after asking the browser for the update page), the
+// update-available one names the date and, once closed, keeps later checks of the run from
+// asking the service at all; no notice without a date or once the page has gone.
+#include "gui_helpers.h"
+#include "log_capture.h"
+#include "logic/access_handler.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+#include "widgets/other/version_notice.h"
+#include "widgets/other/version_notice_dialog.h"
+#include "widgets/ui_state.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+// A window whose navigator holds one page, with the browser and the exit recorded in order.
+struct Window {
+    TempHome home;
+    UiState ui;
+    QWidget window;
+    Navigator *nav = new Navigator(&window);
+    QPointer<QWidget> page;
+    QStringList events; // "open URL", "exit STATUS"
+
+    explicit Window(const QString &serviceUrl)
+    {
+        useService(home, serviceUrl);
+        ui.openUrl = [this](const QUrl &url) {
+            events << "open " + url.toString();
+            return true;
+        };
+        ui.exit = [this](int status) { events << "exit " + QString::number(status); };
+        window.resize(1000, 700);
+        nav->resize(1000, 700);
+        nav->addRoute("/page", [] { return new QWidget; });
+        page = nav->open("/page");
+        window.show();
+    }
+
+    VersionNoticeDialog *notice() const { return qobject_cast<VersionNoticeDialog *>(nav->top()); }
+};
+
+QString updatePage(const ServiceProcess &service)
+{
+    return service.url() + "/tuneshelf";
+}
+
+} // namespace
+
+class TestVersionNotice : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        outdated_ = std::make_unique<ServiceProcess>(
+            QStringList{"--version-info", "1=2099-01-01", "--version-info", "2=2020-01-01"});
+        update_ = std::make_unique<ServiceProcess>(QStringList{"--version-info", "2=2030-06-15"});
+        noDate_ = std::make_unique<ServiceProcess>(QStringList{"--version-info", "2=null"});
+    }
+    void cleanupTestCase()
+    {
+        outdated_.reset();
+        update_.reset();
+        noDate_.reset();
+    }
+
+    void outdatedEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("Update Now!") << "update" << true;
+        QTest::newRow("Exit the Application") << "exit" << false;
+        QTest::newRow("tap outside") << "outside" << false;
+    }
+    void outdatedEndsTheProgram()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, browser);
+        Window w(outdated_->url());
+        await(VersionNotice::check(w.page));
+        VersionNoticeDialog *notice = w.notice();
+        QVERIFY(notice);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kOutdatedName}));
+        QCOMPARE(notice->title(), QString("This version is outdated"));
+        QCOMPARE(notice->text(),
+                 QString("This Version is not usable anymore. Please update to a newer version."));
+        QCOMPARE(notice->updateButton()->text(), QString("Update Now!"));
+        QCOMPARE(notice->otherButton()->text(), QString("Exit the Application"));
+        QVERIFY(w.events.isEmpty());
+
+        if (way == "update")
+            gui::click(notice->updateButton());
+        else if (way == "exit")
+            gui::click(notice->otherButton());
+        else
+            gui::tapOutsideDialog(w.nav);
+
+        // The browser first, then the end with status 1, exactly once.
+        QStringList expected;
+        if (browser)
+            expected << "open " + updatePage(*outdated_);
+        expected << "exit 1";
+        QCOMPARE(w.events, expected);
+        QVERIFY(!AccessHandler::versionNoticeDismissed());
+    }
+
+    void updateAvailableIsDismissed_data()
+    {
+        QTest::addColumn<bool>("tapOutside");
+        QTest::newRow("I'll update another time") << false;
+        QTest::newRow("tap outside") << true;
+    }
+    void updateAvailableIsDismissed()
+    {
+        QFETCH(bool, tapOutside);
+        Window w(update_->url());
+        await(VersionNotice::check(w.page));
+        VersionNoticeDialog *notice = w.notice();
+        QVERIFY(notice);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kUpdateName}));
+        QCOMPARE(notice->title(), QString("There is an update Available"));
+        QCOMPARE(notice->text(), QString("This Version is usable until 2030-06-15"));
+        QCOMPARE(notice->otherButton()->text(), QString("I'll update another time"));
+
+        // "Update Now!" asks the browser and leaves the notice open.
+        gui::click(notice->updateButton());
+        QCOMPARE(w.events, QStringList({"open " + updatePage(*update_)}));
+        QCOMPARE(w.notice(), notice);
+        QVERIFY(!AccessHandler::versionNoticeDismissed());
+
+        if (tapOutside)
+            gui::tapOutsideDialog(w.nav);
+        else
+            gui::click(notice->otherButton());
+        QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+        QVERIFY(AccessHandler::versionNoticeDismissed());
+        QCOMPARE(w.events.size(), 1); // the program goes on
+
+        // A later check of this run asks nothing, even of a service that would call this
+        // version outdated.
+        TestHttpServer recorder([](const TestHttpServer::Request &) {
+            return TestHttpServer::Reply::json(R"([{"2": "2020-01-01"}])");
+        });
+        useService(w.home, recorder.url());
+        LogCapture log;
+        await(VersionNotice::check(w.page));
+        QTest::qWait(50);
+        QVERIFY(recorder.requests().isEmpty());
+        QVERIFY(log.startingWith(AccessHandler::versionLabel()).isEmpty());
+        QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+    }
+
+    void noNoticeWithoutDateOrPage()
+    {
+        {
+            // Usable, with no date known: nothing is shown and the next page checks again.
+            Window w(noDate_->url());
+            LogCapture log;
+            await(VersionNotice::check(w.page));
+            QCOMPARE(
+                log.startingWith(AccessHandler::versionLabel() + " - usable until null").size(), 1);
+            QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+            QVERIFY(!AccessHandler::versionNoticeDismissed());
+        }
+        {
+            // The page closes while the service answers: no notice over what is left.
+            Window w(outdated_->url());
+            auto checking = VersionNotice::check(w.page);
+            w.nav->close();
+            delete w.page.data();
+            await(std::move(checking));
+            QVERIFY(w.nav->routeNames().isEmpty());
+            QVERIFY(w.events.isEmpty());
+        }
+    }
+
+private:
+    std::unique_ptr<ServiceProcess> outdated_;
+    std::unique_ptr<ServiceProcess> update_;
+    std::unique_ptr<ServiceProcess> noDate_;
+};
+
+QTEST_MAIN(TestVersionNotice)
+#include "test_version_notice.moc"
