@@ -359,6 +359,33 @@ private slots:
         QCOMPARE(window.notice(), QString("The friends list could not be loaded."));
     }
 
+    void closedWhileTheServiceAnswers()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        signUp("first");
+        signUp("second");
+        signUp("myself");
+        QCOMPARE(await(FriendsHandler::addFriend("first")), QString());
+
+        // The window goes while its request is on the way; the reload after the request
+        // brings the new relation, and the window's next step runs right after it.
+        auto *window = new FriendsWindow;
+        window->addEntry()->click();
+        window->nameField()->setText("second");
+        window->sendEntry()->click();
+        delete window;
+        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+
+        // The same for a reload, which empties the lists at once and fills them at its end.
+        window = new FriendsWindow;
+        window->refreshEntry()->click();
+        QVERIFY(FriendsHandler::friends().isEmpty());
+        delete window;
+        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+    }
+
     void theFriendsPage()
     {
         TempHome home;
