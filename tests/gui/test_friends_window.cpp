@@ -268,10 +268,8 @@ private slots:
         for (const QString name : {"taker", "refuser"})
             QCOMPARE(await(FriendsHandler::addFriend(name)), QString());
 
-        const auto marketplace = [] {
-            await(DataHandler::_loadMarketSetups());
-            return namesOf(DataHandler::marketSetups());
-        };
+        // The marketplace as the catalogue holds it: the window reloads it after a change.
+        const auto marketplace = [] { return namesOf(DataHandler::marketSetups()); };
 
         logIn("refuser");
         await(FriendsHandler::init());
@@ -286,6 +284,7 @@ private slots:
 
         logIn("taker");
         await(FriendsHandler::init());
+        await(DataHandler::_loadMarketSetups());
         QCOMPARE(marketplace(), QStringList());
         FriendsWindow window;
         QWidget *entry = entryNamed(&window, "SHARER");

@@ -1,6 +1,7 @@
 #include "friends_window.h"
 
 #include "general/debug_log.h"
+#include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "text_field.h"
 #include "widgets/icons.h"
@@ -436,12 +437,24 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     const QList<Friend> now = FriendsHandler::friends();
     const auto after = std::find_if(now.cbegin(), now.cend(),
                                     [&](const Friend &f) { return f.id == relation.id; });
-    if (after != now.cend() && after->status == status)
+    const bool changed = after != now.cend() && after->status == status;
+    if (changed)
         setNotice(QString());
     else if (after == now.cend() && now.isEmpty())
         setNotice(kUnreachable);
     else
         setNotice(kChangeRefused);
     redraw();
+    // A new or a removed friend changes which friends-only setups the marketplace holds:
+    // its list is loaded again, so that the next look at it shows the change.
+    if (changed && (status == Status::accepted || relation.status == Status::accepted)) {
+        try {
+            co_await DataHandler::_loadMarketSetups();
+        } catch (const std::exception &e) {
+            dlog(QStringLiteral("the marketplace could not be reloaded: %1").arg(e.what()));
+        }
+        if (!self)
+            co_return;
+    }
     emit answered();
 }

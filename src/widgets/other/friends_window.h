@@ -48,7 +48,8 @@ public:
     QCoro::Task<void> refresh();
     // Sends a friend request to `name` and draws the window again with the answer.
     QCoro::Task<void> sendRequest(QString name);
-    // Sends the new status of a relation and draws the window again.
+    // Sends the new status of a relation and draws the window again; a friend gained or
+    // removed also reloads the marketplace list.
     QCoro::Task<void> change(Friend relation, Status status);
 
     // Reads the list again and shows the entries and actions of the current state.
@@ -58,7 +59,8 @@ public:
     static constexpr int kIconSize = 40;
 
 signals:
-    // The window has been drawn again after an answer of the service.
+    // The window has been drawn again after an answer of the service (and the marketplace
+    // list reloaded where a change asked for it).
     void answered();
 
 private:
