@@ -161,7 +161,7 @@ void seedFriendLooks(const QString &user, const QString &password)
     };
     if (!helper(QStringLiteral("shots_waiting")))
         fail(QStringLiteral("no helper account for the friends window"));
-    for (const QString name : {QStringLiteral("shots_asker"), QStringLiteral("shots_declined")}) {
+    for (const QString &name : {QStringLiteral("shots_asker"), QStringLiteral("shots_declined")}) {
         if (!helper(name))
             fail(QStringLiteral("no helper account for the friends window"));
         QCoro::waitFor(FriendsHandler::init());
