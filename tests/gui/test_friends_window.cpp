@@ -342,6 +342,7 @@ private slots:
         QCOMPARE(window.notice(),
                  QString("The service could not be reached. Please try again later."));
         QVERIFY(window.entries().isEmpty());
+        QVERIFY(!window.findChild<QLabel *>("empty")->isVisibleTo(&window));
         // A refresh that loads nothing keeps saying so.
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
         QVERIFY(!window.notice().isEmpty());

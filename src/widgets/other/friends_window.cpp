@@ -342,7 +342,8 @@ void FriendsWindow::redraw()
         list_->insertWidget(at++, entry);
         entries_.append(entry);
     }
-    empty_->setVisible(relations.isEmpty());
+    // An empty list that did not load is not "no friends yet": the notice says what happened.
+    empty_->setVisible(relations.isEmpty() && notice_->text().isEmpty());
 
     name_->parentWidget()->setVisible(addView_);
     send_->setVisible(addView_);
@@ -408,10 +409,12 @@ QCoro::Task<void> FriendsWindow::sendRequest(QString name)
     if (!self)
         co_return;
     send_->setEnabled(true);
-    if (answer.isEmpty())
+    if (answer.isEmpty()) {
         addView_ = false;
-    else
+        setNotice(QString()); // the service took it: a line about an earlier failure is old
+    } else {
         requestMessage_ = answer;
+    }
     redraw();
     emit answered();
 }
