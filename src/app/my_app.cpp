@@ -3,6 +3,7 @@
 #include "widgets/navigator.h"
 #include "widgets/other/settings_dialog.h"
 #include "widgets/routes/create_account.h"
+#include "widgets/routes/friends_view.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/placeholder_view.h"
 #include "widgets/routes/settings.h"
@@ -43,6 +44,7 @@ void MyApp::addRoutes(Navigator &nav)
     nav.addRoute(QStringLiteral("/login"), [] { return new LoginView; });
     nav.addRoute(QStringLiteral("/createAccount"), [] { return new CreateAccountView; });
     nav.addRoute(QStringLiteral("/settings"), [] { return new SettingsView(true, false); });
+    nav.addRoute(QStringLiteral("/friends"), [] { return new FriendsView; });
     // Pages that later work fills in: for now the navigation bar over an empty body.
     nav.addRoute(QStringLiteral("/mysetups"),
                  [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/mysetups")); });
@@ -51,8 +53,6 @@ void MyApp::addRoutes(Navigator &nav)
     });
     nav.addRoute(QStringLiteral("/motec"),
                  [] { return new PlaceholderView(VP::MoTec, QStringLiteral("/motec")); });
-    nav.addRoute(QStringLiteral("/friends"),
-                 [] { return new PlaceholderView(VP::Create, QStringLiteral("/friends")); });
     nav.addRoute(QStringLiteral("/examineSetup"),
                  [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/examineSetup")); });
 }

@@ -8,9 +8,12 @@
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
+#include "logic/friends_handler.h"
 #include "logic/local_manager.h"
 #include "widgets/navigator.h"
+#include "widgets/other/account_menu.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/friends_window.h"
 #include "widgets/other/setup_share_window.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/other/switcher.h"
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -215,6 +219,44 @@ void shootVersionNotices(MyApp &window)
     window.ui().exit = exit;
 }
 
+// Gives `user` a relation of every state: a request it sent, one it received, one it
+// declined, next to the friends it has. Helper accounts do the other sides.
+void seedFriendLooks(const QString &user, const QString &password)
+{
+    const QString helperPassword = QStringLiteral("screenshots-pw");
+    const auto as = [&](const QString &name, const QString &pw) {
+        return QCoro::waitFor(AccessHandler().tryLogin(name, pw));
+    };
+    const auto helper = [&](const QString &name) {
+        QCoro::waitFor(AccessHandler().createAccount(name, helperPassword));
+        return as(name, helperPassword);
+    };
+    if (!helper(QStringLiteral("shots_waiting")))
+        fail(QStringLiteral("no helper account for the friends window"));
+    for (const QString &name : {QStringLiteral("shots_asker"), QStringLiteral("shots_declined")}) {
+        if (!helper(name))
+            fail(QStringLiteral("no helper account for the friends window"));
+        QCoro::waitFor(FriendsHandler::init());
+        QCoro::waitFor(FriendsHandler::addFriend(user));
+    }
+    if (!as(user, password))
+        fail(QStringLiteral("could not log in again after the helper accounts"));
+    QCoro::waitFor(FriendsHandler::init());
+    QCoro::waitFor(FriendsHandler::addFriend(QStringLiteral("shots_waiting")));
+    for (const Friend &f : FriendsHandler::friends())
+        if (f.username == QStringLiteral("SHOTS_DECLINED") && f.status == Status::requestNow)
+            QCoro::waitFor(FriendsHandler::changeStatus(f, Status::declined));
+}
+
+// Waits until the friends window has drawn the service's answer to what `act` started.
+void waitForAnswer(FriendsWindow *window, const std::function<void()> &act)
+{
+    QSignalSpy answered(window, &FriendsWindow::answered);
+    act();
+    if (answered.isEmpty() && !answered.wait(15000))
+        fail(QStringLiteral("the friends window got no answer"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -336,6 +378,30 @@ int main(int argc, char **argv)
 
     shootShareWindow(window, user, password);
     shootVersionNotices(window);
+    // The friends window from the account menu: the list, the add form with the answer to
+    // a refused request, the sharing-options area; then the friends page.
+    seedFriendLooks(user, password);
+    barOf(nav)->toggleAccountMenu();
+    barOf(nav)->accountMenu()->friendsEntry()->click();
+    auto *friends = nav->top() ? nav->top()->findChild<FriendsWindow *>() : nullptr;
+    if (!friends) {
+        fail(QStringLiteral("the friends window did not open"));
+        return 1;
+    }
+    shoot(&window, QStringLiteral("16-friends"));
+    friends->addEntry()->click();
+    waitForAnswer(friends, [&] {
+        friends->nameField()->setText(QStringLiteral("nobody-here"));
+        QTest::keyClick(friends->nameField(), Qt::Key_Return);
+    });
+    shoot(&window, QStringLiteral("17-friends-add-form"));
+    friends->addEntry()->click();
+    friends->sharingEntry()->click();
+    shoot(&window, QStringLiteral("18-friends-sharing"));
+    nav->close();
+    barOf(nav)->toggleAccountMenu();
+    nav->open(QStringLiteral("/friends"));
+    shoot(&window, QStringLiteral("19-friends-page"));
 
     return g_failures == 0 ? 0 : 1;
 }

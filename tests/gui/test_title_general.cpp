@@ -126,10 +126,11 @@ private slots:
         QVERIFY(menu->logoutEntry()->geometry().top() >
                 menu->friendsEntry()->geometry().bottom() + 100);
 
-        // The friends entry opens nothing yet and keeps the menu.
+        // The friends entry opens the friends window and keeps the menu.
         menu->friendsEntry()->click();
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "friends"}));
         QVERIFY(bar->accountMenu());
+        nav->close();
 
         // Pressing the account button again hides it; the close button too.
         bar->accountButton()->click();

@@ -1,5 +1,6 @@
 #include "account_menu.h"
 
+#include "friends_window.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -61,8 +62,13 @@ AccountMenu::AccountMenu(Actions actions, QWidget *page) : QWidget(page)
 
     settings_ =
         entry(QStringLiteral("Settings"), QStringLiteral("gear"), std::move(actions.openSettings));
-    friends_ =
-        entry(QStringLiteral("Friends"), QStringLiteral("group"), std::move(actions.openFriends));
+    // The friends window opens over the menu's page; a caller's own action runs first.
+    friends_ = entry(QStringLiteral("Friends"), QStringLiteral("group"),
+                     [this, openFriends = std::move(actions.openFriends)] {
+                         if (openFriends)
+                             openFriends();
+                         FriendsWindow::openDialog(this);
+                     });
     logout_ = entry(QStringLiteral("Logout"), QStringLiteral("logout"), std::move(actions.logout));
     column->addWidget(settings_);
     column->addWidget(friends_);

@@ -1,0 +1,11 @@
+// The "/friends" page: the navigation bar with no tab marked, an icon of its own at the
+// leading end of the top bar, and an empty body.
+#pragma once
+
+#include <QWidget>
+
+class FriendsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FriendsView(QWidget *parent = nullptr);
+};

@@ -1,0 +1,405 @@
+// The friends window against the reference service with real accounts: the looks of the
+// list, sending requests, answering them from the other side, removing a friend (and the
+// marketplace that follows), and the lines for changes that do not go through.
+#include "app/my_app.h"
+#include "gui_helpers.h"
+#include "logic/data_handler.h"
+#include "logic/friends_handler.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "setup_helpers.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+#include "widgets/other/account_menu.h"
+#include "widgets/other/friends_window.h"
+#include "widgets/routes/friends_view.h"
+#include "widgets/theme.h"
+#include "widgets/title_general.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QColor kBlue{0x21, 0x96, 0xF3};
+
+// What a person reads on an entry, top to bottom, left to right: the name, then the
+// texts and buttons of the second line.
+QStringList textsOf(QWidget *entry)
+{
+    QStringList out;
+    for (QWidget *w : entry->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(entry))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+            out << label->text();
+        else if (auto *button = qobject_cast<QPushButton *>(w))
+            out << button->text();
+    }
+    return out;
+}
+
+QWidget *entryNamed(FriendsWindow *window, const QString &name)
+{
+    for (QWidget *entry : window->entries())
+        if (textsOf(entry).value(0) == name)
+            return entry;
+    return nullptr;
+}
+
+QPushButton *buttonOf(QWidget *entry, const QString &text)
+{
+    for (auto *button : entry->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// The colour the entry's icon is drawn in.
+QColor iconColour(QWidget *entry)
+{
+    const QImage image = entry->findChild<QLabel *>("icon")->pixmap().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() == 255)
+                return image.pixelColor(x, y);
+    return {};
+}
+
+QStringList names(FriendsWindow *window)
+{
+    QStringList out;
+    for (QWidget *entry : window->entries())
+        out << textsOf(entry).value(0);
+    return out;
+}
+
+// Clicks and waits until the window has drawn the service's answer.
+bool clickAndWait(FriendsWindow *window, QAbstractButton *button)
+{
+    QSignalSpy answered(window, &FriendsWindow::answered);
+    button->click();
+    return answered.count() > 0 || answered.wait(15000);
+}
+
+bool typeAndEnter(FriendsWindow *window, const QString &name)
+{
+    QSignalSpy answered(window, &FriendsWindow::answered);
+    window->nameField()->setText(name);
+    QTest::keyClick(window->nameField(), Qt::Key_Return);
+    return answered.count() > 0 || answered.wait(15000);
+}
+
+// The friends window opened from the account menu of a My Setups page.
+FriendsWindow *openFromMenu(MyApp &app)
+{
+    Navigator *nav = app.navigator();
+    auto *bar = nav->topPage()->findChild<TitleGeneral *>();
+    bar->accountButton()->click();
+    bar->accountMenu()->friendsEntry()->click();
+    return nav->top() ? nav->top()->findChild<FriendsWindow *>() : nullptr;
+}
+
+Friend relationWith(const QString &name)
+{
+    for (const Friend &f : FriendsHandler::friends())
+        if (f.username == name)
+            return f;
+    throw std::runtime_error("no relation with " + name.toStdString());
+}
+
+} // namespace
+
+class TestFriendsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void eachLookOfTheList()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        for (const QString name : {"asked", "pal", "nope", "asker"})
+            signUp(name);
+        signUp("myself");
+        for (const QString name : {"asked", "pal", "nope"})
+            QCOMPARE(await(FriendsHandler::addFriend(name)), QString());
+        for (const QString name : {"pal", "nope"}) {
+            logIn(name);
+            await(FriendsHandler::init());
+            await(FriendsHandler::changeStatus(
+                relationWith("MYSELF"), name == "pal" ? Status::accepted : Status::declined));
+        }
+        logIn("asker");
+        await(FriendsHandler::init());
+        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
+        logIn("myself");
+        await(FriendsHandler::init());
+
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        FriendsWindow *window = openFromMenu(app);
+        QVERIFY(window);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "friends"}));
+        QCOMPARE(app.navigator()->top()->findChild<QLabel *>("title")->text(), "FRIENDS");
+
+        const struct {
+            QString name;
+            QStringList texts;
+            QColor colour;
+        } looks[] = {
+            {"ASKED", {"ASKED", "friend request sent"}, kBlue},
+            {"PAL", {"PAL", "0 borrowed setups", "Remove"}, Theme::kGreen},
+            {"NOPE", {"NOPE", "friend request declined"}, Theme::kPrimary},
+            {"ASKER", {"ASKER", "Accept", "Decline"}, kBlue},
+        };
+        QCOMPARE(names(window), QStringList({"ASKED", "PAL", "NOPE", "ASKER"}));
+        for (const auto &look : looks) {
+            QWidget *entry = entryNamed(window, look.name);
+            QCOMPARE(textsOf(entry), look.texts);
+            QCOMPARE(iconColour(entry), look.colour);
+        }
+        QVERIFY(!window->findChild<QLabel *>("empty")->isVisibleTo(window));
+        QVERIFY(window->notice().isEmpty());
+
+        // "0 borrowed setups" does nothing; the close button closes the dialog.
+        QSignalSpy answered(window, &FriendsWindow::answered);
+        buttonOf(entryNamed(window, "PAL"), "0 borrowed setups")->click();
+        QCOMPARE(textsOf(entryNamed(window, "PAL")), looks[1].texts);
+        QVERIFY(buttonOf(entryNamed(window, "PAL"), "Remove")->isEnabled()); // no change under way
+        QCOMPARE(answered.count(), 0);
+        gui::click(app.navigator()->top()->findChild<QWidget *>("close"));
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups"}));
+    }
+
+    void aUserNameThatIsTheUsersIdIsAnUnknownUser()
+    {
+        TestHttpServer server([](const auto &) {
+            return TestHttpServer::Reply::json(R"([
+                {"user_id": "42", "id": "1", "status": "1", "username": "42", "last_change": 1},
+                {"user_id": "8", "id": "2", "status": "0", "username": "7", "last_change": 1}])");
+        });
+        TempHome home;
+        useService(home, server.url());
+        home.state().session.username = "me";
+        home.state().session.token = "me~1~x";
+        await(FriendsHandler::init());
+        FriendsWindow window;
+        QCOMPARE(names(&window), QStringList({"unknown user (42)", "7"}));
+        QCOMPARE(textsOf(entryNamed(&window, "unknown user (42)")),
+                 QStringList({"unknown user (42)", "0 borrowed setups", "Remove"}));
+    }
+
+    void sendingRequests()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        signUp("other");
+        signUp("myself");
+        await(FriendsHandler::init());
+        FriendsWindow window;
+        window.resize(780, 800);
+        window.show();
+        QVERIFY(window.entries().isEmpty());
+        QVERIFY(window.findChild<QLabel *>("empty")->isVisible());
+        QVERIFY(!window.addView() && !window.nameField()->isVisible());
+        QCOMPARE(window.refreshEntry()->property("background"), Theme::kPrimary.name());
+
+        // The form: the field and the send entry instead of the sharing entry.
+        window.addEntry()->click();
+        QVERIFY(window.addView() && window.nameField()->isVisible() &&
+                window.sendEntry()->isVisible());
+        QVERIFY(!window.sharingEntry()->isVisible() && !window.messageLabel()->isVisible());
+        QCOMPARE(window.refreshEntry()->property("background"), QString("transparent"));
+        QVERIFY(window.addEntry()->property("background") != Theme::kPrimary.name());
+
+        // Refusals keep the form open and show why.
+        QVERIFY(typeAndEnter(&window, "nobody-here"));
+        QVERIFY(window.addView());
+        QCOMPARE(window.messageLabel()->text(), QString("There is no user with this name."));
+        QVERIFY(window.messageLabel()->isVisible());
+        QVERIFY(typeAndEnter(&window, "MYSELF"));
+        QCOMPARE(window.requestMessage(), FriendsHandler::kRequestYourself);
+        QVERIFY(window.entries().isEmpty());
+
+        // A stored request closes the form and lists the relation.
+        window.nameField()->setText("Other");
+        QVERIFY(clickAndWait(&window, window.sendEntry()));
+        QVERIFY(!window.addView() && !window.nameField()->isVisible());
+        QCOMPARE(textsOf(entryNamed(&window, "OTHER")),
+                 QStringList({"OTHER", "friend request sent"}));
+        QVERIFY(window.sharingEntry()->isVisible());
+
+        // The last refusal is shown again when the form opens, until a new answer.
+        window.addEntry()->click();
+        QCOMPARE(window.messageLabel()->text(), FriendsHandler::kRequestYourself);
+        QVERIFY(window.messageLabel()->isVisible());
+        QVERIFY(typeAndEnter(&window, "other"));
+        QVERIFY(window.addView());
+        QCOMPARE(window.messageLabel()->text(), FriendsHandler::kAlreadyRequested);
+        QCOMPARE(window.entries().size(), 1);
+
+        // The sharing area: opened with the form closed, it stays while the form is open.
+        window.addEntry()->click();
+        window.sharingEntry()->click();
+        QVERIFY(window.sharingView() && window.sharingArea()->isVisible());
+        window.addEntry()->click();
+        QVERIFY(!window.sharingEntry()->isVisible() && window.sharingArea()->isVisible());
+        window.addEntry()->click();
+        window.sharingEntry()->click();
+        QVERIFY(!window.sharingArea()->isVisible());
+    }
+
+    void answeringFromTheOtherSideAndTheMarketplace()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        signUp("taker");
+        signUp("refuser");
+        signUp("sharer");
+        const SetupPtr shared =
+            makeSetup("for friends.json", R"({"carName": "ferrari_296_gt3"})", "monza", "f1");
+        QVERIFY(await(DataHandler::uploadSetup(*shared)));
+        QVERIFY(await(DataHandler::setSharingPolicy(*shared, "friends")));
+        for (const QString name : {"taker", "refuser"})
+            QCOMPARE(await(FriendsHandler::addFriend(name)), QString());
+
+        // The marketplace as the catalogue holds it: the window reloads it after a change.
+        const auto marketplace = [] { return namesOf(DataHandler::marketSetups()); };
+
+        logIn("refuser");
+        await(FriendsHandler::init());
+        {
+            FriendsWindow window;
+            QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "SHARER"), "Decline")));
+            QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
+                     QStringList({"SHARER", "friend request declined"}));
+            QCOMPARE(iconColour(entryNamed(&window, "SHARER")), Theme::kPrimary);
+            QVERIFY(window.notice().isEmpty());
+        }
+
+        logIn("taker");
+        await(FriendsHandler::init());
+        await(DataHandler::_loadMarketSetups());
+        QCOMPARE(marketplace(), QStringList());
+        FriendsWindow window;
+        QWidget *entry = entryNamed(&window, "SHARER");
+        QVERIFY(clickAndWait(&window, buttonOf(entry, "Accept")));
+        QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
+                 QStringList({"SHARER", "0 borrowed setups", "Remove"}));
+        QCOMPARE(iconColour(entryNamed(&window, "SHARER")), Theme::kGreen);
+        QVERIFY(window.notice().isEmpty());
+        QCOMPARE(marketplace(), QStringList({"for friends.json"}));
+
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "SHARER"), "Remove")));
+        QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
+                 QStringList({"SHARER", "friend request declined"}));
+        QVERIFY(window.notice().isEmpty());
+        QCOMPARE(marketplace(), QStringList());
+
+        // The sharer sees both answers after a refresh.
+        logIn("sharer");
+        QVERIFY(clickAndWait(&window, window.refreshEntry()));
+        QCOMPARE(names(&window), QStringList({"TAKER", "REFUSER"}));
+        QCOMPARE(textsOf(window.entries()[0]), QStringList({"TAKER", "friend request declined"}));
+    }
+
+    void changesThatDoNotGoThrough()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        signUp("myself");
+        signUp("withdrawer");
+        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
+        signUp("asker");
+        await(FriendsHandler::init()); // the lists still hold the withdrawer's relations
+        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
+        logIn("myself");
+        await(FriendsHandler::init());
+        FriendsWindow window;
+        QCOMPARE(names(&window), QStringList({"WITHDRAWER", "ASKER"}));
+
+        // The request is taken back while the window shows it: the service refuses the
+        // answer and the entry shows what happened.
+        logIn("withdrawer");
+        await(FriendsHandler::init());
+        await(FriendsHandler::changeStatus(relationWith("MYSELF"), Status::declined));
+        logIn("myself");
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "WITHDRAWER"), "Accept")));
+        QCOMPARE(window.notice(), QString("The service did not take this change."));
+        QVERIFY(window.noticeLabel()->isVisibleTo(&window));
+        QCOMPARE(textsOf(entryNamed(&window, "WITHDRAWER")),
+                 QStringList({"WITHDRAWER", "friend request declined"}));
+
+        // The service cannot be reached: a line, and the list is empty.
+        useService(home, deadServiceUrl());
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "ASKER"), "Accept")));
+        QCOMPARE(window.notice(),
+                 QString("The service could not be reached. Please try again later."));
+        QVERIFY(window.entries().isEmpty());
+        QVERIFY(!window.findChild<QLabel *>("empty")->isVisibleTo(&window));
+        // A refresh that loads nothing keeps saying so.
+        QVERIFY(clickAndWait(&window, window.refreshEntry()));
+        QVERIFY(!window.notice().isEmpty());
+
+        // Back again: a refresh lists the relations and the line goes.
+        useService(home, service.url());
+        QVERIFY(clickAndWait(&window, window.refreshEntry()));
+        QVERIFY(window.notice().isEmpty());
+        QCOMPARE(textsOf(entryNamed(&window, "ASKER")),
+                 QStringList({"ASKER", "Accept", "Decline"}));
+        // A refresh that empties a list that had relations says that it did not load.
+        useService(home, deadServiceUrl());
+        QVERIFY(clickAndWait(&window, window.refreshEntry()));
+        QCOMPARE(window.notice(), QString("The friends list could not be loaded."));
+    }
+
+    void closedWhileTheServiceAnswers()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        signUp("first");
+        signUp("second");
+        signUp("myself");
+        QCOMPARE(await(FriendsHandler::addFriend("first")), QString());
+
+        // The window goes while its request is on the way; the reload after the request
+        // brings the new relation, and the window's next step runs right after it.
+        auto *window = new FriendsWindow;
+        window->addEntry()->click();
+        window->nameField()->setText("second");
+        window->sendEntry()->click();
+        delete window;
+        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+
+        // The same for a reload, which empties the lists at once and fills them at its end.
+        window = new FriendsWindow;
+        window->refreshEntry()->click();
+        QVERIFY(FriendsHandler::friends().isEmpty());
+        delete window;
+        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+    }
+
+    void theFriendsPage()
+    {
+        TempHome home;
+        MyApp app(QStringLiteral("/friends"));
+        app.show();
+        auto *page = qobject_cast<FriendsView *>(app.navigator()->topPage());
+        QVERIFY(page);
+        QVERIFY(!page->findChild<QLabel *>("leadingIcon")->pixmap().isNull());
+        auto *bar = page->findChild<TitleGeneral *>();
+        QCOMPARE(bar->currentPage(), VP::Create);
+        QVERIFY(!bar->isTabMarked(0) && !bar->isTabMarked(1) && !bar->isTabMarked(2));
+        QVERIFY(page->findChildren<FriendsWindow *>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFriendsWindow)
+#include "test_friends_window.moc"
