@@ -51,6 +51,13 @@ JsonError notValidText(const QByteArray &charset)
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
+// Releases a QObject with deleteLater: a coroutine resumes synchronously from a reply's
+// "finished" signal, and the reply (or its manager) must outlive that signal.
+struct LaterDeleter {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+template <typename T> using LaterPtr = std::unique_ptr<T, LaterDeleter>;
+
 // Errors with which Qt reports a reply that did arrive, with a status other than 2xx.
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
@@ -100,16 +107,16 @@ QCoro::Task<std::optional<WebService::Body>> WebService::fetch(QString url, Form
     if (!online)
         co_return std::nullopt;
 
-    QNetworkAccessManager manager;
-    manager.setTransferTimeout(int(transferTimeout_.count()));
+    LaterPtr<QNetworkAccessManager> manager(new QNetworkAccessManager);
+    manager->setTransferTimeout(int(transferTimeout_.count()));
     // A redirect is answered like any status other than 200: the form is not sent on.
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Access-Control-Allow-Origin", "*");
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, fields.encoded()));
+    LaterPtr<QNetworkReply> reply(manager->post(request, fields.encoded()));
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
