@@ -10,7 +10,9 @@
 #include "service_fixture.h"
 #include "temp_home.h"
 #include "test_http_server.h"
+#include "widgets/image_cache.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Reply = TestHttpServer::Reply;
@@ -96,7 +98,7 @@ private slots:
 
         // The plain client, twice in a row on the same service.
         for (int i = 0; i < 2; ++i) {
-            const QString text = await(WebService(kTimeout).getURLString(url, {}));
+            const QString text = await(WebService(home.state().gateway()).getURLString(url, {}));
             QCOMPARE(text, how == Misbehaviour::Slow      ? QString(R"([{"id": "1"}])")
                            : how == Misbehaviour::NotJson ? QString("<html>busy</html>")
                                                           : QString("{}"));
@@ -130,6 +132,44 @@ private slots:
             QVERIFY(lines.startingWith("upload of a.ld failed: ").isEmpty());
         }
         QTest::qWait(10);
+    }
+
+    void anImageDownloadEndsCleanly_data() { addRows(); }
+    void anImageDownloadEndsCleanly()
+    {
+        QFETCH(Misbehaviour, how);
+        TestHttpServer server;
+        misbehave(server, how);
+        TempHome home;
+        home.state().config().transferTimeout = kTimeout;
+        const QString url = server.url() + "/resources/tuneshelf/icons/x.png";
+        auto cache = std::make_unique<ImageCache>();
+        QSignalSpy done(cache.get(), &ImageCache::finished);
+
+        QVERIFY(cache->pixmap(IconView::network(url)).isNull());
+        QVERIFY(cache->isLoading(url));
+        QVERIFY(done.wait(5000));
+        QVERIFY(!cache->isLoading(url));
+        QVERIFY(cache->pixmap(IconView::network(url)).isNull());
+        // A service that did not answer is asked again once it is back; a reply that is no
+        // picture counts as a failed picture.
+        QCOMPARE(cache->hasFailed(IconView::network(url)), !failsInTransport(how));
+        QCOMPARE(home.state().gateway().offline(), failsInTransport(how));
+        QVERIFY(!cache->isLoading(url)); // offline: not asked again while drawing
+        cache.reset();
+        QTest::qWait(10);
+    }
+
+    void anImageDownloadGoneWithItsCacheEndsCleanly()
+    {
+        TestHttpServer server([](const auto &) { return Reply::slow(100, "x"); });
+        TempHome home;
+        {
+            ImageCache cache;
+            cache.pixmap(IconView::network(server.url() + "/a.png"));
+        }
+        QTRY_COMPARE(server.requests().size(), 1);
+        QTest::qWait(300); // the reply arrives after its cache has gone
     }
 };
 
