@@ -70,6 +70,10 @@ void ImageCache::load(const QString &url)
         failed_.insert(url);
         return;
     }
+    if (!AppState::exists()) {
+        failed_.insert(url); // no program state, no network
+        return;
+    }
     NetworkGateway &gateway = AppState::current().gateway();
     // Followed from every gateway that this cache has used (tests make new ones).
     connect(&gateway, &NetworkGateway::offlineChanged, this, &ImageCache::offlineChanged,

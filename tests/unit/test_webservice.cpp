@@ -276,6 +276,45 @@ private slots:
                  {QString("Zq81x"), QString("Vy55e"), QString("Kp02w"), QString("id-Mw3")})
                 QVERIFY2(!line.contains(secret), qPrintable(line));
     }
+
+    // Publishing, taking offline and a policy change tell whether the service took them.
+    void actionsTellWhetherTheServiceTookThem_data()
+    {
+        QTest::addColumn<QString>("service"); // "ok", "refused", "500", "unreadable", "none"
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("taken") << "ok" << true;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("status 500") << "500" << false;
+        QTest::newRow("unreadable reply") << "unreadable" << false;
+        QTest::newRow("no session") << "none" << false;
+    }
+    void actionsTellWhetherTheServiceTookThem()
+    {
+        QFETCH(QString, service);
+        QFETCH(bool, taken);
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (service == "500")
+                return Reply::json("[]", 500);
+            if (service == "unreadable")
+                return Reply::raw("<html>", "text/html");
+            if (r.path == "/tuneshelf/getSharinginfo.php")
+                return Reply::json(R"({"borrowing_policy": "friends", "motec_files": []})");
+            return Reply::json(r.path == "/tuneshelf/removeSetup.php" ? "{}" : "[]");
+        });
+        TempHome home;
+        useService(home, service == "refused" ? deadServiceUrl() : server.url());
+        if (service != "none")
+            home.state().session.token = "bob~1~t";
+        const Setup setup(
+            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "7"});
+
+        QCOMPARE(await(DataHandler::uploadSetup(setup)), taken);
+        QCOMPARE(await(DataHandler::takeOfflineSetup(setup)), taken);
+        const auto info = await(DataHandler::setSharingPolicy(setup, "friends"));
+        QCOMPARE(info.has_value(), taken);
+        if (taken)
+            QCOMPARE(info->borrowingPolicy, std::optional<QString>("friends"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWebService)
