@@ -17,6 +17,7 @@
 #include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
+#include "logic/data_handler.h"
 #include "logic/startup.h"
 #include "service_process.h"
 
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -49,7 +52,9 @@ class Seeder {
 public:
     explicit Seeder(QString base) : base_(std::move(base)) {}
 
-    QByteArray post(const QString &path, const QList<std::pair<QString, QString>> &fields)
+    using Fields = QList<std::pair<QString, QString>>;
+
+    QNetworkReply *start(const QString &path, const Fields &fields)
     {
         QUrlQuery form;
         for (const auto &[key, value] : fields)
@@ -57,17 +62,42 @@ public:
         QNetworkRequest request(QUrl(base_ + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-        QNetworkReply *reply = manager_.post(request, form.query(QUrl::FullyEncoded).toUtf8());
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+        return manager_.post(request, form.query(QUrl::FullyEncoded).toUtf8());
+    }
+
+    static QByteArray finish(QNetworkReply *reply)
+    {
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         const QByteArray body = reply->readAll();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString path = reply->url().path();
         reply->deleteLater();
         if (status != 200)
             throw std::runtime_error("seeding " + path.toStdString() + " gave status " +
                                      std::to_string(status) + ": " + body.toStdString());
         return body;
+    }
+
+    QByteArray post(const QString &path, const Fields &fields)
+    {
+        return finish(start(path, fields));
+    }
+
+    // Sends the requests several at a time (the service answers them in parallel).
+    void postAll(const QList<std::pair<QString, Fields>> &requests)
+    {
+        QList<QNetworkReply *> running;
+        for (const auto &[path, fields] : requests) {
+            running.append(start(path, fields));
+            if (running.size() >= 6)
+                finish(running.takeFirst());
+        }
+        for (QNetworkReply *reply : running)
+            finish(reply);
     }
 
     // Creates the account and returns its token.
@@ -81,20 +111,28 @@ public:
         return QString::fromUtf8(reply.mid(open + 1, reply.indexOf('"', open + 1) - open - 1));
     }
 
-    void publish(const QString &token, const QString &id, const gendata::SetupFile &setup,
-                 const QString &policy)
+    // Publishes the setups (id, setup, policy) of the user with `token`.
+    void publish(const QString &token,
+                 const QList<std::tuple<QString, gendata::SetupFile, QString>> &setups)
     {
         const QString userId = token.section('~', 1, 1);
-        post("/tuneshelf/saveSetup.php", {{"id", id},
-                                          {"user_id", userId},
-                                          {"track", QString::fromStdString(setup.track)},
-                                          {"car", QString::fromStdString(setup.car)},
-                                          {"name", QString::fromStdString(setup.name)},
-                                          {"content", QString::fromStdString(setup.content)},
-                                          {"token", token}});
-        if (policy != "nobody")
-            post("/tuneshelf/setSharinginfo.php",
-                 {{"id", id}, {"borrowing_policy", policy}, {"token", token}});
+        QList<std::pair<QString, Fields>> saves;
+        QList<std::pair<QString, Fields>> policies;
+        for (const auto &[id, setup, policy] : setups) {
+            saves.append({"/tuneshelf/saveSetup.php",
+                          {{"id", id},
+                           {"user_id", userId},
+                           {"track", QString::fromStdString(setup.track)},
+                           {"car", QString::fromStdString(setup.car)},
+                           {"name", QString::fromStdString(setup.name)},
+                           {"content", QString::fromStdString(setup.content)},
+                           {"token", token}}});
+            if (policy != "nobody")
+                policies.append({"/tuneshelf/setSharinginfo.php",
+                                 {{"id", id}, {"borrowing_policy", policy}, {"token", token}}});
+        }
+        postAll(saves);
+        postAll(policies);
     }
 
 private:
@@ -126,6 +164,8 @@ QString md5(const std::string &text)
 }
 
 struct Figures {
+    qsizetype setups = 0; // My Setups' list
+    qsizetype market = 0; // the marketplace's
     int requests = 0;
     int connections = 0;
     double ms = 0;
@@ -149,7 +189,8 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy)
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!opened)
         throw std::runtime_error("the start did not reach My Setups");
-    return {proxy.requests(), proxy.connections(), ms};
+    return {DataHandler::allSetups().size(), DataHandler::marketSetups().size(), proxy.requests(),
+            proxy.connections(), ms};
 }
 
 } // namespace
@@ -167,6 +208,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     bench::useHome(home.path());
+    // The service's database in memory when it can be: seeding writes 4,000 times.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
     ServiceProcess service;
 
     // The catalogue: the user's setups are local files and published; others share theirs.
@@ -175,6 +219,7 @@ int main(int argc, char **argv)
     const auto own = setupsOverCars(kOwnSetups, 7);
     const QString setups = home.path() + "/Documents/Assetto Corsa Competizione/Setups";
     QDir().mkpath(home.path() + "/Documents/Assetto Corsa Competizione/MoTeC");
+    QList<std::tuple<QString, gendata::SetupFile, QString>> ownPublished;
     for (size_t i = 0; i < own.size(); ++i) {
         const auto &s = own[i];
         const QString folder =
@@ -184,14 +229,17 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(s.content.data(), qint64(s.content.size())) != qint64(s.content.size()))
             throw std::runtime_error("cannot write a setup file");
-        seed.publish(token, md5(s.content), s, i % 10 == 0 ? "everyone" : "nobody");
+        ownPublished.append({md5(s.content), s, i % 10 == 0 ? "everyone" : "nobody"});
     }
+    seed.publish(token, ownPublished);
     const auto market = setupsOverCars(kMarketSetups, 11);
     for (int u = 0; u < kOtherUsers; ++u) {
         const QString other = seed.account(QStringLiteral("racer%1").arg(u));
+        QList<std::tuple<QString, gendata::SetupFile, QString>> shared;
         for (int i = u; i < kMarketSetups; i += kOtherUsers)
-            seed.publish(other, md5(market[size_t(i)].content + std::to_string(i)),
-                         market[size_t(i)], "everyone");
+            shared.append({md5(market[size_t(i)].content + std::to_string(i)), market[size_t(i)],
+                           "everyone"});
+        seed.publish(other, shared);
     }
 
     // The saved session of an earlier run.
@@ -210,6 +258,8 @@ int main(int argc, char **argv)
         last = measure(config, proxy);
         ratios.push_back(last.ms / (last.requests * 2.0 * kOneWayMs));
     }
+    bench::figure("startup setups listed", double(last.setups), 0);
+    bench::figure("startup marketplace setups", double(last.market), 0);
     bench::figure("startup requests", last.requests, 0);
     bench::figure("startup connections", last.connections, 0);
     bench::figure("startup ms", last.ms, 0);
