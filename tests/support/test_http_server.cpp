@@ -91,7 +91,8 @@ TestHttpServer::Reply TestHttpServer::Reply::garbage()
 {
     Reply r;
     r.mode = Mode::Garbage;
-    r.body = QByteArray("\x16\x03\x01 no http here\r\n\r\n\x00\xff", 24);
+    static const char bytes[] = "\x16\x03\x01 no http here\r\n\r\n\x00\xff";
+    r.body = QByteArray(bytes, qsizetype(sizeof bytes - 1));
     return r;
 }
 
