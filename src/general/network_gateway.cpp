@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
+#include <utility>
 
 namespace {
 
@@ -204,8 +205,10 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
 
 NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)
 {
+    // A new load gives the service a new chance, unless the user chose to work offline
+    // before it began.
     if (gateway.loads_++ == 0)
-        gateway.loadFailed_ = false; // a new load gives the service a new chance
+        gateway.loadFailed_ = std::exchange(gateway.offlineChosen_, false);
 }
 
 NetworkGateway::Load::~Load()
@@ -231,6 +234,8 @@ void NetworkGateway::workOffline()
     dlog(QStringLiteral("%1working offline").arg(QLatin1String(kLogPrefix)));
     if (loads_ > 0)
         loadFailed_ = true;
+    else
+        offlineChosen_ = true; // for the load that is about to begin
     setOffline(true);
     abortAll();
 }

@@ -92,7 +92,8 @@ public:
     };
 
     // The user chose to work offline: the service counts as unreachable, the running loads
-    // ask it nothing more and the exchanges under way are abandoned.
+    // (or, between loads, the next one) ask it nothing more and the exchanges under way are
+    // abandoned.
     void workOffline();
     // Abandons every exchange under way and sends nothing from now on (the program ends).
     void close();
@@ -124,4 +125,5 @@ private:
     bool closed_ = false;
     int loads_ = 0;
     bool loadFailed_ = false;
+    bool offlineChosen_ = false; // workOffline() between loads: the next load asks nothing
 };

@@ -141,6 +141,28 @@ private slots:
         QCOMPARE(server.connections(), 1);
         QVERIFY(home.state().gateway().offline());
     }
+
+    // Chosen before the loading began (while the session was restored), the choice holds
+    // for the start's load; the refresh button's load asks the service again.
+    void workingOfflineBeforeTheLoadHoldsForIt()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("[]"); });
+        TempHome home;
+        useService(home, server.url());
+        home.generate({.setups = 5, .motecPairs = 0});
+        home.state().session.token = "racer~1~t";
+        home.state().gateway().workOffline();
+        bool opened = false;
+        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        QVERIFY(opened);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
+        QVERIFY(!DataHandler::localSetups().isEmpty());
+
+        await(DataHandler::init());
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(!home.state().gateway().offline());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartup)
