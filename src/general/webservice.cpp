@@ -4,14 +4,11 @@
 #include "json_error.h"
 #include "json_reader.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
-#include <memory>
-#include <qcoro/qcoronetworkreply.h>
 #include <simdjson.h>
+#include <type_traits>
 
 namespace {
 
@@ -51,20 +48,9 @@ JsonError notValidText(const QByteArray &charset)
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// Errors with which Qt reports a reply that did arrive, with a status other than 2xx.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
-           (code >= 401 && code <= 499);
-}
-
 } // namespace
 
-WebService::WebService(std::chrono::milliseconds transferTimeout)
-    : transferTimeout_(transferTimeout)
-{
-}
+WebService::WebService(NetworkGateway &gateway) : gateway_(&gateway) {}
 
 QCoro::Task<bool> WebService::checkOnline()
 {
@@ -94,57 +80,82 @@ JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentT
     return JsonReader::parseUtf8(std::move(body));
 }
 
-QCoro::Task<std::optional<WebService::Body>> WebService::fetch(QString url, FormFields fields)
+QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, FormFields fields)
 {
     online = co_await checkOnline();
     if (!online)
-        co_return std::nullopt;
-
-    QNetworkAccessManager manager;
-    manager.setTransferTimeout(int(transferTimeout_.count()));
-    // A redirect is answered like any status other than 200: the form is not sent on.
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
 
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Access-Control-Allow-Origin", "*");
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, fields.encoded()));
-    co_await reply.get();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto error = reply->error();
-    if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
-        dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, reply->errorString()));
-        co_return std::nullopt; // as an empty body with status 404
+    const Exchange e = co_await gateway_->post(std::move(request), fields.encoded());
+    switch (e.outcome) {
+    case Exchange::Outcome::NotSent:
+        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
+    case Exchange::Outcome::Failed:
+    case Exchange::Outcome::TooLarge:
+        dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, e.error));
+        co_return ServiceResult<Body>{.failure = ServiceFailure::Transport, .reason = e.error};
+    case Exchange::Outcome::Answered:
+        break;
     }
-    if (status.toInt() != 200)
-        co_return std::nullopt;
-    co_return Body{reply->readAll(), reply->rawHeader("Content-Type")};
+    if (e.status != 200)
+        co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
+                                      .reason = QStringLiteral("status %1").arg(e.status)};
+    co_return ServiceResult<Body>{.value = Body{e.body, e.contentType}};
 }
 
 QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
 {
-    const std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
-    co_return body ? decodeBody(body->bytes, body->contentType) : kEmptyReply;
+    const ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
+    co_return body.ok() ? decodeBody(body.value.bytes, body.value.contentType) : kEmptyReply;
+}
+
+template <typename T>
+QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields)
+{
+    ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
+    if (!body.ok())
+        co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+    try {
+        const JsonValue value = decodeJsonBody(std::move(body.value.bytes), body.value.contentType);
+        if constexpr (std::is_same_v<T, JsonArray>) {
+            // Any other JSON value reads as an empty list.
+            co_return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
+        } else {
+            if (!value.isObject())
+                throw JsonError(QStringLiteral("the reply is not a JSON object"));
+            co_return ServiceResult<T>{.value = value.toObject()};
+        }
+    } catch (const JsonError &e) {
+        co_return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = e.message()};
+    }
+}
+
+QCoro::Task<ServiceResult<JsonArray>> WebService::requestList(QString url, FormFields fields)
+{
+    return request<JsonArray>(std::move(url), std::move(fields));
+}
+
+QCoro::Task<ServiceResult<JsonObject>> WebService::requestObject(QString url, FormFields fields)
+{
+    return request<JsonObject>(std::move(url), std::move(fields));
 }
 
 QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)
 {
-    std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
-    if (!body)
-        co_return JsonArray();
-    const JsonValue value = decodeJsonBody(std::move(body->bytes), body->contentType);
-    co_return value.isArray() ? value.toArray() : JsonArray();
+    ServiceResult<JsonArray> result = co_await requestList(std::move(url), std::move(fields));
+    if (result.failure == ServiceFailure::Unreadable)
+        throw JsonError(result.reason);
+    co_return std::move(result.value);
 }
 
 QCoro::Task<JsonObject> WebService::getURLJSONPOST(QString url, FormFields fields)
 {
-    std::optional<Body> body = co_await fetch(std::move(url), std::move(fields));
-    if (!body)
-        co_return JsonObject();
-    const JsonValue value = decodeJsonBody(std::move(body->bytes), body->contentType);
-    if (!value.isObject())
-        throw JsonError(QStringLiteral("the reply is not a JSON object"));
-    co_return value.toObject();
+    ServiceResult<JsonObject> result = co_await requestObject(std::move(url), std::move(fields));
+    if (result.failure == ServiceFailure::Unreadable)
+        throw JsonError(result.reason);
+    co_return std::move(result.value);
 }

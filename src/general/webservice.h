@@ -1,24 +1,23 @@
-// The client for the online service: one form POST per request, the reply as text, as a
-// JSON list or as a JSON object. A failed exchange is never an error for the caller: it
-// gives the text "{}" (and, for a transport failure, one debug-log line).
+// The client for the online service: one form POST per request through the program's
+// network gateway, the reply as text, as a JSON list or as a JSON object. A failed exchange
+// is never an error for the caller: it gives the text "{}" (and, for a transport failure,
+// one debug-log line). The request* forms never throw: they say why a reply is missing.
 #pragma once
 
 #include "form_fields.h"
 #include "json_object.h"
 #include "json_value.h"
+#include "network_gateway.h"
+#include "service_result.h"
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class WebService {
 public:
-    // Without a reply for this long the exchange counts as failed.
-    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
-
-    explicit WebService(std::chrono::milliseconds transferTimeout = kDefaultTransferTimeout);
+    explicit WebService(NetworkGateway &gateway);
 
     // The answer of checkOnline for this request.
     bool online = false;
@@ -36,6 +35,11 @@ public:
     // The reply decoded as JSON. Throws JsonError when it is not JSON or not an object.
     QCoro::Task<JsonObject> getURLJSONPOST(QString url, FormFields fields);
 
+    // The same requests without exceptions: the value, or why there is none (an empty
+    // value with it).
+    QCoro::Task<ServiceResult<JsonArray>> requestList(QString url, FormFields fields);
+    QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields);
+
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     // The body decoded as JSON, with the same errors as decodeBody and then JsonReader.
@@ -47,8 +51,10 @@ private:
         QByteArray bytes;
         QByteArray contentType;
     };
-    // The reply's body and content type when the status is exactly 200, else nothing.
-    QCoro::Task<std::optional<Body>> fetch(QString url, FormFields fields);
+    // The reply's body and content type when the status is exactly 200, else why not.
+    QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields);
+    // The reply decoded as JSON when it is one.
+    template <typename T> QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields);
 
-    std::chrono::milliseconds transferTimeout_;
+    NetworkGateway *gateway_;
 };

@@ -1,7 +1,6 @@
 #include "access_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/webservice.h"
 #include "logic/app_state.h"
 #include "logic/service_protocol.h"
@@ -18,7 +17,7 @@ SessionState &session()
 
 WebService newWebService()
 {
-    return WebService(AppState::current().config().transferTimeout);
+    return WebService(AppState::current().gateway());
 }
 
 QCoro::Task<std::optional<JsonArray>> noList()
@@ -31,18 +30,6 @@ QCoro::Task<std::optional<JsonObject>> noObject()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<JsonArray>> listRequest(QString url, FormFields fields)
-{
-    WebService service = newWebService();
-    co_return co_await service.getURLJSONList(std::move(url), std::move(fields));
-}
-
-QCoro::Task<std::optional<JsonObject>> objectRequest(QString url, FormFields fields)
-{
-    WebService service = newWebService();
-    co_return co_await service.getURLJSONPOST(std::move(url), std::move(fields));
-}
-
 // Puts the session token into the fields; false (fields untouched) without a session.
 bool addToken(FormFields &fields)
 {
@@ -53,25 +40,47 @@ bool addToken(FormFields &fields)
     return true;
 }
 
-// A reply the account requests cannot read is handled as an empty reply.
-QCoro::Task<JsonObject> accountRequest(const char *path, FormFields fields)
+// The one decision about a reply that cannot be read: one line, then as an empty reply.
+template <typename T> ServiceResult<T> decided(const char *path, ServiceResult<T> result)
 {
-    try {
-        WebService service = newWebService();
-        co_return co_await service.getURLJSONPOST(Protocol::url(path), std::move(fields));
-    } catch (const JsonError &e) {
-        logUnreadableReply(path, e);
-    }
-    co_return JsonObject();
+    if (result.failure == ServiceFailure::Unreadable)
+        dlog(QStringLiteral("%1 gave an unreadable reply: %2")
+                 .arg(QLatin1String(path), result.reason));
+    return result;
+}
+
+QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return decided(path, co_await service.requestList(Protocol::url(path), std::move(fields)));
+}
+
+QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return decided(path, co_await service.requestObject(Protocol::url(path), std::move(fields)));
+}
+
+// The wrappers' own form: an unreadable reply is thrown to the caller.
+QCoro::Task<std::optional<JsonArray>> throwingList(QString url, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return co_await service.getURLJSONList(std::move(url), std::move(fields));
+}
+
+QCoro::Task<std::optional<JsonObject>> throwingObject(QString url, FormFields fields)
+{
+    WebService service = newWebService();
+    co_return co_await service.getURLJSONPOST(std::move(url), std::move(fields));
+}
+
+template <typename T> QCoro::Task<ServiceResult<T>> noSession()
+{
+    co_return ServiceResult<T>{.failure = ServiceFailure::NoSession,
+                               .reason = QStringLiteral("nobody is logged in")};
 }
 
 } // namespace
-
-void logUnreadableReply(const char *path, const JsonError &error)
-{
-    dlog(QStringLiteral("%1 gave an unreadable reply: %2")
-             .arg(QLatin1String(path), error.message()));
-}
 
 QString AccessHandler::versionLabel()
 {
@@ -82,7 +91,7 @@ QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
 {
     const QString name = userName.toLower();
     FormFields fields{{Protocol::Key::username, name}, {Protocol::Key::password, password}};
-    const JsonObject reply = co_await accountRequest(Protocol::kLogin, std::move(fields));
+    const JsonObject reply = (co_await objectRequest(Protocol::kLogin, std::move(fields))).value;
     if (reply.contains(Protocol::Key::message)) {
         dlog(reply.value(Protocol::Key::message).plainText());
         co_return false;
@@ -101,7 +110,8 @@ QCoro::Task<bool> AccessHandler::createAccount(QString userName, QString passwor
 {
     FormFields fields{{Protocol::Key::username, userName.toLower()},
                       {Protocol::Key::password, password}};
-    const JsonObject reply = co_await accountRequest(Protocol::kCreateAccount, std::move(fields));
+    const JsonObject reply =
+        (co_await objectRequest(Protocol::kCreateAccount, std::move(fields))).value;
     if (reply.contains(Protocol::Key::message)) {
         dlog(reply.value(Protocol::Key::message).plainText());
         co_return false;
@@ -173,15 +183,8 @@ QDateTime AccessHandler::parseDateTime(const QString &text)
 
 QCoro::Task<bool> AccessHandler::getVersionInfo()
 {
-    JsonArray reply;
-    try {
-        WebService service = newWebService();
-        FormFields fields{{Protocol::Key::ver, QString::number(programVersion)}};
-        reply = co_await service.getURLJSONList(Protocol::url(Protocol::kVersionInfo),
-                                                std::move(fields));
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kVersionInfo, e);
-    }
+    FormFields fields{{Protocol::Key::ver, QString::number(programVersion)}};
+    const JsonArray reply = (co_await listRequest(Protocol::kVersionInfo, std::move(fields))).value;
     for (const JsonValue &element : reply) {
         const auto member = element.toObject().first();
         if (!member || member->second.isNull())
@@ -212,7 +215,7 @@ QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QStri
 {
     if (!addToken(fields))
         return noList();
-    return listRequest(url, fields);
+    return throwingList(url, fields);
 }
 
 QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
@@ -226,7 +229,23 @@ QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString 
 {
     if (!addToken(fields))
         return noObject();
-    return objectRequest(url, fields);
+    return throwingObject(url, fields);
+}
+
+QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *path,
+                                                                 FormFields fields)
+{
+    if (!addToken(fields))
+        return noSession<JsonArray>();
+    return listRequest(path, std::move(fields));
+}
+
+QCoro::Task<ServiceResult<JsonObject>> AccessHandler::requestObject(const char *path,
+                                                                    FormFields fields)
+{
+    if (!addToken(fields))
+        return noSession<JsonObject>();
+    return objectRequest(path, std::move(fields));
 }
 
 QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,

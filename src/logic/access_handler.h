@@ -7,13 +7,12 @@
 #include "general/form_fields.h"
 #include "general/json_object.h"
 #include "general/json_value.h"
+#include "general/service_result.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class JsonError;
 
 class AccessHandler {
 public:
@@ -48,6 +47,15 @@ public:
     static QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url,
                                                               FormFields &&fields = {});
 
+    // The same requests for the handlers, without exceptions, to the endpoint `path`:
+    // NoSession (nothing sent) without a token; a reply that cannot be read gives one log
+    // line here and comes back Unreadable with an empty value. Whatever failed, the value
+    // is the empty list or object that the handlers go on with.
+    static QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path,
+                                                             FormFields fields = {});
+    static QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path,
+                                                                FormFields fields = {});
+
     // The session values.
     static std::optional<QString> username();
     static std::optional<QString> token();
@@ -60,7 +68,3 @@ public:
     // A date or date-time in ISO 8601 form (local time without a zone); invalid otherwise.
     static QDateTime parseDateTime(const QString &text);
 };
-
-// The one log line for a reply of the endpoint `path` that could not be read; the caller
-// then goes on as with an empty reply.
-void logUnreadableReply(const char *path, const JsonError &error);

@@ -20,7 +20,12 @@ AppState::~AppState()
 {
     // Stop periodic work before the state it touches goes away.
     motec.timer.reset();
+    // Exchanges under way end now, while everything they return to still exists; the
+    // gateway itself stays (closed) until the members go.
+    if (gateway_)
+        gateway_->close();
     settings_.reset();
+    gateway_.reset();
     g_current = previous_;
 }
 
@@ -54,4 +59,13 @@ SettingsHandler &AppState::settings()
     if (!settings_)
         settings_ = std::make_unique<SettingsHandler>(config_.settings);
     return *settings_;
+}
+
+NetworkGateway &AppState::gateway()
+{
+    if (!gateway_)
+        gateway_ = std::make_unique<NetworkGateway>(config_.transferTimeout);
+    else
+        gateway_->setTransferTimeout(config_.transferTimeout);
+    return *gateway_;
 }

@@ -6,6 +6,7 @@
 #include "domain/motec_log.h"
 #include "domain/setup.h"
 #include "general/json_value.h"
+#include "general/network_gateway.h"
 #include "logic/filter_entry.h"
 #include "logic/settings_handler.h"
 #include "logic/setup_index.h"
@@ -90,8 +91,8 @@ struct AppConfig {
     SettingsLocation settings; // where the six settings live
     // The online service's base address; absent: TUNESHELF_SERVICE_URL or the default.
     std::optional<QString> serviceUrl;
-    // A request without any reply for this long counts as failed.
-    std::chrono::milliseconds transferTimeout{30000};
+    // A request without any traffic for this long counts as failed.
+    std::chrono::milliseconds transferTimeout = NetworkGateway::kDefaultTransferTimeout;
 };
 
 class AppState {
@@ -113,6 +114,8 @@ public:
     static AppConfig defaultConfig();
 
     SettingsHandler &settings();
+    // The one way to the network, made at first use; it takes the configured time-out.
+    NetworkGateway &gateway();
     const AppConfig &config() const { return config_; }
     AppConfig &config() { return config_; }
 
@@ -125,6 +128,7 @@ public:
 private:
     AppConfig config_;
     std::unique_ptr<SettingsHandler> settings_;
+    std::unique_ptr<NetworkGateway> gateway_;
     AppState *previous_ = nullptr;
     quint64 serial_;
 };

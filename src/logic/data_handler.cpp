@@ -2,7 +2,6 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/json_object.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -76,17 +75,10 @@ SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QStri
     return std::make_shared<Setup>(std::move(fields));
 }
 
-// A setup list from the service; no reply (nobody logged in) and unreadable replies give
-// an empty list.
+// A setup list from the service; without a reply it is empty.
 QCoro::Task<JsonArray> setupListFrom(const char *path)
 {
-    try {
-        const auto reply = co_await AccessHandler::getJsonListPost(Protocol::url(path));
-        co_return reply.value_or(JsonArray());
-    } catch (const JsonError &e) {
-        logUnreadableReply(path, e);
-    }
-    co_return JsonArray();
+    co_return (co_await AccessHandler::requestList(path)).value;
 }
 
 bool isAcceptedFriend(const QString &username)
@@ -171,6 +163,8 @@ void mergeLocal(SetupList &all, const SetupList &local)
 
 QCoro::Task<void> DataHandler::init(InitOptions options)
 {
+    // One load: once the service fails to answer, the rest of it asks nothing more.
+    const NetworkGateway::Load load(AppState::current().gateway());
     std::function<void()> closeSnackBar;
     if (options.showRefreshing)
         closeSnackBar = options.showRefreshing();

@@ -71,15 +71,18 @@ public:
     static QStringList trackAssets();
 
     // Publishes a setup to the user's cloud setups; completes when the reply has arrived.
-    // False when nothing was sent (no session) or the reply could not be read.
+    // False when the service did not take it: no session, no reply, a status other than
+    // 200, or a reply that could not be read.
     static QCoro::Task<bool> uploadSetup(const Setup &setup);
     // Takes a published setup off the service; completes when the reply has arrived.
-    // False when nothing was sent (no session) or the reply could not be read.
+    // False when the service did not take it, as for uploadSetup.
     static QCoro::Task<bool> takeOfflineSetup(const Setup &setup);
     // The sharing information of a published setup; nothing when there is no session or a
     // shared log in the reply cannot be read (the window then stays as it was).
     static QCoro::Task<std::optional<SharingInfo>> getSharingInfo(const Setup &setup);
-    // Sends a new borrowing policy, then reads the sharing information again.
+    // Sends a new borrowing policy, then reads the sharing information again. Nothing when
+    // the service did not take the change (no session, no reply, a status other than 200,
+    // an unreadable reply): the policy is then the one shown before.
     static QCoro::Task<std::optional<SharingInfo>> setSharingPolicy(const Setup &setup,
                                                                     QString policy);
     // Sends a MoTeC log file with the id of the setup it was driven with, streamed from

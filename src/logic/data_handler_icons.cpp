@@ -3,7 +3,6 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/json_object.h"
 #include "general/string_similarity.h"
 #include "logic/access_handler.h"
@@ -45,17 +44,12 @@ QString carOf(const Motec_log &log)
 // The picture name of a car from the service; nothing without a session or a usable reply.
 QCoro::Task<std::optional<QString>> askPicture(QString car)
 {
-    std::optional<JsonObject> reply;
-    try {
-        FormFields fields{{Protocol::Key::carname, car}};
-        reply = co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kCarIcons), fields);
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kCarIcons, e);
+    FormFields fields{{Protocol::Key::carname, car}};
+    const auto reply = co_await AccessHandler::requestObject(Protocol::kCarIcons, fields);
+    // Not asked, no reply or an unreadable one: no icon now, asked again at the next load.
+    if (!reply.answered() || reply.failure == ServiceFailure::Unreadable)
         co_return std::nullopt;
-    }
-    if (!reply)
-        co_return std::nullopt;
-    const JsonValue picture = reply->value(Protocol::Key::picture);
+    const JsonValue picture = reply.value.value(Protocol::Key::picture);
     if (!picture.isString()) {
         dlog(QStringLiteral("no icon for the car %1").arg(car));
         co_return std::nullopt;

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QHttpMultiPart>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <cstdio>
@@ -69,25 +68,19 @@ QCoro::Task<void> DataHandler::uploadMotecData(const Motec_log &log, const Setup
     form->append(textPart(Protocol::Key::userId, QString::number(AccessHandler().userId())));
     form->append(textPart(Protocol::Key::token, AccessHandler::token().value_or(QString())));
 
-    auto *manager = new QNetworkAccessManager;
-    manager->setTransferTimeout(int(AppState::current().config().transferTimeout.count()));
-    QNetworkReply *reply =
-        manager->post(QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form);
-    form->setParent(reply);
+    QNetworkReply *reply = AppState::current().gateway().upload(
+        QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form,
+        [name](const Exchange &e) {
+            if (e.outcome == Exchange::Outcome::Failed)
+                dlog(QStringLiteral("upload of %1 failed: %2").arg(name, e.error));
+            writeToConsole(e.ok() ? e.body : QByteArray("not Uploaded!"));
+        });
     // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
-    if (onProgress)
+    if (reply && onProgress)
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                          [onProgress](qint64 sent, qint64 total) {
                              if (total > 0)
                                  onProgress(sent, total);
                          });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, manager, name] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            dlog(QStringLiteral("upload of %1 failed: %2").arg(name, reply->errorString()));
-        writeToConsole(status == 200 ? reply->readAll() : QByteArray("not Uploaded!"));
-        reply->deleteLater();
-        manager->deleteLater();
-    });
     co_return;
 }

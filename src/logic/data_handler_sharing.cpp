@@ -3,7 +3,6 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/json_object.h"
 #include "logic/access_handler.h"
 #include "logic/service_protocol.h"
@@ -15,28 +14,14 @@ QCoro::Task<bool> DataHandler::uploadSetup(const Setup &setup)
         {K::id, setup.id},       {K::userId, QString::number(AccessHandler().userId())},
         {K::track, setup.track}, {K::car, setup.getCarString()},
         {K::name, setup.name},   {K::content, setup.content}};
-    try {
-        co_return (
-            co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields))
-            .has_value();
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kSaveSetup, e);
-    }
-    co_return false;
+    co_return (co_await AccessHandler::requestList(Protocol::kSaveSetup, std::move(fields))).ok();
 }
 
 QCoro::Task<bool> DataHandler::takeOfflineSetup(const Setup &setup)
 {
-    const QString id = setup.id;
-    try {
-        FormFields fields{{Protocol::Key::id, id}};
-        co_return (
-            co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kRemoveSetup), fields))
-            .has_value();
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kRemoveSetup, e);
-    }
-    co_return false;
+    FormFields fields{{Protocol::Key::id, setup.id}};
+    co_return (co_await AccessHandler::requestObject(Protocol::kRemoveSetup, std::move(fields)))
+        .ok();
 }
 
 QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
@@ -46,17 +31,12 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
     const QString car = setup.car();
     const QString track = setup.track;
 
-    std::optional<JsonObject> reply;
-    try {
-        FormFields fields{{Protocol::Key::id, id}};
-        reply =
-            co_await AccessHandler::getJsonPost(Protocol::url(Protocol::kGetSharingInfo), fields);
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kGetSharingInfo, e);
-        reply = JsonObject();
-    }
-    if (!reply)
+    FormFields fields{{Protocol::Key::id, id}};
+    const auto result =
+        co_await AccessHandler::requestObject(Protocol::kGetSharingInfo, std::move(fields));
+    if (result.failure == ServiceFailure::NoSession)
         co_return std::nullopt;
+    const JsonObject *reply = &result.value;
 
     SharingInfo info;
     const JsonValue policy = reply->value(Protocol::Key::borrowingPolicy);
@@ -87,13 +67,13 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
 QCoro::Task<std::optional<SharingInfo>> DataHandler::setSharingPolicy(const Setup &setup,
                                                                       QString policy)
 {
-    const QString id = setup.id;
     const Setup copy = setup;
-    try {
-        FormFields fields{{Protocol::Key::id, id}, {Protocol::Key::borrowingPolicy, policy}};
-        co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kSetSharingInfo), fields);
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kSetSharingInfo, e);
+    FormFields fields{{Protocol::Key::id, copy.id}, {Protocol::Key::borrowingPolicy, policy}};
+    const auto change =
+        co_await AccessHandler::requestList(Protocol::kSetSharingInfo, std::move(fields));
+    if (!change.ok()) {
+        dlog(QStringLiteral("the borrowing policy of %1 was not changed").arg(copy.id));
+        co_return std::nullopt;
     }
     co_return co_await getSharingInfo(copy);
 }

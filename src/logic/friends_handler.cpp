@@ -1,7 +1,6 @@
 #include "friends_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/json_object.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -54,21 +53,15 @@ QCoro::Task<void> FriendsHandler::init()
 {
     state().friends.clear();
     state().friendsAccepted.clear();
-    std::optional<JsonArray> reply;
-    try {
-        reply = co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kGetFriends));
-    } catch (const JsonError &e) {
-        dlog(QStringLiteral("the friends list could not be read: %1").arg(e.message()));
-        reply = JsonArray();
-    }
-    if (!reply) {
+    const auto reply = co_await AccessHandler::requestList(Protocol::kGetFriends);
+    if (reply.failure == ServiceFailure::NoSession) {
         state().friendsLoaded = true;
         co_return;
     }
     // Built apart and put in place at once, so that two loads never mix their entries.
     QList<Friend> all;
     QList<Friend> accepted;
-    for (const JsonValue &element : *reply) {
+    for (const JsonValue &element : reply.value) {
         QString problem;
         const auto relation = relationOf(element, problem);
         if (!relation) {
@@ -93,23 +86,16 @@ QCoro::Task<QString> FriendsHandler::addFriend(QString name)
         if (f.username.compare(name, Qt::CaseInsensitive) == 0)
             co_return kAlreadyRequested;
 
-    std::optional<JsonArray> reply;
-    try {
-        FormFields fields{{Protocol::Key::username, name}};
-        reply = co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kFriendRequest),
-                                                        fields);
-    } catch (const JsonError &e) {
-        dlog(
-            QStringLiteral("the reply to a friend request could not be read: %1").arg(e.message()));
-        reply = JsonArray();
-    }
+    FormFields fields{{Protocol::Key::username, name}};
+    const auto reply =
+        co_await AccessHandler::requestList(Protocol::kFriendRequest, std::move(fields));
     co_await init();
 
-    if (!reply)
+    if (reply.failure == ServiceFailure::NoSession)
         co_return kNotLoggedIn;
-    if (reply->isEmpty() || !reply->first().isObject())
+    if (reply.value.isEmpty() || !reply.value.first().isObject())
         co_return kNotSent;
-    const JsonObject answer = reply->first().toObject();
+    const JsonObject answer = reply.value.first().toObject();
     const auto first = answer.first();
     if (first && first->second.isNumber() && first->second.toDouble() == 0) {
         if (!answer.contains(Protocol::Key::error))
@@ -121,13 +107,9 @@ QCoro::Task<QString> FriendsHandler::addFriend(QString name)
 
 QCoro::Task<void> FriendsHandler::changeStatus(Friend relation, Status status)
 {
-    try {
-        FormFields fields{{Protocol::Key::id, QString::number(relation.id)},
-                          {Protocol::Key::status, QString::number(Friend::code(status))}};
-        co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kFriendChange), fields);
-    } catch (const JsonError &e) {
-        dlog(QStringLiteral("the reply to a status change could not be read: %1").arg(e.message()));
-    }
+    FormFields fields{{Protocol::Key::id, QString::number(relation.id)},
+                      {Protocol::Key::status, QString::number(Friend::code(status))}};
+    co_await AccessHandler::requestList(Protocol::kFriendChange, std::move(fields));
     co_await init();
 }
 

@@ -1,7 +1,6 @@
 #include "local_manager.h"
 
 #include "general/debug_log.h"
-#include "general/json_error.h"
 #include "general/json_object.h"
 #include "general/path_component.h"
 #include "general/whole_file.h"
@@ -297,14 +296,7 @@ void LocalManager::markUploaded()
 QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
 {
     const quint64 serial = AppState::current().serial();
-    JsonArray uploads;
-    try {
-        const auto reply =
-            co_await AccessHandler::getJsonListPost(Protocol::url(Protocol::kGetMotec));
-        uploads = reply.value_or(JsonArray());
-    } catch (const JsonError &e) {
-        logUnreadableReply(Protocol::kGetMotec, e);
-    }
+    const JsonArray uploads = (co_await AccessHandler::requestList(Protocol::kGetMotec)).value;
     if (!AppState::isCurrent(serial))
         co_return;
     AppState::current().motec._motecOnlineCache = uploads;

@@ -39,6 +39,9 @@ QCoro::Task<bool> Startup::restoreSession()
 
 QCoro::Task<void> Startup::load(StartupHooks hooks)
 {
+    // One load: once the service fails to answer, the rest of the chain asks it nothing
+    // more and goes on as with empty replies.
+    const NetworkGateway::Load networkLoad(AppState::current().gateway());
     try {
         const bool found = co_await LocalManager().init();
         if (!found && hooks.gameMissing)

@@ -1,13 +1,12 @@
 #include "image_cache.h"
 
-#include <QImage>
-#include <QNetworkReply>
-#include <QUrl>
+#include "logic/app_state.h"
 
-ImageCache::ImageCache(QObject *parent) : QObject(parent)
-{
-    network_.setTransferTimeout(30000);
-}
+#include <QImage>
+#include <QUrl>
+#include <utility>
+
+ImageCache::ImageCache(QObject *parent) : QObject(parent) {}
 
 bool ImageCache::hasFailed(const IconView &view) const
 {
@@ -71,23 +70,40 @@ void ImageCache::load(const QString &url)
         failed_.insert(url);
         return;
     }
+    if (!AppState::exists()) {
+        failed_.insert(url); // no program state, no network
+        return;
+    }
+    NetworkGateway &gateway = AppState::current().gateway();
+    // Followed from every gateway that this cache has used (tests make new ones).
+    connect(&gateway, &NetworkGateway::offlineChanged, this, &ImageCache::offlineChanged,
+            Qt::UniqueConnection);
+    if (gateway.offline()) {
+        postponed_.insert(url);
+        return;
+    }
     loading_.insert(url);
-    QNetworkReply *reply = network_.get(QNetworkRequest(address));
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxImageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
+    gateway.download(address, kMaxImageBytes, this, [this, url](const Exchange &e) {
         loading_.remove(url);
         QImage image;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200)
-            image.loadFromData(reply->readAll());
-        if (image.isNull())
+        if (e.ok())
+            image.loadFromData(e.body);
+        if (e.outcome == Exchange::Outcome::NotSent || e.outcome == Exchange::Outcome::Failed)
+            postponed_.insert(url); // the service is away: asked again when it is back
+        else if (image.isNull())
             failed_.insert(url);
         else
             images_.insert(url, QPixmap::fromImage(image));
         emit finished(url);
     });
+}
+
+void ImageCache::offlineChanged(bool offline)
+{
+    if (offline)
+        return;
+    const QSet<QString> urls = std::exchange(postponed_, {});
+    // Views showing them draw again, and so ask for them again.
+    for (const QString &url : urls)
+        emit finished(url);
 }

@@ -1,11 +1,12 @@
 // The one in-memory cache of the pictures that cards show: car icons loaded from the
-// service and track images shipped with the program. Nothing is kept across runs.
+// service and track images shipped with the program. Nothing is kept across runs. Network
+// images come through the program's network gateway; while the service is offline none is
+// asked for, and those wanted meanwhile are asked for once it answers again.
 #pragma once
 
 #include "domain/icon_view.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -35,8 +36,9 @@ signals:
 
 private:
     void load(const QString &url);
+    void offlineChanged(bool offline);
 
-    QNetworkAccessManager network_;
+    QSet<QString> postponed_; // wanted while the service was offline
     QHash<QString, QPixmap> images_;
     QHash<QString, QPixmap> scaled_;
     QSet<QString> loading_;

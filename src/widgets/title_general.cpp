@@ -3,6 +3,7 @@
 #include "general/debug_log.h"
 #include "icons.h"
 #include "logic/access_handler.h"
+#include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/settings_handler.h"
 #include "navigator.h"
@@ -12,6 +13,7 @@
 #include "theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -29,6 +31,29 @@ const Tab kTabs[3] = {
     {"Marketplace", "shop", VP::OnlineSetups, "/onlinesetups"},
     {"MoTeC (beta)", "wrench", VP::MoTec, "/motec"},
 };
+
+// A small pill: a crossed-out cloud and "Offline".
+QWidget *makeOfflineMark()
+{
+    auto *mark = new QWidget;
+    mark->setObjectName(QStringLiteral("offlineMark"));
+    mark->setToolTip(QStringLiteral("The service cannot be reached. Refresh tries again."));
+    mark->setAttribute(Qt::WA_StyledBackground);
+    mark->setStyleSheet(QStringLiteral("#offlineMark { background: %1; border-radius: 14px; }")
+                            .arg(Theme::kGrey800.name()));
+    mark->setFixedHeight(28);
+    auto *row = new QHBoxLayout(mark);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(6);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::icon(QStringLiteral("cloud_off"), Theme::kGrey).pixmap(18, 18));
+    row->addWidget(icon);
+    auto *text = new QLabel(QStringLiteral("Offline"));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kGrey.name()));
+    text->setFont(Theme::font(0.9, QFont::DemiBold));
+    row->addWidget(text);
+    return mark;
+}
 
 } // namespace
 
@@ -51,6 +76,16 @@ TitleGeneral::TitleGeneral(VP currentPage, std::function<void()> onSettingsClose
         row->addWidget(tab);
     }
     row->addStretch();
+
+    offline_ = makeOfflineMark();
+    row->addWidget(offline_);
+    if (AppState::exists()) {
+        NetworkGateway &gateway = AppState::current().gateway();
+        offline_->setVisible(gateway.offline());
+        connect(&gateway, &NetworkGateway::offlineChanged, offline_, &QWidget::setVisible);
+    } else {
+        offline_->hide();
+    }
 
     refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("refresh"));

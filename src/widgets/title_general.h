@@ -1,5 +1,5 @@
-// The navigation bar at the top of every main page: the three tabs, the refresh button
-// and the account button with its menu.
+// The navigation bar at the top of every main page: the three tabs, the offline mark, the
+// refresh button (which also retries the service) and the account button with its menu.
 #pragma once
 
 #include "vp.h"
@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class AccountMenu;
+class QLabel;
 class Navigator;
 class QPushButton;
 class QToolButton;
@@ -27,6 +28,8 @@ public:
     QPushButton *marketplaceTab() const { return tabs_[1]; }
     QPushButton *motecTab() const { return tabs_[2]; }
     QToolButton *refreshButton() const { return refresh_; }
+    // Shown while the service cannot be reached (until an exchange succeeds again).
+    QWidget *offlineMark() const { return offline_; }
     QPushButton *accountButton() const { return account_; }
     // The account menu while it is shown, else null.
     AccountMenu *accountMenu() const;
@@ -55,6 +58,7 @@ private:
     VP currentPage_;
     std::function<void()> onSettingsClosed_;
     QPushButton *tabs_[3];
+    QWidget *offline_;
     QToolButton *refresh_;
     QPushButton *account_;
     QPointer<AccountMenu> menu_;

@@ -339,6 +339,41 @@ private slots:
         QTRY_VERIFY(create->isFormShown());
     }
 
+    // A service that takes the connection and says nothing: after a few seconds the
+    // progress indicator offers a way out; taken, My Setups opens at once, marked offline.
+    void aSilentServiceOffersWorkOffline()
+    {
+        TestHttpServer server;
+        server.setSilent(true);
+        gui::ServiceUrl url(server.url());
+        TempHome home;
+        home.generate({.setups = 5, .motecPairs = 0, .oddEntries = false});
+        savedSession(home, "bob~4~t0ken");
+        MyApp app;
+        app.show();
+        Navigator *nav = app.navigator();
+        LoginView *login = loginOn(nav);
+        QVERIFY(login);
+        QVERIFY(!login->workOfflineButton());
+        QTRY_VERIFY_WITH_TIMEOUT(login->workOfflineButton() &&
+                                     login->workOfflineButton()->isVisible(),
+                                 int(LoginView::kWorkOfflineAfter.count()) + 3000);
+        QCOMPARE(login->workOfflineButton()->text(), QString("Work offline"));
+        QVERIFY(login->findChild<ProgressRing *>()->isVisible());
+        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
+            app.grab().save(QString::fromLocal8Bit(dir) + "/work_offline.png");
+
+        gui::click(login->workOfflineButton());
+        QVERIFY(gui::waitForTop(nav, "/mysetups", 3000));
+        auto *bar = nav->topPage()->findChild<TitleGeneral *>();
+        QVERIFY(bar);
+        QVERIFY(bar->offlineMark()->isVisible());
+        QCOMPARE(server.connections(), 1);
+        if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
+            bar->grab().save(QString::fromLocal8Bit(dir) + "/offline_mark.png");
+    }
+
 private:
     std::unique_ptr<gui::ServiceUrl> service_;
 };

@@ -162,6 +162,7 @@ private slots:
             IconView::network(server.url() + "/resources/tuneshelf/icons/bmw.png");
         const IconView broken =
             IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
+        TempHome home; // the program's state, with its network gateway
         UiState ui;
         QWidget host;
         auto *layout = new QVBoxLayout(&host);

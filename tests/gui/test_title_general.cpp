@@ -233,6 +233,35 @@ private slots:
         QCOMPARE(nav->currentSnackBar(), nullptr);
     }
 
+    // The mark shows while the service cannot be reached; the refresh button tries again
+    // and takes it away once the service answers.
+    void theOfflineMarkFollowsTheService()
+    {
+        TempHome home;
+        home.generate({.setups = 3, .motecPairs = 0, .oddEntries = false});
+        TestHttpServer server([](const auto &) { return TestHttpServer::Reply::json("[]"); });
+        home.state().config().serviceUrl = deadServiceUrl();
+        AppState::current().session.username = QStringLiteral("bob");
+        AppState::current().session.token = QStringLiteral("bob~1~x");
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        TitleGeneral *bar = barOn(app.navigator());
+        QVERIFY(!bar->offlineMark()->isVisible());
+
+        QSignalSpy refreshed(bar, &TitleGeneral::refreshed);
+        bar->refreshButton()->click();
+        QVERIFY(refreshed.wait(10000));
+        QVERIFY(bar->offlineMark()->isVisible());
+        QVERIFY(bar->offlineMark()->geometry().right() < bar->refreshButton()->geometry().left());
+        QVERIFY(server.requests().isEmpty());
+
+        home.state().config().serviceUrl = server.url();
+        bar->refreshButton()->click();
+        QVERIFY(refreshed.wait(10000));
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(!bar->offlineMark()->isVisible());
+    }
+
     void motecGateNotBeforeSettingsLoaded()
     {
         TempHome home(false);

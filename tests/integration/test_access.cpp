@@ -65,11 +65,12 @@ private slots:
         LogCapture log;
         QVERIFY(!await(AccessHandler().tryLogin("bob", "wrong")));
         QVERIFY(!AccessHandler::username() && !AccessHandler::token());
-        QCOMPARE(log.lines(), QStringList({"Wrong user name or password."}));
+        QCOMPARE(log.withoutRequestLog(), QStringList({"Wrong user name or password."}));
+        QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php ").size(), 1);
 
         log.clear();
         QVERIFY(!await(AccessHandler().createAccount("BOB", "other")));
-        QCOMPARE(log.lines(), QStringList({"This user name is already taken."}));
+        QCOMPARE(log.withoutRequestLog(), QStringList({"This user name is already taken."}));
         QCOMPARE(savedToken(home), QString());
     }
 

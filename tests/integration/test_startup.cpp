@@ -6,9 +6,15 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using Reply = TestHttpServer::Reply;
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -54,6 +60,108 @@ private slots:
         QVERIFY(DataHandler::allSetups().isEmpty());
         QVERIFY(!DataHandler::cloudSetups()); // the catalogue stopped before loading
         QVERIFY(FriendsHandler::friendsLoaded());
+    }
+
+    // A service that takes the connection and then says nothing: the start waits for one
+    // time-out, not one per request, and reaches My Setups with what is local.
+    void aSilentServiceCostsOneTimeoutPerLoad()
+    {
+        TestHttpServer server;
+        server.setSilent(true);
+        TempHome home;
+        home.state().config().transferTimeout = 500ms;
+        useService(home, server.url());
+        home.generate({.setups = 30, .motecPairs = 3});
+        home.state().session.token = "racer~1~t";
+        home.state().session.username = "racer";
+        LogCapture log;
+
+        bool opened = false;
+        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        QVERIFY(opened);
+        // One connection taken, one time-out waited for; the rest was not asked.
+        QCOMPARE(server.connections(), 1);
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        QVERIFY(home.state().gateway().offline());
+        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
+        QVERIFY(!DataHandler::localSetups().isEmpty());
+        // No car was asked for: every one is asked again at the next load.
+        QVERIFY(home.state().catalogue.carnames.keys.isEmpty());
+
+        // The service is back: the next load (the refresh button's) asks it again.
+        server.setSilent(false);
+        server.setResponder([](const TestHttpServer::Request &r) {
+            if (r.path == "/tuneshelf/getCarIcons.php")
+                return Reply::json(R"({"picture": "car"})");
+            return Reply::json("[]");
+        });
+        await(DataHandler::init());
+        QVERIFY(!home.state().gateway().offline());
+        QVERIFY(!server.requestsTo("/tuneshelf/getCarIcons.php").isEmpty());
+        QVERIFY(!home.state().catalogue.carnames.keys.isEmpty());
+    }
+
+    void aRefusingServiceIsAskedOncePerLoad()
+    {
+        TempHome home;
+        useService(home, deadServiceUrl());
+        home.generate({.setups = 30, .motecPairs = 3});
+        home.state().session.token = "racer~1~t";
+        LogCapture log;
+        bool opened = false;
+        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        QVERIFY(opened);
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        QCOMPARE(log.requestLog().filter(" failed (").size(), 1);
+        QVERIFY(log.requestLog().filter(" not sent: offline").size() > 1);
+
+        // A request of its own (not part of a load) is still sent.
+        log.clear();
+        await(DataHandler::getSharingInfo(*DataHandler::localSetups().first()));
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+    }
+
+    // "Work offline" while the start waits on a service that never answers: the start goes
+    // on at once, without the time-out.
+    void workingOfflineEndsTheWait()
+    {
+        TestHttpServer server;
+        server.setSilent(true);
+        TempHome home; // the default time-out of 30 s
+        useService(home, server.url());
+        home.generate({.setups = 10, .motecPairs = 0});
+        home.state().session.token = "racer~1~t";
+        bool opened = false;
+        QTimer::singleShot(200ms, [&] { home.state().gateway().workOffline(); });
+        QElapsedTimer clock;
+        clock.start();
+        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        QVERIFY(opened);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(server.connections(), 1);
+        QVERIFY(home.state().gateway().offline());
+    }
+
+    // Chosen before the loading began (while the session was restored), the choice holds
+    // for the start's load; the refresh button's load asks the service again.
+    void workingOfflineBeforeTheLoadHoldsForIt()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("[]"); });
+        TempHome home;
+        useService(home, server.url());
+        home.generate({.setups = 5, .motecPairs = 0});
+        home.state().session.token = "racer~1~t";
+        home.state().gateway().workOffline();
+        bool opened = false;
+        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        QVERIFY(opened);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
+        QVERIFY(!DataHandler::localSetups().isEmpty());
+
+        await(DataHandler::init());
+        QVERIFY(!server.requests().isEmpty());
+        QVERIFY(!home.state().gateway().offline());
     }
 };
 

@@ -16,6 +16,9 @@ public:
     int count(const QString &line) const { return int(lines_.count(line)); }
     // Lines that begin with `prefix`.
     QStringList startingWith(const QString &prefix) const;
+    // The request log's lines (one per exchange) and every other line.
+    QStringList requestLog() const;
+    QStringList withoutRequestLog() const;
     void clear() { lines_.clear(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <stdexcept>
 
@@ -86,6 +87,22 @@ TestHttpServer::Reply TestHttpServer::Reply::drop()
     return r;
 }
 
+TestHttpServer::Reply TestHttpServer::Reply::garbage()
+{
+    Reply r;
+    r.mode = Mode::Garbage;
+    static const char bytes[] = "\x16\x03\x01 no http here\r\n\r\n\x00\xff";
+    r.body = QByteArray(bytes, qsizetype(sizeof bytes - 1));
+    return r;
+}
+
+TestHttpServer::Reply TestHttpServer::Reply::slow(int delayMs, const QByteArray &body)
+{
+    Reply r = json(body);
+    r.delayMs = delayMs;
+    return r;
+}
+
 QString deadServiceUrl()
 {
     QTcpServer probe;
@@ -128,6 +145,11 @@ void TestHttpServer::onConnection()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
         socket->setParent(this);
+        ++connections_;
+        if (silent_) {
+            hanging_.append(socket);
+            continue;
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -135,48 +157,76 @@ void TestHttpServer::onConnection()
 
 void TestHttpServer::onData(QTcpSocket *socket)
 {
-    // The bytes of the request so far live on the socket until it is complete.
+    // The bytes of the requests so far live on the socket until each is complete.
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    socket->setProperty("buffer", buffer);
-    const auto headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    Request request;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    request.method = first.value(0);
-    request.path = first.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const auto colon = lines[i].indexOf(':');
-        if (colon < 0)
-            continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        request.headers.append({name, value});
-        if (name == "content-length")
-            length = value.toLongLong();
-    }
-    if (buffer.size() < headerEnd + 4 + length)
-        return;
-    request.body = buffer.mid(headerEnd + 4, length);
-    socket->setProperty("buffer", QByteArray());
-    requests_.append(request);
+    for (;;) {
+        const auto headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            break;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const auto colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name == "content-length")
+                length = value.toLongLong();
+        }
+        if (buffer.size() < headerEnd + 4 + length)
+            break;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        requests_.append(request);
 
-    const Reply reply = responder_ ? responder_(request) : Reply::json("{}");
-    if (reply.mode == Reply::Mode::Hang) {
-        hanging_.append(socket);
+        const Reply reply = responder_ ? responder_(request) : Reply::json("{}");
+        if (reply.mode == Reply::Mode::Hang) {
+            hanging_.append(socket);
+            socket->setProperty("buffer", QByteArray());
+            return;
+        }
+        if (reply.delayMs > 0) {
+            const QPointer<QTcpSocket> later(socket);
+            QTimer::singleShot(reply.delayMs, this, [this, later, reply] {
+                if (later)
+                    answer(later, reply);
+            });
+        } else {
+            answer(socket, reply);
+        }
+        if (reply.mode != Reply::Mode::Normal)
+            return;
+    }
+    socket->setProperty("buffer", buffer);
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.mode == Reply::Mode::Garbage) {
+        socket->write(reply.body);
+        socket->flush();
+        socket->disconnectFromHost();
         return;
     }
+    const bool drop = reply.mode == Reply::Mode::Drop;
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
-    const qsizetype promised =
-        reply.mode == Reply::Mode::Drop ? reply.body.size() * 4 : reply.body.size();
-    out += "Content-Length: " + QByteArray::number(promised) + "\r\nConnection: close\r\n\r\n";
-    out += reply.mode == Reply::Mode::Drop ? reply.body.left(reply.body.size() / 2) : reply.body;
+    const qsizetype promised = drop ? reply.body.size() * 4 : reply.body.size();
+    out += "Content-Length: " + QByteArray::number(promised) + "\r\n";
+    if (drop)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    out += drop ? reply.body.left(reply.body.size() / 2) : reply.body;
     socket->write(out);
     socket->flush();
-    socket->disconnectFromHost();
+    if (drop)
+        socket->disconnectFromHost();
 }

@@ -1,6 +1,7 @@
 // A tiny HTTP server on 127.0.0.1 that answers exactly what a test tells it, for replies
 // the reference service never gives: odd statuses, bodies and charsets, a connection that
 // hangs or drops. It runs on the test's own event loop and records every request.
+// It keeps a connection open after a reply (HTTP/1.1 keep-alive) unless a mode closes it.
 #pragma once
 
 #include <QByteArray>
@@ -32,20 +33,24 @@ public:
 
     struct Reply {
         enum class Mode {
-            Normal, // status, headers and body
-            Hang,   // read the request, never answer
-            Drop,   // promise a longer body, send part of it, close
+            Normal,  // status, headers and body
+            Hang,    // read the request, never answer
+            Drop,    // promise a longer body, send part of it, close
+            Garbage, // bytes that are no HTTP reply at all, then close
         };
         int status = 200;
         QList<std::pair<QByteArray, QByteArray>> headers{
             {"Content-Type", "application/json; charset=utf-8"}};
         QByteArray body;
         Mode mode = Mode::Normal;
+        int delayMs = 0; // the answer goes out this long after the request arrived
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
         static Reply hang();
         static Reply drop();
+        static Reply garbage();
+        static Reply slow(int delayMs, const QByteArray &body);
     };
 
     using Responder = std::function<Reply(const Request &)>;
@@ -56,6 +61,10 @@ public:
     // "http://127.0.0.1:PORT"
     QString url() const;
     void setResponder(Responder responder) { responder_ = std::move(responder); }
+    // Silent: connections are accepted and then neither read nor answered.
+    void setSilent(bool silent) { silent_ = silent; }
+    // Connections accepted so far.
+    int connections() const { return connections_; }
     // Every request received so far.
     const QList<Request> &requests() const { return requests_; }
     // Requests whose path is `path`.
@@ -64,9 +73,12 @@ public:
 private:
     void onConnection();
     void onData(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer *server_;
     Responder responder_;
     QList<Request> requests_;
     QList<QPointer<QTcpSocket>> hanging_;
+    bool silent_ = false;
+    int connections_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "general/webservice.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
+#include "logic/data_handler.h"
+#include "service_fixture.h"
 #include "temp_home.h"
 #include "test_http_server.h"
 
@@ -15,18 +17,21 @@
 using Reply = TestHttpServer::Reply;
 using namespace std::chrono_literals;
 
-namespace {
-
-QString fetchText(const QString &url, FormFields fields = {})
-{
-    return await(WebService().getURLString(url, std::move(fields)));
-}
-
-} // namespace
-
 class TestWebService : public QObject {
     Q_OBJECT
+    // Each case starts with a gateway of its own.
+    std::unique_ptr<NetworkGateway> gateway;
+
+    WebService client() { return WebService(*gateway); }
+    QString fetchText(const QString &url, FormFields fields = {})
+    {
+        return await(client().getURLString(url, std::move(fields)));
+    }
+
 private slots:
+    void init() { gateway = std::make_unique<NetworkGateway>(); }
+    void cleanup() { gateway.reset(); }
+
     void postsTheFormInOrderWithItsHeaders()
     {
         TestHttpServer server([](const auto &) { return Reply::json("[]"); });
@@ -66,7 +71,12 @@ private slots:
         LogCapture log;
         QCOMPARE(fetchText(server.url() + "/x"), text);
         QCOMPARE(server.requests().size(), 1); // a redirect is not followed
-        QVERIFY(log.lines().isEmpty());
+        QVERIFY(log.withoutRequestLog().isEmpty());
+        QCOMPARE(log.requestLog().size(), 1);
+        const QString line = log.requestLog().first();
+        QVERIFY2(line.startsWith(QStringLiteral("[http] POST /x %1, 0 B out, ").arg(status)) &&
+                     line.endsWith(" ms"),
+                 qPrintable(line));
     }
 
     void theReplyIsDecodedInItsCharset_data()
@@ -92,7 +102,7 @@ private slots:
         });
         QCOMPARE(fetchText(server.url() + "/x"), text);
         // The JSON requests read the same text, whether or not they take the UTF-8 path.
-        const JsonArray list = await(WebService().getURLJSONList(server.url() + "/x", {}));
+        const JsonArray list = await(client().getURLJSONList(server.url() + "/x", {}));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().toString(), JsonReader::parse(text).toArray().first().toString());
         // Without a charset each non-ASCII letter arrives as two characters.
@@ -113,7 +123,7 @@ private slots:
             return Reply::raw("\xEF\xBB\xBF{\"a\": [\"\xC3\xBC\"]}", contentType);
         });
         QCOMPARE(fetchText(server.url() + "/x"), QString::fromUtf8("{\"a\": [\"ü\"]}"));
-        const JsonObject object = await(WebService().getURLJSONPOST(server.url() + "/x", {}));
+        const JsonObject object = await(client().getURLJSONPOST(server.url() + "/x", {}));
         QCOMPARE(object.value("a").toArray().first().toString(), QString::fromUtf8("ü"));
     }
 
@@ -131,9 +141,9 @@ private slots:
         TestHttpServer server(
             [&](const auto &) { return Reply::raw(body, "application/json; charset=utf-8"); });
         const QString url = server.url() + "/x";
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLString(url, {})));
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONList(url, {})));
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLString(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLJSONList(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
     }
 
     void listAndObjectRequests()
@@ -143,26 +153,29 @@ private slots:
         const QString url = server.url() + "/x";
 
         body = R"({"message": "no list"})";
-        QVERIFY(await(WebService().getURLJSONList(url, {})).isEmpty());
+        QVERIFY(await(client().getURLJSONList(url, {})).isEmpty());
         body = "[]";
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
         body = "not json";
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONList(url, {})));
-        QVERIFY(awaitThrows<JsonError>(WebService().getURLJSONPOST(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLJSONList(url, {})));
+        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
         body = R"([{"b": 1}, 2])";
-        QCOMPARE(await(WebService().getURLJSONList(url, {})).size(), 2);
+        QCOMPARE(await(client().getURLJSONList(url, {})).size(), 2);
         body = R"({"b": 1, "a": 2})";
-        QCOMPARE(await(WebService().getURLJSONPOST(url, {})).first()->first, QString("b"));
+        QCOMPARE(await(client().getURLJSONPOST(url, {})).first()->first, QString("b"));
     }
 
     void anUnreachableServiceGivesAnEmptyListAndOneLine()
     {
         LogCapture log;
         const QString url = deadServiceUrl() + "/tuneshelf/getMySetups.php";
-        QVERIFY(await(WebService().getURLJSONList(url, {})).isEmpty());
+        QVERIFY(await(client().getURLJSONList(url, {})).isEmpty());
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD").size(), 1);
-        QVERIFY(log.lines().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
-        QCOMPARE(log.lines().size(), 1);
+        QCOMPARE(log.withoutRequestLog().size(), 1);
+        QVERIFY(log.withoutRequestLog().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
+        QCOMPARE(log.requestLog().size(), 1);
+        QVERIFY(
+            log.requestLog().first().startsWith("[http] POST /tuneshelf/getMySetups.php failed ("));
     }
 
     void aBrokenExchangeCountsAsFailed_data()
@@ -177,7 +190,8 @@ private slots:
         TestHttpServer server([&](const auto &) { return hang ? Reply::hang() : Reply::drop(); });
         LogCapture log;
         const QString url = server.url() + "/tuneshelf/getMarketSetups.php";
-        QCOMPARE(await(WebService(300ms).getURLString(url, {})), QString("{}"));
+        gateway->setTransferTimeout(300ms);
+        QCOMPARE(await(client().getURLString(url, {})), QString("{}"));
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(), 1);
     }
 
@@ -219,6 +233,87 @@ private slots:
         QVERIFY(object && object->contains("ok"));
         QCOMPARE(server.requests().last().form(),
                  FormFields({{"token", token}, {"id", "7"}}).fields());
+    }
+
+    void requestsShareOneConnection()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("[1]"); });
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(await(client().getURLJSONList(server.url() + "/x", {})).size(), 1);
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.connections(), 1);
+    }
+
+    void theRequestLogHoldsNoSecret()
+    {
+        const QString password = "pw-Zq81x";
+        const QString token = "bob~17~tok-Vy55e";
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (r.path == "/tuneshelf/login.php")
+                return Reply::json(("{\"token\": \"" + token + "\"}").toUtf8());
+            return Reply::json("{\"stored\": true}");
+        });
+        TempHome home;
+        useService(home, server.url());
+        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/x.ld", "data-Kp02w");
+        LogCapture log;
+
+        QVERIFY(await(AccessHandler().tryLogin("Bob", password)));
+        QCOMPARE(AccessHandler::token(), token);
+        const auto motec = Motec_log::fromPath(home.motecFolder() + "/x.ld");
+        const Setup setup(
+            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "id-Mw3"});
+        await(DataHandler::uploadMotecData(*motec, setup, {}));
+        QTRY_COMPARE(log.startingWith("[http] POST /tuneshelf/saveMotec.php 200, ").size(), 1);
+
+        QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php 200, ").size(), 1);
+        // The service did get every value...
+        QVERIFY(server.requestsTo("/tuneshelf/login.php").first().body.contains("pw-Zq81x"));
+        QVERIFY(server.requestsTo("/tuneshelf/saveMotec.php").first().body.contains("tok-Vy55e"));
+        // ...and no log line holds one of them.
+        for (const QString &line : log.lines())
+            for (const QString &secret :
+                 {QString("Zq81x"), QString("Vy55e"), QString("Kp02w"), QString("id-Mw3")})
+                QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+
+    // Publishing, taking offline and a policy change tell whether the service took them.
+    void actionsTellWhetherTheServiceTookThem_data()
+    {
+        QTest::addColumn<QString>("service"); // "ok", "refused", "500", "unreadable", "none"
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("taken") << "ok" << true;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("status 500") << "500" << false;
+        QTest::newRow("unreadable reply") << "unreadable" << false;
+        QTest::newRow("no session") << "none" << false;
+    }
+    void actionsTellWhetherTheServiceTookThem()
+    {
+        QFETCH(QString, service);
+        QFETCH(bool, taken);
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (service == "500")
+                return Reply::json("[]", 500);
+            if (service == "unreadable")
+                return Reply::raw("<html>", "text/html");
+            if (r.path == "/tuneshelf/getSharinginfo.php")
+                return Reply::json(R"({"borrowing_policy": "friends", "motec_files": []})");
+            return Reply::json(r.path == "/tuneshelf/removeSetup.php" ? "{}" : "[]");
+        });
+        TempHome home;
+        useService(home, service == "refused" ? deadServiceUrl() : server.url());
+        if (service != "none")
+            home.state().session.token = "bob~1~t";
+        const Setup setup(
+            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "7"});
+
+        QCOMPARE(await(DataHandler::uploadSetup(setup)), taken);
+        QCOMPARE(await(DataHandler::takeOfflineSetup(setup)), taken);
+        const auto info = await(DataHandler::setSharingPolicy(setup, "friends"));
+        QCOMPARE(info.has_value(), taken);
+        if (taken)
+            QCOMPARE(info->borrowingPolicy, std::optional<QString>("friends"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "logic/access_handler.h"
+#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "logic/startup.h"
 #include "widgets/navigator.h"
@@ -8,10 +9,12 @@
 #include "widgets/other/login_card.h"
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
+#include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 LoginView::LoginView(QWidget *parent) : QWidget(parent)
@@ -45,6 +48,8 @@ void LoginView::redraw()
         user_ = password_ = nullptr;
         submit_ = createAccount_ = nullptr;
         frame_->showProgress();
+        // A way out when the service keeps the start waiting.
+        QTimer::singleShot(kWorkOfflineAfter, this, &LoginView::offerWorkOffline);
         return;
     }
     auto *card = new LoginCard(QStringLiteral("Login"));
@@ -120,6 +125,35 @@ QCoro::Task<void> LoginView::load()
                                self->redraw();
                            }};
     co_await Startup::load(std::move(hooks));
+}
+
+void LoginView::offerWorkOffline()
+{
+    if (isFormShown() || workOffline_ || !frame_->body() || !frame_->body()->layout())
+        return;
+    auto *button = new QPushButton(QStringLiteral("Work offline"));
+    button->setObjectName(QStringLiteral("workOffline"));
+    button->setToolTip(QStringLiteral("Stop waiting for the service and open the program "
+                                      "without it. Refresh tries the service again."));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedHeight(34);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "
+                                         "border: 1px solid %1; border-radius: 17px; "
+                                         "padding: 0 18px; }"
+                                         "QPushButton:hover { background: rgba(244,67,54,30); }")
+                              .arg(Theme::kPrimary.name()));
+    connect(button, &QPushButton::clicked, this, [button] {
+        button->setEnabled(false);
+        if (AppState::exists())
+            AppState::current().gateway().workOffline();
+    });
+    auto *layout = static_cast<QVBoxLayout *>(frame_->body()->layout());
+    // The ring and the button together in the middle.
+    layout->insertStretch(0, 1);
+    layout->addSpacing(24);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    workOffline_ = button;
 }
 
 void LoginView::assettoCorsaMissing()

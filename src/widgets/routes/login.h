@@ -7,9 +7,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 class PageFrame;
-class QPushButton;
+#include <QPushButton>
 class TextField;
 
 class LoginView : public QWidget {
@@ -23,6 +24,10 @@ public:
     TextField *passwordField() const { return password_; }
     QPushButton *submitButton() const { return submit_; }
     QPushButton *createAccountButton() const { return createAccount_; }
+    // Below the progress indicator once it has spun for kWorkOfflineAfter: ends the waiting
+    // for the service, and the start goes on offline. Null until then.
+    QPushButton *workOfflineButton() const { return workOffline_; }
+    static constexpr std::chrono::milliseconds kWorkOfflineAfter{4000};
     // The game-not-found dialog while it is open.
     GameMissingDialog *gameMissingDialog() const { return missing_; }
 
@@ -41,6 +46,7 @@ private:
     void redraw();
     void openMySetups();
     void gameMissingClosed();
+    void offerWorkOffline();
 
     PageFrame *frame_;
     QWidget *form_ = nullptr;
@@ -48,6 +54,7 @@ private:
     TextField *password_ = nullptr;
     QPushButton *submit_ = nullptr;
     QPushButton *createAccount_ = nullptr;
+    QPointer<QPushButton> workOffline_;
     // The form is drawn once the settings have loaded and no restored session is loading.
     bool restoring_ = true;
     QPointer<GameMissingDialog> missing_;

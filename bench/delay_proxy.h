@@ -1,0 +1,45 @@
+// A small HTTP proxy on 127.0.0.1 that stands for the way to a real service: every byte
+// takes `oneWayMs` to cross in each direction, and a new connection costs one round trip
+// (the TCP handshake) before its first request can go out. Like the reverse proxy in front
+// of the service, it keeps the client's connection open across requests and takes each
+// request to the service on a connection of its own. It counts the client's connections
+// and requests. Runs on a thread of its own, so the client's work does not slow it.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+namespace bench {
+
+class DelayProxy {
+public:
+    DelayProxy(const QString &upstreamUrl, int oneWayMs);
+    ~DelayProxy();
+    DelayProxy(const DelayProxy &) = delete;
+    DelayProxy &operator=(const DelayProxy &) = delete;
+
+    // "http://127.0.0.1:PORT"
+    QString url() const { return url_; }
+    int connections() const { return counts_->connections; }
+    int requests() const { return counts_->requests; }
+    void resetCounts()
+    {
+        counts_->connections = 0;
+        counts_->requests = 0;
+    }
+
+    struct Counts {
+        std::atomic<int> connections{0};
+        std::atomic<int> requests{0};
+    };
+
+private:
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+    std::unique_ptr<QThread> thread_;
+    QString url_;
+};
+
+} // namespace bench

@@ -1,0 +1,249 @@
+#include "network_gateway.h"
+
+#include "debug_log.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <qcoro/qcoronetworkreply.h>
+#include <utility>
+
+namespace {
+
+// Errors with which Qt reports a reply that did arrive, with a status other than 2xx.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || error == QNetworkReply::ProtocolInvalidOperationError ||
+           (code >= 401 && code <= 499);
+}
+
+const char *methodOf(QNetworkAccessManager::Operation operation)
+{
+    switch (operation) {
+    case QNetworkAccessManager::GetOperation:
+        return "GET";
+    case QNetworkAccessManager::PostOperation:
+        return "POST";
+    default:
+        return "OTHER";
+    }
+}
+
+const char *const kTooLarge = "the reply is larger than accepted";
+
+} // namespace
+
+NetworkGateway::NetworkGateway(std::chrono::milliseconds transferTimeout, QObject *parent)
+    : QObject(parent), manager_(new QNetworkAccessManager(this)), timeout_(transferTimeout)
+{
+    // A redirect is answered like any status other than 200: a form is not sent on.
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+NetworkGateway::~NetworkGateway()
+{
+    close();
+}
+
+void NetworkGateway::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    timeout_ = timeout;
+}
+
+bool NetworkGateway::wouldSend() const
+{
+    return !closed_ && !(loads_ > 0 && loadFailed_);
+}
+
+QNetworkReply *NetworkGateway::track(QNetworkReply *reply, qint64 sent)
+{
+    Pending pending{.reply = reply, .sent = sent};
+    pending.clock.start();
+    pending_.append(pending);
+    return reply;
+}
+
+Exchange NetworkGateway::notSent(const QNetworkRequest &request, const char *method)
+{
+    dlog(QStringLiteral("%1%2 %3 not sent: %4")
+             .arg(QLatin1String(kLogPrefix), QLatin1String(method), request.url().path(),
+                  closed_ ? QStringLiteral("closing") : QStringLiteral("offline")));
+    Exchange e;
+    e.outcome = Exchange::Outcome::NotSent;
+    e.error = QStringLiteral("the service is offline");
+    return e;
+}
+
+Exchange NetworkGateway::finish(QNetworkReply *reply)
+{
+    qint64 sent = 0;
+    qint64 elapsed = 0;
+    for (qsizetype i = 0; i < pending_.size(); ++i)
+        if (pending_[i].reply == reply) {
+            sent = pending_[i].sent;
+            elapsed = pending_[i].clock.elapsed();
+            pending_.removeAt(i);
+            break;
+        }
+
+    Exchange e;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    if (reply->property("tooLarge").toBool()) {
+        e.outcome = Exchange::Outcome::TooLarge;
+        e.error = QLatin1String(kTooLarge);
+    } else if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
+        e.outcome = Exchange::Outcome::Failed;
+        e.error = reply->errorString();
+    } else {
+        e.outcome = Exchange::Outcome::Answered;
+        e.status = status.toInt();
+        e.body = reply->readAll();
+        e.contentType = reply->rawHeader("Content-Type");
+    }
+
+    // Method, path, status, sizes and time: never the query, a header or a field's value.
+    const QString outcome =
+        e.answered() ? QString::number(e.status) : QStringLiteral("failed (%1)").arg(e.error);
+    dlog(QStringLiteral("%1%2 %3 %4, %5 B out, %6 B in, %7 ms")
+             .arg(QLatin1String(kLogPrefix), QLatin1String(methodOf(reply->operation())),
+                  reply->url().path(), outcome)
+             .arg(sent)
+             .arg(e.body.size())
+             .arg(elapsed));
+
+    if (!closed_) {
+        if (e.outcome == Exchange::Outcome::Failed) {
+            if (loads_ > 0 && !loadFailed_) {
+                loadFailed_ = true;
+                dlog(QStringLiteral("%1the service cannot be reached; this load asks it nothing "
+                                    "more")
+                         .arg(QLatin1String(kLogPrefix)));
+            }
+            setOffline(true);
+        } else if (e.answered()) {
+            setOffline(false);
+        }
+    }
+    // The reply is still inside its own "finished" signal: never delete it here.
+    reply->deleteLater();
+    return e;
+}
+
+void NetworkGateway::setOffline(bool offline)
+{
+    if (offline_ == offline)
+        return;
+    offline_ = offline;
+    emit offlineChanged(offline);
+}
+
+QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray body)
+{
+    if (!wouldSend())
+        co_return notSent(request, "POST");
+    request.setTransferTimeout(int(timeout_.count()));
+    const qint64 size = body.size();
+    QNetworkReply *reply = track(manager_->post(request, body), size);
+    co_await reply;
+    co_return finish(reply);
+}
+
+QNetworkReply *NetworkGateway::upload(QNetworkRequest request, QHttpMultiPart *form,
+                                      std::function<void(const Exchange &)> done)
+{
+    if (!wouldSend()) {
+        delete form;
+        const Exchange e = notSent(request, "POST");
+        if (done)
+            done(e);
+        return nullptr;
+    }
+    request.setTransferTimeout(int(timeout_.count()));
+    QNetworkReply *reply = track(manager_->post(request, form), 0);
+    form->setParent(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64) {
+        for (Pending &p : pending_)
+            if (p.reply == reply)
+                p.sent = std::max(p.sent, sent);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+        const Exchange e = finish(reply);
+        if (done)
+            done(e);
+    });
+    return reply;
+}
+
+void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context,
+                              std::function<void(const Exchange &)> done)
+{
+    QNetworkRequest request(url);
+    const QPointer<QObject> receiver(context);
+    if (!wouldSend()) {
+        const Exchange e = notSent(request, "GET");
+        if (receiver && done)
+            done(e);
+        return;
+    }
+    request.setTransferTimeout(int(timeout_.count()));
+    QNetworkReply *reply = track(manager_->get(request), 0);
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes](qint64 received, qint64) {
+                if (received > maxBytes && !reply->property("tooLarge").toBool()) {
+                    reply->setProperty("tooLarge", true);
+                    reply->abort();
+                }
+            });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, receiver, done = std::move(done)] {
+        const Exchange e = finish(reply);
+        if (receiver && done)
+            done(e);
+    });
+}
+
+NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)
+{
+    // A new load gives the service a new chance, unless the user chose to work offline
+    // before it began.
+    if (gateway.loads_++ == 0)
+        gateway.loadFailed_ = std::exchange(gateway.offlineChosen_, false);
+}
+
+NetworkGateway::Load::~Load()
+{
+    if (gateway_)
+        --gateway_->loads_;
+}
+
+void NetworkGateway::abortAll()
+{
+    // Aborting finishes a reply at once, and whoever waited on it resumes right here; a
+    // copy, since they may start (or be refused) further requests.
+    QList<QPointer<QNetworkReply>> running;
+    for (const Pending &p : pending_)
+        running.append(p.reply);
+    for (const auto &reply : running)
+        if (reply && reply->isRunning())
+            reply->abort();
+}
+
+void NetworkGateway::workOffline()
+{
+    dlog(QStringLiteral("%1working offline").arg(QLatin1String(kLogPrefix)));
+    if (loads_ > 0)
+        loadFailed_ = true;
+    else
+        offlineChosen_ = true; // for the load that is about to begin
+    setOffline(true);
+    abortAll();
+}
+
+void NetworkGateway::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    abortAll();
+}

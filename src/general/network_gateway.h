@@ -1,0 +1,129 @@
+// The program's one door to the network. Every exchange with the online service goes
+// through it: the form posts of WebService, the multipart upload of a MoTeC log and the
+// downloads of pictures. It holds the one QNetworkAccessManager (inactivity time-out,
+// manual redirects, connections kept open and reused), writes one request-log line per
+// exchange, and keeps the program's view of whether the service can be reached.
+//
+// Offline: a transport failure (refused, unreachable, timed out, cut off) marks the
+// service offline until an exchange gets a reply again. Within a load (see Load), once
+// one exchange has failed that way the rest of the load asks the service nothing more:
+// those requests end at once as not sent. Requests outside a load are always sent.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// What one exchange gave: a reply (with its status), or why there is none.
+struct Exchange {
+    enum class Outcome {
+        Answered, // a reply arrived; see status
+        NotSent,  // the service was not asked (offline for this load, or shutting down)
+        Failed,   // transport failure: refused, unreachable, timed out, cut off, not HTTP
+        TooLarge, // the reply grew past the size the caller accepts; abandoned
+    };
+    Outcome outcome = Outcome::NotSent;
+    int status = 0; // the HTTP status when answered
+    QByteArray body;
+    QByteArray contentType;
+    QString error; // the failure's text, as Qt words it
+
+    bool answered() const { return outcome == Outcome::Answered; }
+    bool ok() const { return answered() && status == 200; }
+};
+
+class NetworkGateway : public QObject {
+    Q_OBJECT
+public:
+    // Without any traffic for this long an exchange counts as failed.
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
+    // The prefix of the request log's lines.
+    static constexpr char kLogPrefix[] = "[http] ";
+
+    explicit NetworkGateway(std::chrono::milliseconds transferTimeout = kDefaultTransferTimeout,
+                            QObject *parent = nullptr);
+    ~NetworkGateway() override;
+
+    void setTransferTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds transferTimeout() const { return timeout_; }
+
+    // POSTs `body` with `request`'s headers. Never throws; the reply is released with
+    // deleteLater once read.
+    QCoro::Task<Exchange> post(QNetworkRequest request, QByteArray body);
+    // Starts a multipart POST and returns its reply at once (null when not sent; `done`
+    // has then been called already), for progress reports. The reply takes `form`; `done`
+    // gets the outcome once; the reply is released with deleteLater after it.
+    QNetworkReply *upload(QNetworkRequest request, QHttpMultiPart *form,
+                          std::function<void(const Exchange &)> done);
+    // GETs `url` (a picture); replies larger than `maxBytes` are abandoned (TooLarge).
+    // `done` runs once, unless `context` has gone by then.
+    void download(const QUrl &url, qint64 maxBytes, QObject *context,
+                  std::function<void(const Exchange &)> done);
+
+    // Whether the last exchange that ended failed in transport (no reply since).
+    bool offline() const { return offline_; }
+    // Whether a request made now would be sent.
+    bool wouldSend() const;
+
+    // A load: a chain of requests that stops asking the service once one of them failed in
+    // transport. Loads may nest and overlap; the outermost one starting gives the service
+    // a new chance. Destroyed with the chain's coroutine frame.
+    class Load {
+    public:
+        explicit Load(NetworkGateway &gateway);
+        ~Load();
+        Load(const Load &) = delete;
+        Load &operator=(const Load &) = delete;
+
+    private:
+        QPointer<NetworkGateway> gateway_;
+    };
+
+    // The user chose to work offline: the service counts as unreachable, the running loads
+    // (or, between loads, the next one) ask it nothing more and the exchanges under way are
+    // abandoned.
+    void workOffline();
+    // Abandons every exchange under way and sends nothing from now on (the program ends).
+    void close();
+
+    QNetworkAccessManager &manager() { return *manager_; }
+
+signals:
+    // The service became unreachable, or answered again.
+    void offlineChanged(bool offline);
+
+private:
+    struct Pending {
+        QPointer<QNetworkReply> reply;
+        QElapsedTimer clock;
+        qint64 sent = 0;
+    };
+    QNetworkReply *track(QNetworkReply *reply, qint64 sent);
+    // Reads the outcome of a finished reply, logs it, updates the offline view and releases
+    // the reply (deleteLater). The one place every exchange ends.
+    Exchange finish(QNetworkReply *reply);
+    Exchange notSent(const QNetworkRequest &request, const char *method);
+    void setOffline(bool offline);
+    void abortAll();
+
+    QNetworkAccessManager *manager_;
+    std::chrono::milliseconds timeout_;
+    QList<Pending> pending_;
+    bool offline_ = false;
+    bool closed_ = false;
+    int loads_ = 0;
+    bool loadFailed_ = false;
+    bool offlineChosen_ = false; // workOffline() between loads: the next load asks nothing
+};
