@@ -20,6 +20,7 @@
 #include "widgets/other/shared_log_list.h"
 #include "widgets/other/switcher.h"
 #include "widgets/routes/motec.h"
+#include "widgets/snack_bar.h"
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
@@ -277,6 +278,45 @@ private slots:
                     .data(Qt::DisplayRole)
                     .toString()
                     .startsWith("Uploaded by: BOB; Uploaded "));
+    }
+
+    void aRefusedUploadIsNotDone()
+    {
+        World w(service_->url());
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
+        // Alice takes her setup offline meanwhile: the service refuses the log.
+        logIn("alice");
+        QVERIFY(await(DataHandler::takeOfflineSetup(*w.shared)));
+        logIn("bob");
+        QPointer<MotecConfirmation> guard(confirm);
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
+        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QCOMPARE(World::tile(w.card(kOlder))->text(), QString("Associate & Upload"));
+        QTRY_VERIFY(w.nav->currentSnackBar());
+        QCOMPARE(labelText(w.nav->currentSnackBar(), "uploadNotListed"),
+                 "Upload not confirmed: the service does not list " + kOlder + ".");
+    }
+
+    void aClosedConfirmationIgnoresLaterReports()
+    {
+        World w(service_->url());
+        // A log large enough to be sent in many pieces.
+        w.writeLog(kNewer, QByteArray(40 * 1024 * 1024, 'l'));
+        QTRY_COMPARE(w.page()->list()->rowCount(), 2);
+        MotecConfirmation *confirm = w.confirmation(kNewer);
+        QVERIFY(confirm);
+        QPointer<MotecConfirmation> guard(confirm);
+        QPointer<MoTec> page(w.page());
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY(confirm->progress() > 0);
+        gui::tapOutsideDialog(w.nav);
+        QTRY_VERIFY(!guard);
+        // Sending goes on, and the reload after it, but no page replaces anything.
+        QTest::qWait(MotecConfirmation::kWaitBeforeReloadMs + 1500);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
+        QCOMPARE(w.page(), page.data());
     }
 
     void progressFollowsTheReports()
