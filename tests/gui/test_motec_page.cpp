@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -173,6 +174,29 @@ private slots:
         QTRY_VERIFY(page->list()->cardAt(0) && page->list()->cardAt(0)->log()->name == kNewer);
         QCOMPARE(page->list()->cardAt(1)->log()->name, kOlder);
         QCOMPARE(w.nav->topPage(), page);
+    }
+
+    void onlyTheRowsInViewHaveCards()
+    {
+        World w(service_->url());
+        for (int i = 0; i < 60; ++i)
+            w.writeLog(QString("Spa-bmw_m4_gt3-%1-2025.01.01-10.%2.00.ld")
+                           .arg(i)
+                           .arg(i, 2, 10, QChar('0')));
+        MotecLogListView *list = w.page()->list();
+        QTRY_COMPARE(list->rowCount(), 61);
+        const int inView = list->viewport()->height() / MotecCard::kRowHeight + 2;
+        QVERIFY(list->visibleCards().size() <= inView);
+        QVERIFY(list->cardAt(0));
+        QVERIFY(!list->cardAt(60));
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+
+        list->scrollToRow(60);
+        QTRY_VERIFY(list->cardAt(60));
+        QCOMPARE(list->cardAt(60)->log()->name, kOlder);
+        QVERIFY(!list->cardAt(0));
+        QVERIFY(list->visibleCards().size() <= inView);
+        QVERIFY(list->cardAt(60)->geometry().bottom() < list->viewport()->height());
     }
 
     void theChoiceListsSetupsOfTheLogsCarAndTrack()

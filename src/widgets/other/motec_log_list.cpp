@@ -2,6 +2,7 @@
 
 #include "motec_log.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 MotecLogListView::MotecLogListView(TrailingFactory trailing, QWidget *parent)
@@ -83,15 +84,16 @@ void MotecLogListView::drop(Shown &shown)
 
 void MotecLogListView::layoutCards()
 {
+    // The range's own change of the value comes back here; the value is read below.
+    if (laying_)
+        return;
+    const QScopedValueRollback busy(laying_, true);
     const int rowHeight = MotecCard::kRowHeight;
     const int rows = rowCount();
     const int height = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
-    {
-        const QSignalBlocker quiet(bar);
-        bar->setRange(0, qMax(0, rows * rowHeight - height));
-        bar->setPageStep(height);
-    }
+    bar->setRange(0, qMax(0, rows * rowHeight - height));
+    bar->setPageStep(height);
     const int top = bar->value();
     const int first = top / rowHeight;
     const int last = rows == 0 ? -1 : qMin(rows - 1, (top + height) / rowHeight);

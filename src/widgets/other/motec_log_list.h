@@ -52,4 +52,5 @@ private:
     TrailingFactory trailing_;
     std::shared_ptr<MotecLogList> logs_ = std::make_shared<MotecLogList>();
     QMap<int, Shown> shown_; // by row
+    bool laying_ = false;
 };
