@@ -10,6 +10,7 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 #include "widgets/modal_layer.h"
 #include "widgets/other/motec_confirm.h"
 #include "widgets/other/motec_log.h"
@@ -369,23 +370,15 @@ private slots:
         QFETCH(bool, fileGone);
         QFETCH(QString, message);
         World w(service_->url());
-        MotecConfirmation *confirm = w.confirmation(kOlder);
-        QVERIFY(confirm);
         if (fileGone) {
             QVERIFY(QFile::remove(w.home.motecFolder() + "/" + kOlder));
         } else {
-            // A port that nothing listens on.
-            QTcpServer closed;
-            QVERIFY(closed.listen(QHostAddress::LocalHost));
-            const quint16 port = closed.serverPort();
-            closed.close();
-            w.home.state().config().serviceUrl = QString("http://127.0.0.1:%1").arg(port);
+            w.home.state().config().serviceUrl = deadServiceUrl();
             w.home.state().config().transferTimeout = std::chrono::milliseconds(500);
-            // The dialog reads the time-out when it is made.
-            gui::tapOutsideDialog(w.nav);
-            confirm = w.confirmation(kOlder);
-            QVERIFY(confirm);
         }
+        // The dialog reads the time-out when it is made.
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
         gui::click(confirm->confirmTile());
         QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 5000);
         QCOMPARE(confirm->failureLabel()->text(), message);
