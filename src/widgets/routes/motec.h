@@ -1,6 +1,8 @@
 // The MoTeC page ("/motec"): the logs of the game's MoTeC folder, newest first, each with
 // "Associate & Upload" or, once the service lists it as sent, "Done". The folder watch
-// redraws it through the callback it leaves in the local library's updateFunctions.
+// redraws it through the callback it leaves in the local library's updateFunctions. Drawn
+// while a rescan refills the list, it shows the list as it stands; the rescan's callback
+// draws it again once the list is complete and sorted.
 #pragma once
 
 #include "domain/motec_log.h"
