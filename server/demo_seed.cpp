@@ -15,10 +15,6 @@ namespace service {
 
 namespace {
 
-const std::array<const char *, 5> demoUsers = {"alice", "bob", "carol", "dave", "erin"};
-const std::array<const char *, 3> policies = {"nobody", "friends", "everyone"};
-constexpr int setupsPerUser = 6;
-
 } // namespace
 
 DemoSeed::DemoSeed(AccountStore &accounts, SetupStore &setups, FriendStore &friends,
@@ -45,14 +41,14 @@ std::string DemoSeed::md5Hex(const std::string &text)
 
 bool DemoSeed::run()
 {
-    if (accounts_.exists(demoUsers[0])) {
+    if (accounts_.exists(gendata::demoUsers().front())) {
         return false;
     }
     std::map<std::string, std::int64_t> ids;
-    for (const char *name : demoUsers) {
+    for (const std::string &name : gendata::demoUsers()) {
         const auto id = accounts_.createAccount(name, "demo");
         if (!id) {
-            throw std::runtime_error(std::string("demo user name taken: ") + name);
+            throw std::runtime_error("demo user name taken: " + name);
         }
         ids[name] = *id;
     }
@@ -77,13 +73,9 @@ bool DemoSeed::run()
 
     // Every user publishes setups under each policy; the identifier is the one the
     // program computes for the file, the MD5 of name, content and track.
-    const auto files =
-        gendata::makeSetups(static_cast<int>(demoUsers.size()) * setupsPerUser, 20240612);
+    const auto published = gendata::demoSetups();
     std::map<std::string, std::vector<const gendata::SetupFile *>> everyoneSetups;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto &file = files[i];
-        const std::string owner = demoUsers[i / setupsPerUser];
-        const std::string policy = policies[i % policies.size()];
+    for (const auto &[owner, policy, file] : published) {
         const std::string setupId = md5Hex(file.name + file.content + file.track);
         setups_.save(ids[owner],
                      SetupFields{setupId, file.name, file.track, file.car, file.content});

@@ -5,6 +5,7 @@
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/friends_view.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/motec.h"
 #include "widgets/routes/placeholder_view.h"
 #include "widgets/routes/settings.h"
 #include "widgets/theme.h"
@@ -51,8 +52,7 @@ void MyApp::addRoutes(Navigator &nav)
     nav.addRoute(QStringLiteral("/onlinesetups"), [] {
         return new PlaceholderView(VP::OnlineSetups, QStringLiteral("/onlinesetups"));
     });
-    nav.addRoute(QStringLiteral("/motec"),
-                 [] { return new PlaceholderView(VP::MoTec, QStringLiteral("/motec")); });
+    nav.addRoute(QStringLiteral("/motec"), [] { return new MoTec; });
     nav.addRoute(QStringLiteral("/examineSetup"),
                  [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/examineSetup")); });
 }

@@ -14,6 +14,10 @@
 #include "widgets/other/account_menu.h"
 #include "widgets/other/folder_picker.h"
 #include "widgets/other/friends_window.h"
+#include "widgets/other/motec_confirm.h"
+#include "widgets/other/motec_log.h"
+#include "widgets/other/motec_log_list.h"
+#include "widgets/other/motec_setup_choice.h"
 #include "widgets/other/setup_share_window.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/other/switcher.h"
@@ -22,6 +26,7 @@
 #include "widgets/page_frame.h"
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/motec.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
@@ -257,6 +262,69 @@ void waitForAnswer(FriendsWindow *window, const std::function<void()> &act)
         fail(QStringLiteral("the friends window got no answer"));
 }
 
+// The MoTeC page, the setup choice for a log that another user's setup matches, the
+// confirmation, the upload at the end of sending and the page marking the log "Done".
+void shootMotec(MyApp &window)
+{
+    Navigator *nav = window.navigator();
+    SettingsHandler::instance().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+    QCoro::waitFor(DataHandler::init());
+    auto *page = qobject_cast<MoTec *>(nav->open(QStringLiteral("/motec")));
+    if (!page || page->list()->rowCount() == 0) {
+        fail(QStringLiteral("the MoTeC page shows no logs"));
+        return;
+    }
+    shoot(&window, QStringLiteral("20-motec"));
+
+    // The first log, newest first, with a setup of another user to choose.
+    int row = 0;
+    const auto choosable = [](const MotecLogPtr &log) {
+        for (const SetupPtr &setup : MotecSetupChoice::candidates(*log))
+            if (DataHandler::isOther(*setup))
+                return !log->setupId;
+        return false;
+    };
+    while (row < page->list()->rowCount() && !choosable(page->logs()->at(row)))
+        ++row;
+    if (row == page->list()->rowCount()) {
+        fail(QStringLiteral("no MoTeC log matches a setup of another user"));
+        return;
+    }
+    page->list()->scrollToRow(row);
+    const MotecLogPtr log = page->logs()->at(row);
+    page->associate(log);
+    auto *choice = topAs<MotecSetupChoice>(nav);
+    if (!choice)
+        return fail(QStringLiteral("the setup choice did not open"));
+    shoot(&window, QStringLiteral("21-motec-setups"));
+
+    int other = 0;
+    while (!choice->selectTile(other))
+        ++other;
+    choice->selectTile(other)->params().onTap();
+    auto *confirm = topAs<MotecConfirmation>(nav);
+    if (!confirm)
+        return fail(QStringLiteral("the confirmation did not open"));
+    shoot(&window, QStringLiteral("22-motec-confirm"));
+
+    // The whole log has gone out: the moving bar until the fresh page takes its place.
+    bool shot = false;
+    QObject::connect(confirm, &MotecConfirmation::completing, confirm, [&] {
+        shootNow(&window, QStringLiteral("23-motec-uploading"));
+        shot = true;
+    });
+    confirm->confirm();
+    if (!waitFor([&] { return shot && nav->dialogs().isEmpty(); }))
+        return fail(QStringLiteral("the upload did not end on a fresh MoTeC page"));
+    page = qobject_cast<MoTec *>(nav->topPage());
+    if (!page)
+        return fail(QStringLiteral("no MoTeC page after the upload"));
+    for (int i = 0; i < page->list()->rowCount(); ++i)
+        if (page->logs()->at(i)->name == log->name)
+            page->list()->scrollToRow(i);
+    shoot(&window, QStringLiteral("24-motec-done"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -378,6 +446,7 @@ int main(int argc, char **argv)
 
     shootShareWindow(window, user, password);
     shootVersionNotices(window);
+    shootMotec(window);
     // The friends window from the account menu: the list, the add form with the answer to
     // a refused request, the sharing-options area; then the friends page.
     seedFriendLooks(user, password);

@@ -1,5 +1,6 @@
 #include "gendata.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -419,12 +420,37 @@ Summary generate(const Options &o)
         writeFile(s.setupsFolder / "x.json", "{}");
     }
 
+    // Setups of other demo users, installed, and driven in the first logs.
+    std::vector<SetupFile> driven;
+    if (!o.demoUser.empty()) {
+        for (const DemoSetup &d : demoSetups()) {
+            if (int(driven.size()) >= o.demoInstalls)
+                break;
+            if (d.policy != "everyone" || d.owner == o.demoUser)
+                continue;
+            writeFile(s.setupsFolder / fs::u8path(d.file.folder) / fs::u8path(d.file.track) /
+                          fs::u8path(d.file.name),
+                      d.file.content);
+            s.files.push_back(d.file);
+            driven.push_back(d.file);
+        }
+    }
+
     const auto &cars = carIds();
     const auto &tracks = trackNames();
     for (int i = 0; i < o.motecPairs; ++i) {
-        const std::string stem = motecName(
-            rng, tracks[static_cast<size_t>(pick(rng, 0, int(tracks.size()) - 1))],
-            cars[static_cast<size_t>(pick(rng, 0, int(cars.size()) - 1))], pick(rng, 0, 20));
+        // The draws in the order g++ made them when they were the call's arguments, so
+        // that the names stay those of earlier runs.
+        const int session = pick(rng, 0, 20);
+        std::string track, car;
+        if (i < int(driven.size())) {
+            track = driven[static_cast<size_t>(i)].track;
+            car = driven[static_cast<size_t>(i)].car;
+        } else {
+            car = cars[static_cast<size_t>(pick(rng, 0, int(cars.size()) - 1))];
+            track = tracks[static_cast<size_t>(pick(rng, 0, int(tracks.size()) - 1))];
+        }
+        const std::string stem = motecName(rng, track, car, session);
         std::string ld(static_cast<size_t>(o.motecBytes), '\0');
         for (auto &ch : ld)
             ch = static_cast<char>(pick(rng, 0, 255));
@@ -438,6 +464,24 @@ Summary generate(const Options &o)
         s.motecLogs.push_back(stem + ".ld");
     }
     return s;
+}
+
+const std::vector<std::string> &demoUsers()
+{
+    static const std::vector<std::string> users = {"alice", "bob", "carol", "dave", "erin"};
+    return users;
+}
+
+std::vector<DemoSetup> demoSetups()
+{
+    constexpr int perUser = 6;
+    const std::array<const char *, 3> policies = {"nobody", "friends", "everyone"};
+    const auto &users = demoUsers();
+    std::vector<DemoSetup> out;
+    const auto files = makeSetups(static_cast<int>(users.size()) * perUser, 20240612);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        out.push_back({users[i / perUser], policies[i % policies.size()], files[i]});
+    return out;
 }
 
 } // namespace gendata

@@ -33,6 +33,10 @@ struct Options {
     int gridTracks = 0;
     int gridFiles = 0;
     int motecBytes = 4096; // size of each .ld file
+    // A demo user's name: copies of setups that other demo users share with everyone are
+    // installed in the Setups folder, and the first MoTeC logs were driven with them.
+    std::string demoUser;
+    int demoInstalls = 3;
 };
 
 struct Summary {
@@ -56,5 +60,15 @@ std::string motecName(std::mt19937 &rng, const std::string &track, const std::st
                       int session);
 
 Summary generate(const Options &options);
+
+// The reference service's demo seed: its users (password "demo"), and the setups they
+// publish, six each, under the policies "nobody", "friends" and "everyone" in turn.
+struct DemoSetup {
+    std::string owner;
+    std::string policy;
+    SetupFile file;
+};
+const std::vector<std::string> &demoUsers();
+std::vector<DemoSetup> demoSetups();
 
 } // namespace gendata

@@ -12,8 +12,11 @@ void usage()
 {
     std::cout << "usage: tuneshelf-gendata --home DIR [--setups N] [--motec N] [--grid C,T,F]\n"
                  "                         [--seed S] [--no-odd] [--motec-bytes N]\n"
+                 "                         [--demo-user NAME]\n"
                  "Writes DIR/Documents/Assetto Corsa Competizione/{Setups,MoTeC} with generated\n"
-                 "setup files and MoTeC log pairs in the game's own shape.\n";
+                 "setup files and MoTeC log pairs in the game's own shape. With --demo-user,\n"
+                 "setups other users of the service's demo share are installed and the first\n"
+                 "logs were driven with them.\n";
 }
 
 } // namespace
@@ -40,6 +43,8 @@ int main(int argc, char **argv)
             o.seed = static_cast<std::uint32_t>(std::stoul(next()));
         else if (a == "--no-odd")
             o.oddEntries = false;
+        else if (a == "--demo-user")
+            o.demoUser = next();
         else if (a == "--motec-bytes")
             o.motecBytes = std::stoi(next());
         else if (a == "--grid") {

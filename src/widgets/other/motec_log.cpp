@@ -1,0 +1,91 @@
+#include "motec_log.h"
+
+#include "widgets/image_cache.h"
+#include "widgets/theme.h"
+#include "widgets/ui_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+MotecCard::MotecCard(MotecLogPtr log, QWidget *trailing, QWidget *parent)
+    : QFrame(parent), log_(std::move(log)), trailing_(trailing)
+{
+    setObjectName(QStringLiteral("motecCard"));
+    setFixedHeight(kRowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kMargin + kPictureWidth + 10, kMargin, kMargin + 10, kMargin);
+    row->setSpacing(8);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    age_ = new QLabel(log_->getHumanName());
+    age_->setObjectName(QStringLiteral("age"));
+    age_->setFont(Theme::font(1.5));
+    car_ = new QLabel(log_->getHumanCar());
+    car_->setObjectName(QStringLiteral("car"));
+    track_ = new QLabel(log_->getHumanTrack());
+    track_->setObjectName(QStringLiteral("track"));
+    // Spread evenly over the card's height.
+    texts->addStretch();
+    for (auto *label : {age_, car_, track_}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(label);
+        texts->addStretch();
+    }
+    row->addLayout(texts, 1);
+    if (trailing_)
+        row->addWidget(trailing_);
+
+    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+        if (log_->carWidget.source == url || log_->trackWidget.source == url)
+            update();
+    });
+}
+
+QRectF MotecCard::cardRect() const
+{
+    return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
+
+void MotecCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    Theme::paintElevation(p, card, kRadius);
+    QPainterPath shape;
+    shape.addRoundedRect(card, kRadius, kRadius);
+    QLinearGradient gradient(card.bottomLeft(), card.topRight());
+    gradient.setColorAt(0, Theme::kGrey800);
+    gradient.setColorAt(1, Theme::kGrey900);
+    p.fillPath(shape, gradient);
+
+    // The track image fills the 170 wide box at the left, the car icon lies over its left
+    // part; both inside the card's rounded shape.
+    p.save();
+    p.setClipPath(shape);
+    ImageCache &images = UiState::current().images();
+    const qreal ratio = devicePixelRatioF();
+    const QRectF box(card.left(), card.top() + kBorder, kPictureWidth, card.height() - 2 * kBorder);
+    const QPixmap track = images.scaled(log_->trackWidget, box.size().toSize(), ratio);
+    if (!track.isNull()) {
+        const QSizeF size = track.deviceIndependentSize();
+        p.drawPixmap(QPointF(box.left() + (box.width() - size.width()) / 2,
+                             box.top() + (box.height() - size.height()) / 2),
+                     track);
+    }
+    const QPixmap car = images.scaled(log_->carWidget, QSize(kCarIconSize, kCarIconSize), ratio);
+    if (!car.isNull())
+        p.drawPixmap(QPointF(card.left() + 5, card.top() + 5), car);
+    p.restore();
+
+    p.setPen(QPen(Theme::kGrey, kBorder));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+}

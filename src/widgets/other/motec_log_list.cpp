@@ -1,0 +1,125 @@
+#include "motec_log_list.h"
+
+#include "motec_log.h"
+
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+MotecLogListView::MotecLogListView(TrailingFactory trailing, QWidget *parent)
+    : QAbstractScrollArea(parent), trailing_(std::move(trailing))
+{
+    setObjectName(QStringLiteral("motecLogList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(MotecCard::kRowHeight / 3);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+}
+
+void MotecLogListView::setLogs(std::shared_ptr<MotecLogList> logs)
+{
+    logs_ = logs ? std::move(logs) : std::make_shared<MotecLogList>();
+    redraw();
+}
+
+void MotecLogListView::redraw()
+{
+    for (Shown &shown : shown_)
+        drop(shown);
+    shown_.clear();
+    layoutCards();
+}
+
+int MotecLogListView::rowCount() const
+{
+    return int(logs_->size());
+}
+
+MotecCard *MotecLogListView::cardAt(int row) const
+{
+    const auto it = shown_.constFind(row);
+    return it == shown_.cend() ? nullptr : it->card.data();
+}
+
+QList<MotecCard *> MotecLogListView::visibleCards() const
+{
+    QList<MotecCard *> out;
+    for (const Shown &shown : shown_)
+        if (shown.card)
+            out << shown.card;
+    return out;
+}
+
+void MotecLogListView::scrollToRow(int row)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int top = row * MotecCard::kRowHeight;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + MotecCard::kRowHeight > bar->value() + viewport()->height())
+        bar->setValue(top + MotecCard::kRowHeight - viewport()->height());
+}
+
+void MotecLogListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutCards();
+}
+
+void MotecLogListView::scrollContentsBy(int, int)
+{
+    layoutCards();
+}
+
+void MotecLogListView::drop(Shown &shown)
+{
+    // A card may be in the middle of handling its own tap: it goes once that has ended.
+    if (shown.card) {
+        shown.card->hide();
+        shown.card->deleteLater();
+    }
+    shown.card = nullptr;
+}
+
+void MotecLogListView::layoutCards()
+{
+    // The range's own change of the value comes back here; the value is read below.
+    if (laying_)
+        return;
+    const QScopedValueRollback busy(laying_, true);
+    const int rowHeight = MotecCard::kRowHeight;
+    const int rows = rowCount();
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, qMax(0, rows * rowHeight - height));
+    bar->setPageStep(height);
+    const int top = bar->value();
+    const int first = top / rowHeight;
+    const int last = rows == 0 ? -1 : qMin(rows - 1, (top + height) / rowHeight);
+
+    // Cards out of view, or of a row that now holds another log or another state, go.
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        const int row = it.key();
+        const bool stale = row < first || row > last || !it->card || logs_->at(row) != it->log ||
+                           it->log->setupId.has_value() != it->uploaded;
+        if (stale) {
+            drop(*it);
+            it = shown_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row) {
+        auto it = shown_.find(row);
+        if (it == shown_.end()) {
+            const MotecLogPtr &log = logs_->at(row);
+            if (!log)
+                continue;
+            auto *card = new MotecCard(log, trailing_ ? trailing_(log) : nullptr, viewport());
+            it = shown_.insert(row, {card, log, log->setupId.has_value()});
+        }
+        it->card->setGeometry(0, row * rowHeight - top, viewport()->width(), rowHeight);
+        it->card->show();
+    }
+}

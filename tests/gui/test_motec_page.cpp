@@ -1,0 +1,441 @@
+// The MoTeC page against the reference service with a real MoTeC folder: the watch feeding
+// the open page, the setup choice for a log's car and track, the upload through to "Done"
+// and the log in the creator's share window, uploads that fail, and a page that closed
+// while the watch still held its callback.
+#include "app/my_app.h"
+#include "gui_helpers.h"
+#include "logic/access_handler.h"
+#include "logic/data_handler.h"
+#include "logic/local_manager.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+#include "widgets/modal_layer.h"
+#include "widgets/other/motec_confirm.h"
+#include "widgets/other/motec_log.h"
+#include "widgets/other/motec_log_list.h"
+#include "widgets/other/motec_setup_choice.h"
+#include "widgets/other/setup_share_window.h"
+#include "widgets/other/setup_widget_card.h"
+#include "widgets/other/shared_log_list.h"
+#include "widgets/other/switcher.h"
+#include "widgets/routes/motec.h"
+#include "widgets/snack_bar.h"
+#include "widgets/title_general.h"
+#include "widgets/ui_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kCar = "bmw_m4_gt3";
+const QString kTrack = "Spa";
+const QString kOlder = "Spa-bmw_m4_gt3-1-2024.03.09-14.05.00.ld";
+const QString kNewer = "Spa-bmw_m4_gt3-2-2024.09.10-18.59.58.ld";
+const QString kElsewhere = "monza-bmw_m4_gt3-3-2024.01.02-10.00.00.ld";
+
+QString content(const QString &car, int bop)
+{
+    return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": %2\n}").arg(car).arg(bop);
+}
+
+SetupPtr setupOf(const QString &name, const QString &car, const QString &track, int bop)
+{
+    const QString text = content(car, bop);
+    return std::make_shared<Setup>(SetupFields{
+        .name = name, .content = text, .track = track, .id = Setup::localId(name, text, track)});
+}
+
+// Alice shares a setup for everyone; bob installed it, has one of his own for the same car
+// and track and one for another car. Bob is logged in with the catalogue loaded; his MoTeC
+// folder holds one log; the window shows the MoTeC page.
+struct World {
+    TempHome home;
+    UiState ui;
+    QWidget window;
+    Navigator *nav = new Navigator(&window);
+    SetupPtr shared = setupOf("league race.json", kCar, kTrack, 3);
+    SetupPtr own = setupOf("my own.json", kCar, kTrack, 1);
+    SetupPtr otherCar = setupOf("ferrari.json", "ferrari_296_gt3", kTrack, 2);
+
+    explicit World(const QString &serviceUrl)
+    {
+        useService(home, serviceUrl);
+        signUp("alice");
+        if (!await(DataHandler::uploadSetup(*shared)) ||
+            !await(DataHandler::setSharingPolicy(*shared, "everyone")))
+            qFatal("alice could not share her setup");
+        signUp("bob");
+        for (const SetupPtr &s : {shared, own, otherCar})
+            home.writeFile(QString("Documents/Assetto Corsa Competizione/Setups/%1/%2/%3")
+                               .arg(s->getCarString(), s->track, s->name),
+                           s->content.toUtf8());
+        writeLog(kOlder);
+        await(DataHandler::init());
+        MyApp::addRoutes(*nav);
+        window.resize(1200, 1000);
+        nav->resize(1200, 1000);
+        window.show();
+        nav->open("/motec");
+    }
+
+    QString writeLog(const QString &name, const QByteArray &bytes = QByteArray(4096, 'm'))
+    {
+        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name, bytes);
+        return home.motecFolder() + "/" + name;
+    }
+
+    MoTec *page() const { return qobject_cast<MoTec *>(nav->topPage()); }
+
+    // The card of the log `name` on the page shown, scrolled into view.
+    MotecCard *card(const QString &name) const
+    {
+        MoTec *p = page();
+        if (!p)
+            return nullptr;
+        for (int row = 0; row < p->list()->rowCount(); ++row) {
+            if (p->list()->logs()->at(row)->name == name) {
+                p->list()->scrollToRow(row);
+                return p->list()->cardAt(row);
+            }
+        }
+        return nullptr;
+    }
+
+    static Switcher *tile(MotecCard *card)
+    {
+        return card ? qobject_cast<Switcher *>(card->trailing()) : nullptr;
+    }
+
+    // Taps the log's tile and returns the setup choice it opened.
+    MotecSetupChoice *choose(const QString &name)
+    {
+        Switcher *t = tile(card(name));
+        if (!t)
+            return nullptr;
+        gui::click(t);
+        return qobject_cast<MotecSetupChoice *>(nav->top());
+    }
+
+    // The setup choice's way to the confirmation for alice's setup.
+    MotecConfirmation *confirmation(const QString &name)
+    {
+        MotecSetupChoice *choice = choose(name);
+        if (!choice || choice->setups().isEmpty() || !choice->selectTile(0))
+            return nullptr;
+        gui::click(choice->selectTile(0));
+        return qobject_cast<MotecConfirmation *>(nav->top());
+    }
+};
+
+QString labelText(QWidget *in, const QString &objectName)
+{
+    auto *label = in ? in->findChild<QLabel *>(objectName) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestMotecPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { service_ = std::make_unique<ServiceProcess>(); }
+    void cleanup() { service_.reset(); }
+
+    void aNewLogAppearsWithinTheWatchSecond()
+    {
+        World w(service_->url());
+        MoTec *page = w.page();
+        QVERIFY(page);
+        QCOMPARE(page->logs().get(), AppState::current().motec.motecLogs.get());
+        QCOMPARE(page->list()->rowCount(), 1);
+        QCOMPARE(page->bar()->currentPage(), VP::MoTec);
+        MotecCard *first = w.card(kOlder);
+        QVERIFY(first);
+        QCOMPARE(first->carLabel()->text(), QString("BMW M4 GT3"));
+        QCOMPARE(first->trackLabel()->text(), QString("SPA"));
+        QVERIFY(first->ageLabel()->text().endsWith(" ago"));
+        QCOMPARE(World::tile(first)->text(), QString("Associate & Upload"));
+        QCOMPARE(World::tile(first)->width(), MoTec::kTileWidth);
+
+        // The game writes a newer log: the open page shows it on top within the second.
+        w.writeLog(kNewer);
+        QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 2, 1500);
+        QTRY_VERIFY(page->list()->cardAt(0) && page->list()->cardAt(0)->log()->name == kNewer);
+        QCOMPARE(page->list()->cardAt(1)->log()->name, kOlder);
+        QCOMPARE(w.nav->topPage(), page);
+    }
+
+    void onlyTheRowsInViewHaveCards()
+    {
+        World w(service_->url());
+        for (int i = 0; i < 60; ++i)
+            w.writeLog(QString("Spa-bmw_m4_gt3-%1-2025.01.01-10.%2.00.ld")
+                           .arg(i)
+                           .arg(i, 2, 10, QChar('0')));
+        MotecLogListView *list = w.page()->list();
+        QTRY_COMPARE(list->rowCount(), 61);
+        const int inView = list->viewport()->height() / MotecCard::kRowHeight + 2;
+        QVERIFY(list->visibleCards().size() <= inView);
+        QVERIFY(list->cardAt(0));
+        QVERIFY(!list->cardAt(60));
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+
+        list->scrollToRow(60);
+        QTRY_VERIFY(list->cardAt(60));
+        QCOMPARE(list->cardAt(60)->log()->name, kOlder);
+        QVERIFY(!list->cardAt(0));
+        QVERIFY(list->visibleCards().size() <= inView);
+        QVERIFY(list->cardAt(60)->geometry().bottom() < list->viewport()->height());
+    }
+
+    void theChoiceListsSetupsOfTheLogsCarAndTrack()
+    {
+        World w(service_->url());
+        w.writeLog(kElsewhere);
+        QTRY_COMPARE(w.page()->list()->rowCount(), 2);
+
+        MotecSetupChoice *choice = w.choose(kOlder);
+        QVERIFY(choice);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "motec-setups"}));
+        QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(choice))->box()->size(),
+                 MotecSetupChoice::kSize);
+        QCOMPARE(labelText(choice, "heading"),
+                 QString("Select the Setup you've used during this session."));
+        // Alice's setup that bob installed, then his own; not the other car's.
+        QStringList names;
+        for (const SetupPtr &s : choice->setups())
+            names << s->name;
+        QCOMPARE(names, QStringList({"league race.json", "my own.json"}));
+        QCOMPARE(choice->cards().size(), 2);
+        for (SetupCard *card : choice->cards()) {
+            QVERIFY(card->isHighlighted());
+            QVERIFY(card->trailing()->width() <= MotecSetupChoice::kTrailingWidth);
+        }
+        QWidget *others = choice->cards()[0]->trailing();
+        QCOMPARE(labelText(others, "sharedBy"), QString("Shared by"));
+        QCOMPARE(labelText(others, "username"), QString("alice"));
+        QCOMPARE(choice->selectTile(0)->text(), QString("Select"));
+        QWidget *mine = choice->cards()[1]->trailing();
+        QCOMPARE(labelText(mine, "yourSetup"), QString("YOUR SETUP"));
+        QVERIFY(!choice->selectTile(1));
+        // Tapping the own setup chooses nothing.
+        gui::click(mine);
+        QCOMPARE(w.nav->top(), choice);
+
+        // A tap outside closes it; a log of a track without setups shows the heading alone.
+        gui::tapOutsideDialog(w.nav);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
+        choice = w.choose(kElsewhere);
+        QVERIFY(choice);
+        QVERIFY(choice->setups().isEmpty());
+        QVERIFY(choice->cards().isEmpty());
+        QCOMPARE(labelText(choice, "heading"),
+                 QString("Select the Setup you've used during this session."));
+    }
+
+    void anUploadEndsInDoneAndReachesTheCreator()
+    {
+        World w(service_->url());
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "motec-confirm"}));
+        QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(confirm))->box()->size(),
+                 MotecConfirmation::kSize);
+        QVERIFY(confirm->setup()->equals(*w.shared));
+        QCOMPARE(confirm->setup()->username, std::optional<QString>("alice"));
+        QCOMPARE(confirm->log()->name, kOlder);
+        QStringList texts;
+        for (QLabel *label : confirm->findChildren<QLabel *>())
+            texts << label->text();
+        for (const QString &expected :
+             {QString("Confirm this combination of data"), QString("Setup"), QString("Motec-data"),
+              QString("Once you've confirmed, your Motec-data will be uploaded. The Setup "
+                      "creator will be able to download it for up to 30 days."),
+              QString("After this time, we do not guarantee the availability of the data on "
+                      "our servers.")})
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
+        QCOMPARE(confirm->confirmTile()->text(), QString("Confirm and upload"));
+        QVERIFY(confirm->confirmTile()->isVisible());
+        QVERIFY(!confirm->progressBar()->isVisible());
+
+        // At 100 % the bar moves without end until the fresh page replaces the dialog.
+        bool movingAtCompletion = false;
+        connect(confirm, &MotecConfirmation::completing, this, [&] {
+            movingAtCompletion = confirm->progressBar()->isVisible() &&
+                                 confirm->progressBar()->maximum() == 0 &&
+                                 !confirm->confirmTile()->isVisible();
+        });
+        QPointer<MotecConfirmation> guard(confirm);
+        QPointer<MoTec> oldPage(w.page());
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
+        QVERIFY(movingAtCompletion);
+        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "/motec"}));
+        QVERIFY(w.page() != oldPage);
+        Switcher *done = World::tile(w.card(kOlder));
+        QVERIFY(done);
+        QCOMPARE(done->text(), QString("Done"));
+        QVERIFY(!done->params().onTap);
+        gui::click(done);
+        QCOMPARE(w.nav->top(), w.page());
+        QVERIFY(!w.nav->currentSnackBar());
+
+        // Alice sees bob's log in the share window of her setup.
+        logIn("alice");
+        auto *share = SetupShareWindow::open(*w.nav, w.shared, {});
+        QTRY_COMPARE_WITH_TIMEOUT(share->logList()->model()->rowCount(), 1, 10000);
+        QVERIFY(share->logList()
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::DisplayRole)
+                    .toString()
+                    .startsWith("Uploaded by: BOB; Uploaded "));
+    }
+
+    void aRefusedUploadIsNotDone()
+    {
+        World w(service_->url());
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
+        // Alice takes her setup offline meanwhile: the service refuses the log.
+        logIn("alice");
+        QVERIFY(await(DataHandler::takeOfflineSetup(*w.shared)));
+        logIn("bob");
+        QPointer<MotecConfirmation> guard(confirm);
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
+        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QCOMPARE(World::tile(w.card(kOlder))->text(), QString("Associate & Upload"));
+        QTRY_VERIFY(w.nav->currentSnackBar());
+        QCOMPARE(labelText(w.nav->currentSnackBar(), "uploadNotListed"),
+                 "Upload not confirmed: the service does not list " + kOlder + ".");
+    }
+
+    void aClosedConfirmationIgnoresLaterReports()
+    {
+        World w(service_->url());
+        // A log large enough to be sent in many pieces.
+        w.writeLog(kNewer, QByteArray(40 * 1024 * 1024, 'l'));
+        QTRY_COMPARE(w.page()->list()->rowCount(), 2);
+        MotecConfirmation *confirm = w.confirmation(kNewer);
+        QVERIFY(confirm);
+        QPointer<MotecConfirmation> guard(confirm);
+        QPointer<MoTec> page(w.page());
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY(confirm->progress() > 0);
+        gui::tapOutsideDialog(w.nav);
+        QTRY_VERIFY(!guard);
+        // Sending goes on, and the reload after it, but no page replaces anything.
+        QTest::qWait(MotecConfirmation::kWaitBeforeReloadMs + 1500);
+        QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
+        QCOMPARE(w.page(), page.data());
+    }
+
+    void progressFollowsTheReports()
+    {
+        World w(service_->url());
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
+        confirm->onProgress(37, 100);
+        QCOMPARE(confirm->progress(), 0.37);
+        QVERIFY(confirm->progressBar()->isVisible());
+        QVERIFY(!confirm->confirmTile()->isVisible());
+        QCOMPARE(confirm->progressBar()->value(), 370);
+        QCOMPARE(confirm->progressBar()->maximum(), 1000);
+    }
+
+    void failedUploadsSaySo_data()
+    {
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file gone") << true << "The log file is gone; nothing was sent.";
+        QTest::newRow("service unreachable")
+            << false << "The upload failed: the service did not answer.";
+    }
+    void failedUploadsSaySo()
+    {
+        QFETCH(bool, fileGone);
+        QFETCH(QString, message);
+        World w(service_->url());
+        if (fileGone) {
+            QVERIFY(QFile::remove(w.home.motecFolder() + "/" + kOlder));
+        } else {
+            w.home.state().config().serviceUrl = deadServiceUrl();
+            w.home.state().config().transferTimeout = std::chrono::milliseconds(500);
+        }
+        // The dialog reads the time-out when it is made.
+        MotecConfirmation *confirm = w.confirmation(kOlder);
+        QVERIFY(confirm);
+        gui::click(confirm->confirmTile());
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 5000);
+        QCOMPARE(confirm->failureLabel()->text(), message);
+        QVERIFY(confirm->confirmTile()->isVisible());
+        QVERIFY(!confirm->progressBar()->isVisible());
+        QCOMPARE(confirm->progress(), 0.0);
+        // Nothing replaces the dialog afterwards.
+        QTest::qWait(1200);
+        QCOMPARE(w.nav->top(), confirm);
+    }
+
+    void aClosedPagesCallbackDoesNothing()
+    {
+        World w(service_->url());
+        QPointer<MoTec> first(w.page());
+        QCOMPARE(AppState::current().local.updateFunctions.size(), 1);
+
+        // A second page takes the watch's callback over; closing it leaves none.
+        w.nav->open("/motec");
+        QPointer<MoTec> second(w.page());
+        QVERIFY(second != first);
+        QCOMPARE(AppState::current().local.updateFunctions.size(), 1);
+        QPointer<MotecCard> card(second->list()->cardAt(0));
+        QVERIFY(card);
+        w.nav->close();
+        // Closed, not yet deleted: its callback does nothing.
+        QVERIFY(second);
+        const auto callbacks = AppState::current().local.updateFunctions;
+        for (const auto &callback : callbacks)
+            callback();
+        QVERIFY(card && !card->isHidden());
+        QTRY_VERIFY(!second);
+        QVERIFY(AppState::current().local.updateFunctions.isEmpty());
+
+        // The watch goes on without it.
+        w.writeLog(kNewer);
+        await(LocalManager().updateMotec());
+        QCOMPARE(AppState::current().motec.motecLogs->size(), 2);
+        QVERIFY(first);
+    }
+
+    void theMotecTabOpensThePage()
+    {
+        World w(service_->url());
+        w.home.settings().updateSetting("motec_terms_agreed", 1);
+        w.nav->replace("/mysetups");
+        TitleGeneral *bar = w.nav->topPage()->findChild<TitleGeneral *>();
+        QVERIFY(bar);
+        gui::click(bar->motecTab());
+        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QVERIFY(w.page());
+        QVERIFY(w.nav->dialogs().isEmpty());
+    }
+
+private:
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+QTEST_MAIN(TestMotecPage)
+#include "test_motec_page.moc"
