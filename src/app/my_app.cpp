@@ -2,7 +2,9 @@
 
 #include "widgets/navigator.h"
 #include "widgets/other/settings_dialog.h"
+#include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/placeholder_view.h"
 #include "widgets/routes/settings.h"
@@ -53,6 +55,6 @@ void MyApp::addRoutes(Navigator &nav)
                  [] { return new PlaceholderView(VP::MoTec, QStringLiteral("/motec")); });
     nav.addRoute(QStringLiteral("/friends"),
                  [] { return new PlaceholderView(VP::Create, QStringLiteral("/friends")); });
-    nav.addRoute(QStringLiteral("/examineSetup"),
-                 [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/examineSetup")); });
+    nav.addRoute(QStringLiteral("/examineSetup"), [] { return new ExamineSetupView; });
+    nav.addRoute(QStringLiteral("/compareSetups"), [] { return new CompareSetupsView; });
 }
