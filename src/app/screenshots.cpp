@@ -10,16 +10,21 @@
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
 #include "widgets/navigator.h"
+#include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/other/switcher.h"
 #include "widgets/other/text_field.h"
+#include "widgets/other/toggle_switch.h"
 #include "widgets/page_frame.h"
+#include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/routes/login.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
+#include "widgets/ui_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +148,61 @@ QWidget *cardGallery()
     return page;
 }
 
+// The examine page of a real setup and of a file that is not one, the chooser of the setup
+// to compare with, and the comparison.
+void shootExamineAndCompare(MyApp &window, Navigator *nav)
+{
+    SetupList setups = DataHandler::allSetups();
+    setups += LocalManager::localSetups();
+    SetupPtr setup;
+    for (const SetupPtr &s : setups) {
+        if (s->car() != QLatin1String("?") && !CompareChooser::candidatesFor(*s).isEmpty()) {
+            setup = s;
+            break;
+        }
+    }
+    if (!setup) {
+        fail(QStringLiteral("no setup with another of its car to compare with"));
+        return;
+    }
+    window.ui().setupToExamine = setup;
+    auto *examine = qobject_cast<ExamineSetupView *>(nav->open(QStringLiteral("/examineSetup")));
+    if (!examine || examine->compareTile() == nullptr) {
+        fail(QStringLiteral("the examine page shows no compare action"));
+        return;
+    }
+    shoot(&window, QStringLiteral("13-examine-setup"));
+
+    examine->openChooser();
+    auto *chooser = topAs<CompareChooser>(nav);
+    if (!chooser || chooser->shown().isEmpty()) {
+        fail(QStringLiteral("the compare chooser lists nothing"));
+        return;
+    }
+    shoot(&window, QStringLiteral("14-compare-chooser"));
+    chooser->choose(chooser->shown().first());
+    auto *compare = qobject_cast<CompareSetupsView *>(nav->topPage());
+    if (!compare || compare->diff().differing() == 0)
+        fail(QStringLiteral("the comparison shows no differences"));
+    else
+        shoot(&window, QStringLiteral("15-compare-setups"));
+    if (compare) {
+        compare->setOnlyDifferences(true);
+        shoot(&window, QStringLiteral("16-compare-only-differences"));
+    }
+    nav->close();
+    nav->close();
+
+    window.ui().setupToExamine = std::make_shared<Setup>(
+        SetupFields{.name = QStringLiteral("lap notes.json"),
+                    .content = QStringLiteral("Brake at the 100 board into Les Combes."),
+                    .track = QStringLiteral("Spa"),
+                    .id = QStringLiteral("notes")});
+    nav->open(QStringLiteral("/examineSetup"));
+    shoot(&window, QStringLiteral("17-examine-not-a-setup"));
+    nav->close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,6 +321,9 @@ int main(int argc, char **argv)
     gallery->show();
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
+    nav->close();
+
+    shootExamineAndCompare(window, nav);
 
     return g_failures == 0 ? 0 : 1;
 }

@@ -199,25 +199,19 @@ SetupDiff SetupDiff::compare(const JsonValue &first, const JsonValue &second)
 
 QString SetupDiff::problemText(const QString &firstName, const QString &secondName) const
 {
+    const QString notSetup =
+        QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content is %2).");
     switch (problem_) {
     case Problem::None:
         return {};
     case Problem::FirstNotJson:
-        return QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content "
-                              "is not JSON).")
-            .arg(firstName);
     case Problem::SecondNotJson:
-        return QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content "
-                              "is not JSON).")
-            .arg(secondName);
+        return notSetup.arg(problem_ == Problem::FirstNotJson ? firstName : secondName,
+                            QStringLiteral("not JSON"));
     case Problem::FirstNotObject:
-        return QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content "
-                              "is not a JSON object).")
-            .arg(firstName);
     case Problem::SecondNotObject:
-        return QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content "
-                              "is not a JSON object).")
-            .arg(secondName);
+        return notSetup.arg(problem_ == Problem::FirstNotObject ? firstName : secondName,
+                            QStringLiteral("not a JSON object"));
     case Problem::TooManyValues:
         return QStringLiteral("These setups cannot be compared: they hold more than %1 values.")
             .arg(kMaxRows);

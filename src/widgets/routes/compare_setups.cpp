@@ -1,6 +1,7 @@
 #include "compare_setups.h"
 
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/toggle_switch.h"
@@ -197,17 +198,6 @@ private:
     QList<Line> lines_;
 };
 
-QLabel *text(const QString &content, double scale = 1.0, const QColor &colour = Theme::kText)
-{
-    auto *label = new QLabel(content);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(scale));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
-
 QString describe(const Setup &setup)
 {
     return QStringLiteral("\"%1\" (%2, %3)")
@@ -269,13 +259,8 @@ CompareSetupsView::CompareSetupsView(QWidget *parent) : QWidget(parent)
                  Theme::kPrimary.name()));
     column->addWidget(table_, 1);
 
-    notice_ = text(QString(), 1.15);
-    notice_->setObjectName(QStringLiteral("notice"));
-    notice_->setWordWrap(true);
-    notice_->setContentsMargins(16, 12, 16, 12);
+    notice_ = Labels::notice();
     notice_->setMaximumWidth(720);
-    notice_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; }")
-                               .arg(Theme::kGrey.name()));
     column->addWidget(notice_, 0, Qt::AlignLeft);
     column->addStretch(0);
 
@@ -305,8 +290,9 @@ QWidget *CompareSetupsView::header()
             nav->closeEntryOf(this);
     });
     row->addWidget(back_);
-    auto *title = text(QStringLiteral("Compare setups"), 1.4);
+    auto *title = Labels::plain(QStringLiteral("Compare setups"), 1.4);
     title->setFont(Theme::font(1.4, QFont::DemiBold));
+    title->setWordWrap(false);
     row->addWidget(title);
     row->addStretch();
 
@@ -316,21 +302,21 @@ QWidget *CompareSetupsView::header()
     connect(switch_, &ToggleSwitch::clicked, this,
             [this] { setOnlyDifferences(!onlyDifferences_); });
     row->addWidget(switch_);
-    row->addWidget(text(QStringLiteral("Only differences")));
+    auto *switchLabel = Labels::plain(QStringLiteral("Only differences"));
+    switchLabel->setWordWrap(false);
+    row->addWidget(switchLabel);
     column->addLayout(row);
 
     if (first_ && second_) {
-        auto *who =
-            text(QStringLiteral("%1 compared with %2").arg(describe(*first_), describe(*second_)),
-                 1.0, Theme::kSecondaryText);
+        auto *who = Labels::plain(
+            QStringLiteral("%1 compared with %2").arg(describe(*first_), describe(*second_)), 1.0,
+            Theme::kSecondaryText);
         who->setObjectName(QStringLiteral("names"));
-        who->setWordWrap(true);
         column->addWidget(who);
     }
 
-    count_ = text(QString(), 1.25);
+    count_ = Labels::plain(QString(), 1.25);
     count_->setObjectName(QStringLiteral("count"));
-    count_->setWordWrap(true);
     if (!first_ || !second_) {
         count_->setText(QStringLiteral("There are no setups to compare."));
     } else if (!diff_->comparable()) {

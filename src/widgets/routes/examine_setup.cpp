@@ -1,5 +1,6 @@
 #include "examine_setup.h"
 
+#include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/switcher.h"
@@ -146,18 +147,6 @@ private:
     QListView *view_;
 };
 
-QLabel *text(const QString &content, double scale = 1.0, const QColor &colour = Theme::kText)
-{
-    auto *label = new QLabel(content);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::font(scale));
-    label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
-
 } // namespace
 
 ExamineSetupView::ExamineSetupView(QWidget *parent)
@@ -210,14 +199,14 @@ QWidget *ExamineSetupView::details()
     compare_ = nullptr;
 
     if (setup_) {
-        auto *name = text(setup_->getHumanName(), 1.5);
+        auto *name = Labels::plain(setup_->getHumanName(), 1.5);
         name->setObjectName(QStringLiteral("name"));
         column->addWidget(name);
-        column->addWidget(text(setup_->getHumanCar()));
-        column->addWidget(text(setup_->getHumanTrack()));
+        column->addWidget(Labels::plain(setup_->getHumanCar()));
+        column->addWidget(Labels::plain(setup_->getHumanTrack()));
         if (setup_->username && !setup_->username->isEmpty())
-            column->addWidget(
-                text(QStringLiteral("Shared by %1").arg(*setup_->username), 1.0, Theme::kGrey));
+            column->addWidget(Labels::plain(QStringLiteral("Shared by %1").arg(*setup_->username),
+                                            1.0, Theme::kGrey));
     }
 
     QString why;
@@ -241,16 +230,13 @@ QWidget *ExamineSetupView::details()
         tileRow->addWidget(compare_);
         tileRow->addStretch();
         column->addLayout(tileRow);
-        column->addWidget(text(QStringLiteral("See side by side what differs between this setup "
-                                              "and another one of the same car."),
-                               1.0, Theme::kSecondaryText));
+        column->addWidget(
+            Labels::plain(QStringLiteral("See side by side what differs between this setup "
+                                         "and another one of the same car."),
+                          1.0, Theme::kSecondaryText));
     }
 
-    notice_ = text(why, 1.15);
-    notice_->setObjectName(QStringLiteral("notice"));
-    notice_->setContentsMargins(16, 12, 16, 12);
-    notice_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; }")
-                               .arg(Theme::kGrey.name()));
+    notice_ = Labels::notice(why);
     notice_->setMaximumWidth(560);
     notice_->setVisible(!why.isEmpty());
     column->addSpacing(14);
