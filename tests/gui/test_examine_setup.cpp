@@ -110,20 +110,30 @@ private slots:
         QCOMPARE(texts.last(), QString("preload : 10"));
         QVERIFY(!texts.contains("trackBopType : 33"));
 
-        // The list stands 200 wide at the page's left edge, below the bar, and draws its
-        // lines: a group name in larger letters than a value's line.
+        // The list stands at the page's left edge, below the bar, 200 wide or as much
+        // wider as the game's long numbers need to stay whole on their lines; a group name
+        // is drawn in larger letters than a value's line.
         QListView *list = view->list();
-        QCOMPARE(list->width(), ExamineSetupView::kListWidth);
+        QVERIFY(list->width() > ExamineSetupView::kListWidth);
+        QVERIFY(list->width() <= ExamineSetupView::kMaxListWidth);
         QCOMPARE(list->mapTo(view, QPoint(0, 0)).x(), 0);
         QVERIFY(list->mapTo(view, QPoint(0, 0)).y() >= Theme::kBarHeight);
         const QRect group = list->visualRect(list->model()->index(1, 0));
         const QRect line = list->visualRect(list->model()->index(2, 0));
         QVERIFY(group.height() > line.height());
         QVERIFY(line.bottom() < list->viewport()->height());
-        // A long line wraps inside the list instead of running past it.
+        // Four long numbers wrap between the numbers, not inside them: at most one per line.
         const QRect camber = list->visualRect(
             list->model()->index(int(texts.indexOf(QRegularExpression("staticCamber : .*"))), 0));
-        QVERIFY(camber.height() > 2 * line.height());
+        QVERIFY(camber.height() > line.height());
+        QVERIFY(camber.height() <= 5 * line.height());
+
+        // Short lines keep the list at its 200.
+        auto *small =
+            examine(app, setupOf("short.json",
+                                 R"({"carName": "x", "basicSetup": {"tyres": {"a": 1}}})", "Spa"));
+        QCOMPARE(small->list()->width(), ExamineSetupView::kListWidth);
+        app.navigator()->close();
 
         QVERIFY(!view->notice()->isVisibleTo(view));
         QVERIFY(view->compareTile());

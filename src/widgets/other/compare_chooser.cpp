@@ -168,10 +168,10 @@ CompareChooser::CompareChooser(SetupPtr setup, OnChosen onChosen, QWidget *paren
     table_->setColumnWidth(3, 150);
     table_->setStyleSheet(
         QStringLiteral("QTableView { background: %1; border: none; border-radius: 8px; }"
-                       "QTableView::item { padding-left: 8px; }"
+                       "QTableView::item { padding-left: 4px; border: none; }"
                        "QTableView::item:selected { background: %2; color: %3; }"
                        "QHeaderView::section { background: %1; color: %4; border: none; "
-                       "padding: 6px 8px; }")
+                       "padding: 6px 7px; }")
             .arg(Theme::kCard.name(), Theme::kGrey800.name(), Theme::kText.name(),
                  Theme::kGrey.name()));
     // A double click or Enter on a row.

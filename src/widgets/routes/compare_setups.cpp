@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QTransform>
@@ -198,6 +200,31 @@ private:
     QList<Line> lines_;
 };
 
+// Draws a cell on its line's background with a thin rule below it; the cells of a line that
+// differs get a red bar at the left end of the line as well.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.isValid())
+            painter->fillRect(option.rect, background.value<QColor>());
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                          Theme::kCard);
+        QStyleOptionViewItem inset = option;
+        inset.rect.adjust(index.column() == CompareSetupsView::MarkerColumn ? 0 : 8, 0, 0, -1);
+        QStyledItemDelegate::paint(painter, inset, index);
+        const int row = index.data(CompareSetupsView::kRowRole).toInt();
+        if (index.column() == CompareSetupsView::MarkerColumn && row >= 0 &&
+            !index.data(Qt::DisplayRole).toString().isEmpty())
+            painter->fillRect(QRect(option.rect.left(), option.rect.top(), 4, option.rect.height()),
+                              Theme::kPrimary);
+    }
+};
+
 QString describe(const Setup &setup)
 {
     return QStringLiteral("\"%1\" (%2, %3)")
@@ -250,13 +277,12 @@ CompareSetupsView::CompareSetupsView(QWidget *parent) : QWidget(parent)
     top->setSectionResizeMode(SecondColumn, QHeaderView::Stretch);
     table_->setColumnWidth(MarkerColumn, 40);
     table_->setColumnWidth(ValueColumn, 340);
+    table_->setItemDelegate(new LineDelegate(table_));
     table_->setStyleSheet(
         QStringLiteral("QTableView { background: %1; border: none; }"
-                       "QTableView::item { padding-left: 8px; border-bottom: 1px solid %2; }"
-                       "QHeaderView::section { background: %1; color: %3; border: none; "
-                       "border-bottom: 2px solid %4; padding: 6px 8px; font-weight: 600; }")
-            .arg(Theme::kPage.name(), Theme::kCard.name(), Theme::kText.name(),
-                 Theme::kPrimary.name()));
+                       "QHeaderView::section { background: %1; color: %2; border: none; "
+                       "border-bottom: 2px solid %3; padding: 6px 8px; font-weight: 600; }")
+            .arg(Theme::kPage.name(), Theme::kText.name(), Theme::kPrimary.name()));
     column->addWidget(table_, 1);
 
     notice_ = Labels::notice();

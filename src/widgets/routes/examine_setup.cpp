@@ -63,7 +63,7 @@ public:
         const Look look = lookOf(index);
         QTextLayout layout(index.data().toString(), look.font);
         const qreal height = lay(layout, textWidth(look));
-        return QSize(ExamineSetupView::kListWidth, qCeil(height) + look.above + look.below);
+        return QSize(view_->width(), qCeil(height) + look.above + look.below);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -79,6 +79,21 @@ public:
         painter->restore();
     }
 
+    // The width a list needs so that none of the words of `entries` is broken: at least
+    // kListWidth, at most kMaxListWidth.
+    int neededWidth(const QList<SetupListing::Entry> &entries) const
+    {
+        int widest = 0;
+        for (const auto &entry : entries) {
+            const Look look = lookOf(entry.kind, false);
+            const QFontMetrics metrics(look.font);
+            for (const auto word : QStringView(entry.text).split(QLatin1Char(' ')))
+                widest = qMax(widest, metrics.horizontalAdvance(word.toString()) + look.indent);
+        }
+        return qBound(ExamineSetupView::kListWidth, widest + chrome() + 2,
+                      ExamineSetupView::kMaxListWidth);
+    }
+
 private:
     struct Look {
         QFont font;
@@ -90,12 +105,17 @@ private:
 
     static Look lookOf(const QModelIndex &index)
     {
+        return lookOf(SetupListing::Kind(index.data(kKindRole).toInt()), index.row() == 0);
+    }
+
+    static Look lookOf(SetupListing::Kind kind, bool first)
+    {
         Look look;
-        switch (SetupListing::Kind(index.data(kKindRole).toInt())) {
+        switch (kind) {
         case SetupListing::Kind::Section:
             look.font = Theme::font(0.9, QFont::DemiBold);
             look.colour = Theme::kPrimary;
-            look.above = index.row() == 0 ? 10 : 22;
+            look.above = first ? 10 : 22;
             look.below = 0;
             break;
         case SetupListing::Kind::Group:
@@ -117,13 +137,17 @@ private:
         return look;
     }
 
-    // The room for text: the list's width less its margins and the room kept for the
-    // scroll bar, so that the lines do not move when the bar comes and goes.
-    qreal textWidth(const Look &look) const
+    // What the list takes beside the text: its frame, the margins and the room kept for
+    // the scroll bar, so that the lines do not move when the bar comes and goes.
+    int chrome() const
     {
         const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
-        return qMax(20, ExamineSetupView::kListWidth - 2 * view_->frameWidth() - bar -
-                            2 * kSideMargin - look.indent);
+        return 2 * view_->frameWidth() + bar + 2 * kSideMargin;
+    }
+
+    qreal textWidth(const Look &look) const
+    {
+        return qMax(20, view_->width() - chrome() - look.indent);
     }
 
     // Breaks the text into lines of `width`, at blanks where it can and anywhere where it
@@ -172,7 +196,8 @@ void ExamineSetupView::redraw()
 
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("values"));
-    list_->setFixedWidth(kListWidth);
+    auto *delegate = new ListingDelegate(list_);
+    list_->setFixedWidth(delegate->neededWidth(listing_.entries()));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
@@ -182,8 +207,12 @@ void ExamineSetupView::redraw()
     list_->setUniformItemSizes(false);
     list_->setLayoutMode(QListView::Batched);
     list_->setModel(new ListingModel(listing_.entries(), list_));
-    list_->setItemDelegate(new ListingDelegate(list_));
-    Theme::fillBackground(list_->viewport(), Theme::kPage);
+    list_->setItemDelegate(delegate);
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, Theme::kPage);
+    list_->setPalette(palette);
+    // A file with nothing to list leaves the room to the sentence that says why.
+    list_->setVisible(!listing_.entries().isEmpty());
     row->addWidget(list_);
     row->addWidget(details(), 1);
     frame_->setBody(body);
@@ -204,9 +233,11 @@ QWidget *ExamineSetupView::details()
         column->addWidget(name);
         column->addWidget(Labels::plain(setup_->getHumanCar()));
         column->addWidget(Labels::plain(setup_->getHumanTrack()));
-        if (setup_->username && !setup_->username->isEmpty())
-            column->addWidget(Labels::plain(QStringLiteral("Shared by %1").arg(*setup_->username),
-                                            1.0, Theme::kGrey));
+        // The sharer, unless it is the user.
+        const QString owner = CompareChooser::ownerOf(*setup_);
+        if (owner != QLatin1String("you"))
+            column->addWidget(
+                Labels::plain(QStringLiteral("Shared by %1").arg(owner), 1.0, Theme::kGrey));
     }
 
     QString why;

@@ -1,7 +1,8 @@
 // The page behind "/examineSetup": a read-only listing of one setup file's values. Below the
-// navigation bar a scrolling list 200 wide at the left edge shows the groups of
-// "basicSetup" and then those of "advancedSetup", each with its values as
-// "{name} : {value}". Beside it stand the setup's name, car, track and owner, and the
+// navigation bar a scrolling list at the left edge shows the groups of "basicSetup" and
+// then those of "advancedSetup", each with its values as "{name} : {value}". The list is 200
+// wide, or as much wider as its longest word needs (up to 440), so that a number is never
+// broken over two lines. Beside it stand the setup's name, car, track and owner, and the
 // "Compare with…" action. A file that cannot be listed gets a sentence saying why.
 #pragma once
 
@@ -33,6 +34,7 @@ public:
     void openChooser();
 
     static constexpr int kListWidth = 200;
+    static constexpr int kMaxListWidth = 440;
 
 private:
     void redraw();
