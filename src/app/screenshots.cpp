@@ -9,6 +9,7 @@
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
+#include "logic/setup_diff.h"
 #include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -152,14 +154,23 @@ QWidget *cardGallery()
 // to compare with, and the comparison.
 void shootExamineAndCompare(MyApp &window, Navigator *nav)
 {
+    // A setup that others share setups of its car with, when there is one.
     SetupList setups = DataHandler::allSetups();
     setups += LocalManager::localSetups();
     SetupPtr setup;
     for (const SetupPtr &s : setups) {
-        if (s->car() != QLatin1String("?") && !CompareChooser::candidatesFor(*s).isEmpty()) {
+        if (s->car() == QLatin1String("?"))
+            continue;
+        const SetupList others = CompareChooser::candidatesFor(*s);
+        if (others.isEmpty())
+            continue;
+        const bool shared = std::any_of(others.begin(), others.end(), [](const SetupPtr &o) {
+            return CompareChooser::ownerOf(*o) != QLatin1String("you");
+        });
+        if (!setup || shared)
             setup = s;
+        if (shared)
             break;
-        }
     }
     if (!setup) {
         fail(QStringLiteral("no setup with another of its car to compare with"));
@@ -180,7 +191,17 @@ void shootExamineAndCompare(MyApp &window, Navigator *nav)
         return;
     }
     shoot(&window, QStringLiteral("14-compare-chooser"));
-    chooser->choose(chooser->shown().first());
+    // The one closest to it: a few differences show best what the view does.
+    SetupPtr closest;
+    int fewest = 0;
+    for (const SetupPtr &other : chooser->shown()) {
+        const int differing = SetupDiff::compare(setup->content, other->content).differing();
+        if (differing > 0 && (!closest || differing < fewest)) {
+            closest = other;
+            fewest = differing;
+        }
+    }
+    chooser->choose(closest ? closest : chooser->shown().first());
     auto *compare = qobject_cast<CompareSetupsView *>(nav->topPage());
     if (!compare || compare->diff().differing() == 0)
         fail(QStringLiteral("the comparison shows no differences"));
