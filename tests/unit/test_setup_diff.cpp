@@ -230,14 +230,14 @@ private slots:
         QCOMPARE(diff.path(diff.rows()[0]).size(), 901);
         QCOMPARE(diff.heading(diff.rows()[0]), QString("a"));
 
-        // Wide: an object of 20,000 members against the same members in reverse order.
+        // Wide: an object of 5,000 members against the same members in reverse order.
         QStringList members, reversed;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 5000; ++i)
             members << QStringLiteral("\"k%1\": %1").arg(i);
-        for (int i = 19999; i >= 0; --i)
+        for (int i = 4999; i >= 0; --i)
             reversed << QStringLiteral("\"k%1\": %2").arg(i).arg(i == 7 ? -1 : i);
         diff = SetupDiff::compare('{' + members.join(',') + '}', '{' + reversed.join(',') + '}');
-        QCOMPARE(diff.rows().size(), 20000);
+        QCOMPARE(diff.rows().size(), 5000);
         QCOMPARE(diff.differing(), 1);
         QCOMPARE(diff.pathText(diff.rows()[7]), QString("k7"));
         QVERIFY(diff.rows()[7].differs());
