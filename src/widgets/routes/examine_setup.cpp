@@ -196,9 +196,9 @@ void ExamineSetupView::redraw()
 
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("values"));
+    list_->setFrameShape(QFrame::NoFrame);
     auto *delegate = new ListingDelegate(list_);
     list_->setFixedWidth(delegate->neededWidth(listing_.entries()));
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
