@@ -2,7 +2,9 @@
 
 #include "widgets/navigator.h"
 #include "widgets/other/settings_dialog.h"
+#include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/routes/friends_view.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/motec.h"
@@ -53,6 +55,6 @@ void MyApp::addRoutes(Navigator &nav)
         return new PlaceholderView(VP::OnlineSetups, QStringLiteral("/onlinesetups"));
     });
     nav.addRoute(QStringLiteral("/motec"), [] { return new MoTec; });
-    nav.addRoute(QStringLiteral("/examineSetup"),
-                 [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/examineSetup")); });
+    nav.addRoute(QStringLiteral("/examineSetup"), [] { return new ExamineSetupView; });
+    nav.addRoute(QStringLiteral("/compareSetups"), [] { return new CompareSetupsView; });
 }

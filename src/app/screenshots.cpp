@@ -10,8 +10,10 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
+#include "logic/setup_diff.h"
 #include "widgets/navigator.h"
 #include "widgets/other/account_menu.h"
+#include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
 #include "widgets/other/friends_window.h"
 #include "widgets/other/motec_confirm.h"
@@ -22,14 +24,18 @@
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/other/switcher.h"
 #include "widgets/other/text_field.h"
+#include "widgets/other/toggle_switch.h"
 #include "widgets/other/version_notice_dialog.h"
 #include "widgets/page_frame.h"
+#include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/motec.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
+#include "widgets/ui_state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +47,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <qcoro/qcorotask.h>
@@ -325,6 +332,80 @@ void shootMotec(MyApp &window)
     shoot(&window, QStringLiteral("24-motec-done"));
 }
 
+// The examine page of a real setup and of a file that is not one, the chooser of the setup
+// to compare with, and the comparison.
+void shootExamineAndCompare(MyApp &window, Navigator *nav)
+{
+    // A setup that others share setups of its car with, when there is one.
+    SetupList setups = DataHandler::allSetups();
+    setups += LocalManager::localSetups();
+    SetupPtr setup;
+    for (const SetupPtr &s : setups) {
+        if (s->car() == QLatin1String("?"))
+            continue;
+        const SetupList others = CompareChooser::candidatesFor(*s);
+        if (others.isEmpty())
+            continue;
+        const bool shared = std::any_of(others.begin(), others.end(), [](const SetupPtr &o) {
+            return CompareChooser::ownerOf(*o) != QLatin1String("you");
+        });
+        if (!setup || shared)
+            setup = s;
+        if (shared)
+            break;
+    }
+    if (!setup) {
+        fail(QStringLiteral("no setup with another of its car to compare with"));
+        return;
+    }
+    window.ui().setupToExamine = setup;
+    auto *examine = qobject_cast<ExamineSetupView *>(nav->open(QStringLiteral("/examineSetup")));
+    if (!examine || examine->compareTile() == nullptr) {
+        fail(QStringLiteral("the examine page shows no compare action"));
+        return;
+    }
+    shoot(&window, QStringLiteral("25-examine-setup"));
+
+    examine->openChooser();
+    auto *chooser = topAs<CompareChooser>(nav);
+    if (!chooser || chooser->shown().isEmpty()) {
+        fail(QStringLiteral("the compare chooser lists nothing"));
+        return;
+    }
+    shoot(&window, QStringLiteral("26-compare-chooser"));
+    // The one closest to it: a few differences show best what the view does.
+    SetupPtr closest;
+    int fewest = 0;
+    for (const SetupPtr &other : chooser->shown()) {
+        const int differing = SetupDiff::compare(setup->content, other->content).differing();
+        if (differing > 0 && (!closest || differing < fewest)) {
+            closest = other;
+            fewest = differing;
+        }
+    }
+    chooser->choose(closest ? closest : chooser->shown().first());
+    auto *compare = qobject_cast<CompareSetupsView *>(nav->topPage());
+    if (!compare || compare->diff().differing() == 0)
+        fail(QStringLiteral("the comparison shows no differences"));
+    else
+        shoot(&window, QStringLiteral("27-compare-setups"));
+    if (compare) {
+        compare->setOnlyDifferences(true);
+        shoot(&window, QStringLiteral("28-compare-only-differences"));
+    }
+    nav->close();
+    nav->close();
+
+    window.ui().setupToExamine = std::make_shared<Setup>(
+        SetupFields{.name = QStringLiteral("lap notes.json"),
+                    .content = QStringLiteral("Brake at the 100 board into Les Combes."),
+                    .track = QStringLiteral("Spa"),
+                    .id = QStringLiteral("notes")});
+    nav->open(QStringLiteral("/examineSetup"));
+    shoot(&window, QStringLiteral("29-examine-not-a-setup"));
+    nav->close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -443,6 +524,9 @@ int main(int argc, char **argv)
     gallery->show();
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
+    nav->close();
+
+    shootExamineAndCompare(window, nav);
 
     shootShareWindow(window, user, password);
     shootVersionNotices(window);

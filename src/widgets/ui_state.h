@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ImageCache;
 class QUrl;
@@ -24,6 +25,9 @@ public:
 
     // The setup that the next examine view shows; set by a card's examine button.
     SetupPtr setupToExamine;
+    // The two setups that the next comparison page shows side by side; set by the examine
+    // page's chooser.
+    std::pair<SetupPtr, SetupPtr> setupsToCompare;
 
     ImageCache &images() { return *images_; }
 

@@ -1,0 +1,102 @@
+#include "setup_listing.h"
+
+#include "general/json_error.h"
+#include "general/json_object.h"
+#include "general/json_reader.h"
+
+namespace {
+
+QString cut(QString text)
+{
+    if (text.size() > SetupListing::kMaxLineLength) {
+        text.truncate(SetupListing::kMaxLineLength);
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
+} // namespace
+
+SetupListing SetupListing::read(const QString &content)
+{
+    SetupListing listing;
+    if (content.trimmed().isEmpty()) {
+        listing.problem_ = QStringLiteral("This setup is empty: there are no values to show.");
+        return listing;
+    }
+    JsonValue document;
+    try {
+        document = JsonReader::parse(content);
+    } catch (const JsonError &) {
+        listing.problem_ = QStringLiteral(
+            "This file is not a setup: its content is not JSON, so there are no values to show.");
+        return listing;
+    }
+    if (!document.isObject()) {
+        listing.problem_ = QStringLiteral("This file is not a setup: its content is not a JSON "
+                                          "object, so there are no values to show.");
+        return listing;
+    }
+    const JsonObject root = document.toObject();
+    const JsonValue basic = root.value(QStringLiteral("basicSetup"));
+    const JsonValue advanced = root.value(QStringLiteral("advancedSetup"));
+    if (!basic.isObject() && !advanced.isObject()) {
+        listing.problem_ = QStringLiteral("This file holds no setup values: it has no "
+                                          "\"basicSetup\" and no \"advancedSetup\" groups.");
+        return listing;
+    }
+
+    const auto section = [&](const QString &caption, const QString &key, const JsonValue &part) {
+        listing.add(Kind::Section, caption);
+        if (!root.contains(key)) {
+            listing.add(Kind::Note, QStringLiteral("This file has no \"%1\".").arg(key));
+            return;
+        }
+        if (!part.isObject()) {
+            listing.add(Kind::Note, cut(QStringLiteral("\"%1\" holds no groups of values: %2")
+                                            .arg(key, part.plainText())));
+            return;
+        }
+        const JsonObject groups = part.toObject();
+        if (groups.isEmpty())
+            listing.add(Kind::Note, QStringLiteral("No groups."));
+        for (const auto &[name, group] : groups) {
+            listing.add(Kind::Group, name);
+            if (!group.isObject()) {
+                // Not a group of named values: its value as it is.
+                listing.add(Kind::Line, cut(group.plainText()));
+                continue;
+            }
+            const JsonObject values = group.toObject();
+            if (values.isEmpty())
+                listing.add(Kind::Note, QStringLiteral("No values."));
+            for (const auto &[valueName, value] : values)
+                listing.add(Kind::Line, cut(valueName + QStringLiteral(" : ") + value.plainText()));
+        }
+    };
+    section(QStringLiteral("Basic setup"), QStringLiteral("basicSetup"), basic);
+    section(QStringLiteral("Advanced setup"), QStringLiteral("advancedSetup"), advanced);
+    if (listing.skipped_ > 0) {
+        listing.entries_.append(
+            {Kind::Note, QStringLiteral("%1 more entries are not shown.").arg(listing.skipped_)});
+    }
+    return listing;
+}
+
+void SetupListing::add(Kind kind, QString text)
+{
+    if (entries_.size() >= kMaxEntries) {
+        ++skipped_;
+        return;
+    }
+    entries_.append({kind, std::move(text)});
+}
+
+QStringList SetupListing::texts(Kind kind) const
+{
+    QStringList out;
+    for (const Entry &e : entries_)
+        if (e.kind == kind)
+            out << e.text;
+    return out;
+}

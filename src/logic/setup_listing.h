@@ -1,0 +1,45 @@
+// What the examine page lists of a setup file: the groups of "basicSetup" in the file's
+// order, then those of "advancedSetup", each group's values as "{name} : {value}" with the
+// value in its plain text form. A file that holds neither part, or is no JSON object at
+// all, lists nothing and says why in one sentence; a part that is missing or not a group of
+// groups gets a note in its place.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SetupListing {
+public:
+    enum class Kind {
+        Section, // "Basic setup", "Advanced setup"
+        Group,   // a group's name
+        Line,    // "{name} : {value}"
+        Note,    // why a part or a group shows no values
+    };
+    struct Entry {
+        Kind kind;
+        QString text;
+        bool operator==(const Entry &) const = default;
+    };
+
+    static SetupListing read(const QString &content);
+
+    const QList<Entry> &entries() const { return entries_; }
+    // Set when nothing of the file can be listed: why, in a sentence a person reads.
+    const QString &problem() const { return problem_; }
+    // The texts of the entries of one kind, in order.
+    QStringList texts(Kind kind) const;
+
+    // A line longer than this is cut and ends with "…".
+    static constexpr qsizetype kMaxLineLength = 20000;
+    // After this many entries the rest is summed up in a note.
+    static constexpr qsizetype kMaxEntries = 5000;
+
+private:
+    void add(Kind kind, QString text);
+
+    QList<Entry> entries_;
+    QString problem_;
+    qsizetype skipped_ = 0;
+};

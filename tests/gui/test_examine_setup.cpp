@@ -1,0 +1,388 @@
+// The examine page, the chooser of the setup to compare with and the side-by-side view, on
+// real widgets offscreen.
+#include "app/my_app.h"
+#include "gui_helpers.h"
+#include "logic/local_manager.h"
+#include "temp_home.h"
+#include "widgets/other/compare_chooser.h"
+#include "widgets/other/setup_widget_card.h"
+#include "widgets/other/switcher.h"
+#include "widgets/other/toggle_switch.h"
+#include "widgets/routes/compare_setups.h"
+#include "widgets/routes/examine_setup.h"
+#include "widgets/theme.h"
+#include "widgets/title_general.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kSetups = QStringLiteral("Documents/Assetto Corsa Competizione/Setups/");
+
+QByteArray fixture(const QString &relative)
+{
+    QFile file(QStringLiteral(TUNESHELF_FIXTURES_DIR "/acc-setups/Setups/") + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(relative));
+    return file.readAll();
+}
+
+QByteArray bmw()
+{
+    return fixture(QStringLiteral("bmw_m4_gt3/Spa/DRY Q.json"));
+}
+
+// The real BMW setup with three values changed: one tyre pressure and the preload differ,
+// and the second lacks "trackBopType".
+QByteArray bmwChanged()
+{
+    QByteArray b = bmw();
+    b.replace("\"tyrePressure\": [ 57, 58, 57, 58 ]", "\"tyrePressure\": [ 57, 59, 57, 58 ]");
+    b.replace("\"preload\": 10", "\"preload\": 12");
+    b.replace(",\n\t\"trackBopType\": 33", "");
+    return b;
+}
+
+SetupPtr setupOf(const QString &name, const QByteArray &content, const QString &track,
+                 std::optional<QString> username = {})
+{
+    auto setup = Setup::fromFile(name, content, track, {});
+    setup->username = std::move(username);
+    return setup;
+}
+
+// The texts the list shows, top to bottom.
+QStringList listed(ExamineSetupView *view)
+{
+    QStringList out;
+    auto *model = view->list()->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        out << model->index(i, 0).data().toString();
+    return out;
+}
+
+QString cell(CompareSetupsView *view, int line, int column)
+{
+    return view->table()->model()->index(line, column).data().toString();
+}
+
+ExamineSetupView *examine(MyApp &app, const SetupPtr &setup)
+{
+    auto *card = new SetupCard(setup);
+    card->setParent(app.navigator()->topPage());
+    card->examineButton()->click();
+    return qobject_cast<ExamineSetupView *>(app.navigator()->topPage());
+}
+
+} // namespace
+
+class TestExamineSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void listsARealSetup()
+    {
+        TempHome home;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.resize(1280, 800);
+        app.show();
+        const SetupPtr setup = setupOf("DRY Q.json", bmw(), "Spa");
+        ExamineSetupView *view = examine(app, setup);
+        QVERIFY(view);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QCOMPARE(view->setup(), setup);
+        QCOMPARE(view->findChild<TitleGeneral *>()->currentPage(), VP::MySetups);
+
+        // Groups in the file's order, each value on one line, the advanced ones below.
+        const QStringList texts = listed(view);
+        QCOMPARE(texts.mid(0, 5), QStringList({"Basic setup", "tyres", "tyreCompound : 0",
+                                               "tyrePressure : [57, 58, 57, 58]", "alignment"}));
+        const int advanced = int(texts.indexOf("Advanced setup"));
+        QVERIFY(advanced > texts.indexOf("fuelPerLap : 4.0744080543518066"));
+        QCOMPARE(texts.mid(advanced + 1, 2), QStringList({"mechanicalBalance", "aRBFront : 3"}));
+        QCOMPARE(texts.last(), QString("preload : 10"));
+        QVERIFY(!texts.contains("trackBopType : 33"));
+
+        // The list stands at the page's left edge, below the bar, 200 wide or as much
+        // wider as the game's long numbers need to stay whole on their lines; a group name
+        // is drawn in larger letters than a value's line.
+        QListView *list = view->list();
+        QVERIFY(list->width() > ExamineSetupView::kListWidth);
+        QVERIFY(list->width() <= ExamineSetupView::kMaxListWidth);
+        QCOMPARE(list->mapTo(view, QPoint(0, 0)).x(), 0);
+        QVERIFY(list->mapTo(view, QPoint(0, 0)).y() >= Theme::kBarHeight);
+        const QRect group = list->visualRect(list->model()->index(1, 0));
+        const QRect line = list->visualRect(list->model()->index(2, 0));
+        QVERIFY(group.height() > line.height());
+        QVERIFY(line.bottom() < list->viewport()->height());
+        // Four long numbers wrap between the numbers, not inside them: at most one per line.
+        const QRect camber = list->visualRect(
+            list->model()->index(int(texts.indexOf(QRegularExpression("staticCamber : .*"))), 0));
+        QVERIFY(camber.height() > line.height());
+        QVERIFY(camber.height() <= 5 * line.height());
+
+        // Short lines keep the list at its 200.
+        auto *small =
+            examine(app, setupOf("short.json",
+                                 R"({"carName": "x", "basicSetup": {"tyres": {"a": 1}}})", "Spa"));
+        QCOMPARE(small->list()->width(), ExamineSetupView::kListWidth);
+        app.navigator()->close();
+
+        QVERIFY(!view->notice()->isVisibleTo(view));
+        QVERIFY(view->compareTile());
+
+        // The page keeps its setup when the slot changes later.
+        app.ui().setupToExamine = setupOf("other.json", bmwChanged(), "Spa");
+        QCOMPARE(view->setup(), setup);
+        QCOMPARE(listed(view), texts);
+    }
+
+    void filesThatAreNotSetups_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("listsSomething");
+        QTest::newRow("not JSON")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0")
+            << "This file is not a setup: its content is not JSON, so there are no values to show."
+            << false;
+        QTest::newRow("empty") << QByteArray()
+                               << "This setup is empty: there are no values to show." << false;
+        QTest::newRow("a JSON list") << QByteArray("[1, 2, 3]")
+                                     << "This file is not a setup: its content is not a JSON "
+                                        "object, so there are no values to show."
+                                     << false;
+        QTest::newRow("no parts") << QByteArray(R"({"carName": "bmw_m4_gt3"})")
+                                  << "This file holds no setup values: it has no \"basicSetup\" "
+                                     "and no \"advancedSetup\" groups."
+                                  << false;
+        QTest::newRow("no car") << QByteArray(R"({"basicSetup": {"tyres": {"a": 1}}})")
+                                << "This file names no car, so it cannot be compared with other "
+                                   "setups."
+                                << true;
+    }
+    void filesThatAreNotSetups()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, listsSomething);
+        TempHome home;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        ExamineSetupView *view = examine(app, setupOf("odd.json", content, "Spa"));
+        QVERIFY(view);
+        QVERIFY(view->notice()->isVisibleTo(view));
+        QTEST(view->notice()->text(), "notice");
+        QCOMPARE(view->list()->model()->rowCount() > 0, listsSomething);
+        QVERIFY(!view->compareTile());
+    }
+
+    void withoutASetup()
+    {
+        TempHome home;
+        MyApp app(QStringLiteral("/examineSetup"));
+        app.show();
+        auto *view = qobject_cast<ExamineSetupView *>(app.navigator()->topPage());
+        QVERIFY(view);
+        QCOMPARE(view->notice()->text(), QString("There is no setup to show."));
+        QVERIFY(view->notice()->isVisibleTo(view));
+    }
+
+    void chooserOffersTheSameCar()
+    {
+        TempHome home;
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/DRY Q.json", bmw());
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
+        home.writeFile(kSetups + "bmw_m4_gt3/monza/b race.json", bmwChanged());
+        home.writeFile(kSetups + "bmw_m4_gt3/monza/a quali.json", bmwChanged());
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/notes.json", "not a setup");
+        home.writeFile(kSetups + "ferrari_296_gt3/Spa/FRI3.json",
+                       fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"));
+        QVERIFY(await(LocalManager().init()));
+        // The marketplace: a BMW setup of another user, one equal to a local file (listed
+        // once), and a setup of another car.
+        auto market = std::make_shared<SetupList>(SetupList{
+            setupOf("shared.json", bmwChanged().replace("\"fuel\": 14", "\"fuel\": 30"), "Spa",
+                    "alice"),
+            setupOf("wet.json", bmwChanged(), "Spa", "bob"),
+            setupOf("FRI3.json", fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"),
+                    "Spa", "carol")});
+        home.state().catalogue.marketplaceSetups = market;
+
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        SetupPtr dry;
+        for (const auto &s : LocalManager::localSetups())
+            if (s->name == "DRY Q.json")
+                dry = s;
+        QVERIFY(dry);
+        ExamineSetupView *view = examine(app, dry);
+        QVERIFY(view && view->compareTile());
+        QTest::mouseClick(view->compareTile(), Qt::LeftButton);
+        auto *chooser = qobject_cast<CompareChooser *>(app.navigator()->top());
+        QVERIFY(chooser);
+
+        // The other BMW setups, each once: those of Spa first, then by name.
+        QStringList rows;
+        for (int i = 0; i < chooser->shown().size(); ++i)
+            rows << chooser->rowTexts(i).join(" | ");
+        QCOMPARE(rows,
+                 QStringList({"shared | SPA | alice | marketplace",
+                              "wet | SPA | you | local, marketplace",
+                              "a quali | MONZA | you | local", "b race | MONZA | you | local"}));
+
+        // The search narrows by name, track or owner; every word must match.
+        chooser->searchField()->setText("monza");
+        QCOMPARE(chooser->shown().size(), 2);
+        chooser->searchField()->setText("ALICE");
+        QCOMPARE(chooser->shown().size(), 1);
+        QCOMPARE(chooser->shown().first()->name, QString("shared.json"));
+        chooser->searchField()->setText("monza race");
+        QCOMPARE(chooser->shown().size(), 1);
+        chooser->searchField()->setText("nothing like it");
+        QVERIFY(chooser->shown().isEmpty());
+        QVERIFY(chooser->emptyNote()->isVisibleTo(chooser));
+        QCOMPARE(chooser->emptyNote()->text(), QString("No setup matches the search."));
+        QVERIFY(!chooser->table()->isVisibleTo(chooser));
+
+        // Nothing chosen yet: the button waits; Cancel leaves the examine page as it was.
+        chooser->searchField()->clear();
+        QVERIFY(!chooser->compareButton()->isEnabled());
+        chooser->cancelButton()->click();
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+
+        // A setup alone of its car has nothing to compare with.
+        SetupPtr ferrari;
+        for (const auto &s : LocalManager::localSetups())
+            if (s->name == "FRI3.json")
+                ferrari = s;
+        home.state().catalogue.marketplaceSetups = std::make_shared<SetupList>();
+        CompareChooser alone(ferrari, {});
+        QVERIFY(alone.candidates().isEmpty());
+        QCOMPARE(alone.emptyNote()->text(),
+                 QString("There are no other setups of this car to compare with."));
+    }
+
+    void sideBySide()
+    {
+        TempHome home;
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/DRY Q.json", bmw());
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
+        QVERIFY(await(LocalManager().init()));
+        MyApp app(QStringLiteral("/mysetups"));
+        app.resize(1280, 800);
+        app.show();
+        SetupPtr dry;
+        for (const auto &s : LocalManager::localSetups())
+            if (s->name == "DRY Q.json")
+                dry = s;
+        ExamineSetupView *examinePage = examine(app, dry);
+        examinePage->openChooser();
+        auto *chooser = qobject_cast<CompareChooser *>(app.navigator()->top());
+        QVERIFY(chooser);
+        QCOMPARE(chooser->shown().size(), 1);
+
+        // A double click on the row compares.
+        QTableView *table = chooser->table();
+        const QRect row = table->visualRect(table->model()->index(0, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(chooser->compareButton()->isEnabled());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(gui::waitForTop(app.navigator(), "/compareSetups"));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({"/mysetups", "/examineSetup", "/compareSetups"}));
+        auto *view = qobject_cast<CompareSetupsView *>(app.navigator()->topPage());
+        QVERIFY(view);
+        QCOMPARE(view->first(), dry);
+        QCOMPARE(view->second()->name, QString("wet.json"));
+
+        // All 96 values of the game's file, three of them differing.
+        QCOMPARE(view->countLabel()->text(), QString("3 of 96 values differ"));
+        QCOMPARE(view->shownRows().size(), 96);
+        QAbstractItemModel *model = view->table()->model();
+        QCOMPARE(model->headerData(CompareSetupsView::FirstColumn, Qt::Horizontal).toString(),
+                 QString("DRY Q"));
+        QCOMPARE(model->headerData(CompareSetupsView::SecondColumn, Qt::Horizontal).toString(),
+                 QString("wet"));
+        // Headings stand above each group's rows; the differing rows carry the marker and
+        // the tint, the others neither.
+        QCOMPARE(cell(view, 0, CompareSetupsView::ValueColumn), QString("Setup file"));
+        QCOMPARE(cell(view, 1, CompareSetupsView::ValueColumn), QString("carName"));
+        QCOMPARE(cell(view, 2, CompareSetupsView::ValueColumn), QString("basicSetup › tyres"));
+        QStringList marked;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const int row = model->index(i, 0).data(CompareSetupsView::kRowRole).toInt();
+            if (row < 0)
+                continue; // a heading
+            const bool differs = view->diff().rows()[row].differs();
+            QCOMPARE(cell(view, i, CompareSetupsView::MarkerColumn), differs ? "≠" : "");
+            for (int c : {0, 1, 2, 3})
+                QCOMPARE(model->index(i, c).data(Qt::BackgroundRole).isValid(), differs);
+            if (differs)
+                marked << cell(view, i, CompareSetupsView::ValueColumn) + ": " +
+                              cell(view, i, CompareSetupsView::FirstColumn) + " | " +
+                              cell(view, i, CompareSetupsView::SecondColumn);
+        }
+        QCOMPARE(marked, QStringList({"tyrePressure [1]: 58 | 59", "preload: 10 | 12",
+                                      "trackBopType: 33 | — not in this setup"}));
+
+        // Only the differences, under their headings; and back to every value.
+        QTest::mouseClick(view->onlyDifferencesSwitch(), Qt::LeftButton);
+        QVERIFY(view->onlyDifferences());
+        QVERIFY(view->onlyDifferencesSwitch()->isOn());
+        QCOMPARE(view->shownRows().size(), 3);
+        QStringList lines;
+        for (int i = 0; i < model->rowCount(); ++i)
+            lines << cell(view, i, CompareSetupsView::ValueColumn);
+        QCOMPARE(lines, QStringList({"basicSetup › tyres", "tyrePressure [1]",
+                                     "advancedSetup › drivetrain", "preload", "Setup file",
+                                     "trackBopType"}));
+        QCOMPARE(view->countLabel()->text(), QString("3 of 96 values differ"));
+        QTest::mouseClick(view->onlyDifferencesSwitch(), Qt::LeftButton);
+        QVERIFY(!view->onlyDifferences());
+        QCOMPARE(view->shownRows().size(), 96);
+
+        // Back returns to the examine page.
+        view->backButton()->click();
+        QVERIFY(gui::waitForTop(app.navigator(), "/examineSetup"));
+    }
+
+    void sameValuesAndSetupsThatCannotBeCompared()
+    {
+        TempHome home;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        const SetupPtr a = setupOf("a.json", bmw(), "Spa");
+
+        // The same values under another name: nothing differs, nothing left to show when
+        // only the differences are asked for.
+        app.ui().setupsToCompare = {a, setupOf("b.json", bmw(), "monza")};
+        auto *same = qobject_cast<CompareSetupsView *>(app.navigator()->open("/compareSetups"));
+        QCOMPARE(same->countLabel()->text(),
+                 QString("No differences: all 96 values are the same."));
+        same->setOnlyDifferences(true);
+        QVERIFY(same->shownRows().isEmpty());
+        QVERIFY(same->notice()->isVisibleTo(same));
+        QCOMPARE(same->notice()->text(), QString("Both setups hold the same values."));
+
+        // A file that is not JSON: a sentence in place of the table.
+        app.ui().setupsToCompare = {a,
+                                    setupOf("broken.json", "{\"carName\": \"bmw_m4_gt3\",", "Spa")};
+        auto *broken = qobject_cast<CompareSetupsView *>(app.navigator()->open("/compareSetups"));
+        QVERIFY(broken->notice()->isVisibleTo(broken));
+        QCOMPARE(broken->notice()->text(),
+                 QString("\"broken\" cannot be compared: it is not a setup file (its content is "
+                         "not JSON)."));
+        QVERIFY(!broken->table()->isVisibleTo(broken));
+        QVERIFY(!broken->onlyDifferencesSwitch()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestExamineSetup)
+#include "test_examine_setup.moc"
