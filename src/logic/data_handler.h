@@ -24,6 +24,19 @@ struct DataHandlerInitOptions {
     std::function<std::function<void()>()> showRefreshing;
 };
 
+// How the upload of a MoTeC log ended.
+struct MotecUploadResult {
+    enum class Outcome {
+        Sent,       // the service answered with status 200
+        Refused,    // the service answered with another status
+        Failed,     // the service was not reached, or the exchange broke off
+        Unreadable, // the log file could not be read; nothing was sent
+    };
+    Outcome outcome = Outcome::Failed;
+    int status = 0; // the reply's status when the service answered
+    QString error;  // why it failed, in the network's or the file's words
+};
+
 class DataHandler {
 public:
     using InitOptions = DataHandlerInitOptions;
@@ -88,9 +101,12 @@ public:
     // Sends a MoTeC log file with the id of the setup it was driven with, streamed from
     // disk. Returns once the request has started; `onProgress` gets the bytes of the body
     // sent so far and its total size. The reply goes to standard output. A file that cannot
-    // be read sends nothing.
-    static QCoro::Task<void> uploadMotecData(const Motec_log &log, const Setup &setup,
-                                             std::function<void(qint64, qint64)> onProgress = {});
+    // be read sends nothing. `onFinished` gets how the upload ended, once, on this thread
+    // (for an unreadable file before this returns).
+    static QCoro::Task<void>
+    uploadMotecData(const Motec_log &log, const Setup &setup,
+                    std::function<void(qint64, qint64)> onProgress = {},
+                    std::function<void(const MotecUploadResult &)> onFinished = {});
 
     // Where the browser downloads a shared log.
     static QString motecDownloadUrl(const Motec_log &log);

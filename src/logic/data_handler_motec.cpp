@@ -43,15 +43,31 @@ void writeToConsole(const QByteArray &bytes)
     std::fflush(stdout);
 }
 
+MotecUploadResult resultOf(const Exchange &e)
+{
+    using Outcome = MotecUploadResult::Outcome;
+    if (!e.answered())
+        return {.outcome = Outcome::Failed,
+                .error = e.outcome == Exchange::Outcome::NotSent
+                             ? QStringLiteral("the service is offline")
+                             : e.error};
+    return {.outcome = e.status == 200 ? Outcome::Sent : Outcome::Refused, .status = e.status};
+}
+
 } // namespace
 
-QCoro::Task<void> DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
-                                               std::function<void(qint64, qint64)> onProgress)
+QCoro::Task<void>
+DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
+                             std::function<void(qint64, qint64)> onProgress,
+                             std::function<void(const MotecUploadResult &)> onFinished)
 {
     const QString name = log.name;
     auto file = std::make_unique<QFile>(log.path.value_or(QString()));
     if (!file->open(QIODevice::ReadOnly)) {
         dlog(QStringLiteral("cannot upload %1: %2").arg(name, file->errorString()));
+        if (onFinished)
+            onFinished(
+                {.outcome = MotecUploadResult::Outcome::Unreadable, .error = file->errorString()});
         co_return;
     }
 
@@ -70,10 +86,12 @@ QCoro::Task<void> DataHandler::uploadMotecData(const Motec_log &log, const Setup
 
     QNetworkReply *reply = AppState::current().gateway().upload(
         QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form,
-        [name](const Exchange &e) {
+        [name, onFinished = std::move(onFinished)](const Exchange &e) {
             if (e.outcome == Exchange::Outcome::Failed)
                 dlog(QStringLiteral("upload of %1 failed: %2").arg(name, e.error));
             writeToConsole(e.ok() ? e.body : QByteArray("not Uploaded!"));
+            if (onFinished)
+                onFinished(resultOf(e));
         });
     // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
     if (reply && onProgress)

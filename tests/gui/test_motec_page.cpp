@@ -314,14 +314,15 @@ private slots:
         logIn("alice");
         QVERIFY(await(DataHandler::takeOfflineSetup(*w.shared)));
         logIn("bob");
-        QPointer<MotecConfirmation> guard(confirm);
         gui::click(confirm->confirmTile());
-        QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
-        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 10000);
+        QCOMPARE(confirm->failureLabel()->text(),
+                 QString("The upload failed: the service refused it (status 404)."));
+        QVERIFY(confirm->confirmTile()->isVisible());
+        // The completion begun when the body had gone out replaces nothing.
+        QTest::qWait(MotecConfirmation::kWaitBeforeReloadMs + 500);
+        QCOMPARE(w.nav->top(), confirm);
         QCOMPARE(World::tile(w.card(kOlder))->text(), QString("Associate & Upload"));
-        QTRY_VERIFY(w.nav->currentSnackBar());
-        QCOMPARE(labelText(w.nav->currentSnackBar(), "uploadNotListed"),
-                 "Upload not confirmed: the service does not list " + kOlder + ".");
     }
 
     void aClosedConfirmationIgnoresLaterReports()
@@ -361,9 +362,9 @@ private slots:
     {
         QTest::addColumn<bool>("fileGone");
         QTest::addColumn<QString>("message");
-        QTest::newRow("file gone") << true << "The log file is gone; nothing was sent.";
+        QTest::newRow("file gone") << true << "The log file could not be read; nothing was sent.";
         QTest::newRow("service unreachable")
-            << false << "The upload failed: the service did not answer.";
+            << false << "The upload failed: the service could not be reached.";
     }
     void failedUploadsSaySo()
     {
@@ -374,9 +375,7 @@ private slots:
             QVERIFY(QFile::remove(w.home.motecFolder() + "/" + kOlder));
         } else {
             w.home.state().config().serviceUrl = deadServiceUrl();
-            w.home.state().config().transferTimeout = std::chrono::milliseconds(500);
         }
-        // The dialog reads the time-out when it is made.
         MotecConfirmation *confirm = w.confirmation(kOlder);
         QVERIFY(confirm);
         gui::click(confirm->confirmTile());

@@ -9,7 +9,6 @@
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -43,6 +42,23 @@ QWidget *column(const QString &heading, QWidget *card)
     layout->addWidget(label);
     layout->addWidget(card);
     return box;
+}
+
+// What the dialog says of an upload that did not go through.
+QString failureText(const MotecUploadResult &result)
+{
+    using Outcome = MotecUploadResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Unreadable:
+        return QStringLiteral("The log file could not be read; nothing was sent.");
+    case Outcome::Refused:
+        return QStringLiteral("The upload failed: the service refused it (status %1).")
+            .arg(result.status);
+    case Outcome::Failed:
+    case Outcome::Sent:
+        break;
+    }
+    return QStringLiteral("The upload failed: the service could not be reached.");
 }
 
 } // namespace
@@ -95,13 +111,6 @@ MotecConfirmation::MotecConfirmation(MotecLogPtr log, SetupPtr setup, QWidget *p
     bar_->hide();
     layout->addWidget(bar_);
     layout->addStretch();
-
-    silence_.setSingleShot(true);
-    // Past the network's own time-out without a report, the request has ended for good.
-    silence_.setInterval(int(AppState::current().config().transferTimeout.count()) + 1000);
-    connect(&silence_, &QTimer::timeout, this, [this] {
-        uploadFailed(QStringLiteral("The upload failed: the service did not answer."));
-    });
 }
 
 MotecConfirmation *MotecConfirmation::open(Navigator &navigator, MotecLogPtr log, SetupPtr setup)
@@ -129,25 +138,21 @@ void MotecConfirmation::confirm()
 QCoro::Task<void> MotecConfirmation::upload(int attempt)
 {
     QPointer<MotecConfirmation> self(this);
-    // A log deleted since the last scan: the upload would send nothing and say nothing.
-    const QFileInfo file(log_->path.value_or(QString()));
-    if (!log_->path || !file.isFile() || !file.isReadable()) {
-        dlog(QStringLiteral("cannot upload %1: the file is gone").arg(log_->name));
-        uploadFailed(QStringLiteral("The log file is gone; nothing was sent."));
-        co_return;
-    }
     // Reports after the dialog has closed, or of an attempt given up, change nothing.
-    auto report = [self, attempt](qint64 sent, qint64 total) {
-        if (self && self->attempt_ == attempt && !self->isClosed())
+    const auto current = [self, attempt] {
+        return self && self->attempt_ == attempt && !self->isClosed();
+    };
+    auto report = [self, current](qint64 sent, qint64 total) {
+        if (current())
             self->onProgress(sent, total);
+    };
+    auto finished = [self, current](const MotecUploadResult &result) {
+        if (current() && result.outcome != MotecUploadResult::Outcome::Sent)
+            self->uploadFailed(failureText(result));
     };
     const MotecLogPtr log = log_;
     const SetupPtr setup = setup_;
-    co_await DataHandler::uploadMotecData(*log, *setup, std::move(report));
-    if (!self || attempt_ != attempt || completing_)
-        co_return;
-    if (progress_ < 1)
-        silence_.start();
+    co_await DataHandler::uploadMotecData(*log, *setup, std::move(report), std::move(finished));
 }
 
 void MotecConfirmation::onProgress(qint64 sent, qint64 total)
@@ -157,11 +162,8 @@ void MotecConfirmation::onProgress(qint64 sent, qint64 total)
     progress_ = qBound(0.0, double(sent) / double(total), 1.0);
     showProgress();
     if (progress_ == 1.0) {
-        silence_.stop();
         completing_ = true;
         complete();
-    } else {
-        silence_.start();
     }
 }
 
@@ -186,7 +188,6 @@ void MotecConfirmation::showProgress()
 void MotecConfirmation::uploadFailed(const QString &reason)
 {
     ++attempt_;
-    silence_.stop();
     completing_ = false;
     progress_ = 0;
     showProgress();

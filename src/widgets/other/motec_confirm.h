@@ -8,7 +8,6 @@
 #include "domain/motec_log.h"
 #include "domain/setup.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -62,7 +61,6 @@ private:
     double progress_ = 0;
     int attempt_ = 0; // each press of the tile starts a new one; older reports are ignored
     bool completing_ = false;
-    QTimer silence_; // no progress for this long: the upload has failed
     Switcher *confirm_;
     QProgressBar *bar_;
     QLabel *failure_;
