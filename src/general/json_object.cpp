@@ -6,20 +6,25 @@ JsonObject::JsonObject(std::initializer_list<Member> members)
         insert(key, value);
 }
 
+qsizetype JsonObject::find(const QString &key) const
+{
+    if (!index_.isEmpty())
+        return index_.value(key, -1);
+    for (qsizetype i = 0; i < members_.size(); ++i)
+        if (members_[i].first == key)
+            return i;
+    return -1;
+}
+
 bool JsonObject::contains(const QString &key) const
 {
-    for (const auto &m : members_)
-        if (m.first == key)
-            return true;
-    return false;
+    return find(key) >= 0;
 }
 
 JsonValue JsonObject::value(const QString &key) const
 {
-    for (const auto &m : members_)
-        if (m.first == key)
-            return m.second;
-    return {};
+    const qsizetype i = find(key);
+    return i >= 0 ? members_[i].second : JsonValue();
 }
 
 std::optional<JsonObject::Member> JsonObject::first() const
@@ -31,10 +36,16 @@ std::optional<JsonObject::Member> JsonObject::first() const
 
 void JsonObject::insert(const QString &key, JsonValue value)
 {
-    for (auto &m : members_)
-        if (m.first == key) {
-            m.second = std::move(value);
-            return;
-        }
+    if (const qsizetype i = find(key); i >= 0) {
+        members_[i].second = std::move(value);
+        return;
+    }
     members_.append({key, std::move(value)});
+    if (members_.size() > kIndexFrom) {
+        index_.insert(key, members_.size() - 1);
+    } else if (members_.size() == kIndexFrom) {
+        index_.reserve(kIndexFrom * 2);
+        for (qsizetype i = 0; i < members_.size(); ++i)
+            index_.insert(members_[i].first, i);
+    }
 }

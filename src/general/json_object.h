@@ -3,6 +3,8 @@
 
 #include "json_value.h"
 
+#include <QHash>
+
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -28,8 +30,15 @@ public:
     QList<Member>::const_iterator begin() const { return members_.begin(); }
     QList<Member>::const_iterator end() const { return members_.end(); }
 
-    bool operator==(const JsonObject &other) const = default;
+    bool operator==(const JsonObject &other) const { return members_ == other.members_; }
 
 private:
+    // The position of `key` among the members, or -1.
+    qsizetype find(const QString &key) const;
+
     QList<Member> members_;
+    // The position of each key, kept once the object has kIndexFrom members, so that a
+    // wide object (outside input) is read in linear time, not quadratic.
+    QHash<QString, qsizetype> index_;
+    static constexpr qsizetype kIndexFrom = 16;
 };

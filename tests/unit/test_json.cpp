@@ -19,12 +19,31 @@ private slots:
         QCOMPARE(o.first()->first, QString("zeta"));
     }
 
+    void aRepeatedKeyKeepsItsPlaceAndTakesTheLastValue_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 2;
+        QTest::newRow("just under the key index") << 15;
+        QTest::newRow("at the key index") << 16;
+        QTest::newRow("wide") << 20000;
+    }
     void aRepeatedKeyKeepsItsPlaceAndTakesTheLastValue()
     {
-        const JsonObject o = JsonReader::parse(R"({"a": 1, "b": 2, "a": 3})").toObject();
-        QCOMPARE(o.size(), 2);
-        QCOMPARE(o.first()->first, QString("a"));
-        QCOMPARE(o.value("a").toInteger(), 3);
+        QFETCH(int, width);
+        QString text = "{";
+        for (int i = 0; i < width; ++i)
+            text += QString("\"k%1\": %1, ").arg(i);
+        text += QString("\"k0\": -1, \"k%1\": -2}").arg(width - 1);
+        const JsonObject o = JsonReader::parse(text).toObject();
+        QCOMPARE(o.size(), qsizetype(width));
+        QCOMPARE(o.first()->first, QString("k0"));
+        QCOMPARE(o.members().last().first, QString("k%1").arg(width - 1));
+        QCOMPARE(o.value("k0").toInteger(), -1);
+        QCOMPARE(o.value(QString("k%1").arg(width - 1)).toInteger(), -2);
+        if (width > 2)
+            QCOMPARE(o.value(QString("k%1").arg(width / 2)).toInteger(), width / 2);
+        QVERIFY(!o.contains("k"));
+        QCOMPARE(o, JsonReader::parse(text).toObject());
     }
 
     void valuesDecodeToTheirTypes()
