@@ -17,13 +17,20 @@
 #include "widgets/page_frame.h"
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/my_setups.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +148,55 @@ QWidget *cardGallery()
     column->addStretch();
     page->setBody(body);
     return page;
+}
+
+// My Setups filtered, sorted by "Shared", with the drop hint and with the import dialog.
+void mySetups(QWidget &window, Navigator *nav)
+{
+    auto *page = qobject_cast<MySetupView *>(nav->topPage());
+    if (!page) {
+        fail(QStringLiteral("My Setups is not on top"));
+        return;
+    }
+    const SetupList all = DataHandler::allSetups();
+    if (!all.isEmpty()) {
+        const QString car = all.first()->getCarString();
+        const int index = page->carMenu()->findData(car);
+        if (index >= 0) {
+            page->carMenu()->setCurrentIndex(index);
+            emit page->carMenu()->activated(index);
+        }
+        page->searchField()->setText(QStringLiteral("json"));
+    }
+    shoot(&window, QStringLiteral("13-mysetups-filtered"));
+    page->searchField()->clear();
+    page->carMenu()->setCurrentIndex(0);
+    emit page->carMenu()->activated(0);
+    page->pickSort(QStringLiteral("shared"));
+    shoot(&window, QStringLiteral("14-mysetups-sorted-shared"));
+    page->pickSort(QStringLiteral("name"));
+
+    QTemporaryDir desk;
+    const QString file = desk.filePath(QStringLiteral("my fast setup.json"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(all.isEmpty() ? QByteArray("{\"carName\": \"bmw_m4_gt3\"}")
+                                : all.first()->content.toUtf8());
+    out.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint centre = page->body()->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(page->body(), &enter);
+    settle(400);
+    shoot(&window, QStringLiteral("15-mysetups-drop-hint"));
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(page->body(), &drop);
+    settle(400);
+    if (nav->dialogs().isEmpty())
+        fail(QStringLiteral("no import dialog after a drop"));
+    shoot(&window, QStringLiteral("16-mysetups-import"));
+    nav->close();
 }
 
 } // namespace
@@ -261,6 +317,8 @@ int main(int argc, char **argv)
     gallery->show();
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
+
+    mySetups(window, nav);
 
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,610 @@
+#include "my_setups.h"
+
+#include "general/debug_log.h"
+#include "logic/access_handler.h"
+#include "logic/app_state.h"
+#include "logic/data_handler.h"
+#include "logic/local_manager.h"
+#include "logic/settings_handler.h"
+#include "widgets/icons.h"
+#include "widgets/image_cache.h"
+#include "widgets/navigator.h"
+#include "widgets/other/badge_row.h"
+#include "widgets/other/setup_import_dialog.h"
+#include "widgets/other/setup_share_window.h"
+#include "widgets/other/setup_widget_card.h"
+#include "widgets/other/text_field.h"
+#include "widgets/other/version_notice.h"
+#include "widgets/page_frame.h"
+#include "widgets/setup_list.h"
+#include "widgets/short_message.h"
+#include "widgets/snack_bar.h"
+#include "widgets/theme.h"
+#include "widgets/title_general.h"
+#include "widgets/ui_state.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct SortEntry {
+    const char *icon;
+    const char *label;
+    const char *value;
+};
+constexpr SortEntry kSortEntries[] = {{"share", "Shared", "shared"},
+                                      {"install_desktop", "Installed", "installed"},
+                                      {"abc", "Name", "name"}};
+
+QString sortLabel(const QString &value)
+{
+    for (const auto &entry : kSortEntries)
+        if (value == QLatin1String(entry.value))
+            return QString::fromLatin1(entry.label);
+    return {};
+}
+
+void frameless(QComboBox *box)
+{
+    box->setFrame(false);
+    box->setIconSize(QSize(24, 24));
+    box->setMinimumWidth(200);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
+} // namespace
+
+MySetupView::MySetupView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("/mysetups"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame_ = new PageFrame;
+    const QPointer<MySetupView> self(this);
+    bar_ = new TitleGeneral(VP::MySetups, [self] {
+        if (self)
+            self->onSettingsClosed();
+    });
+    frame_->setTopBar(bar_);
+    layout->addWidget(frame_);
+
+    // The body: the list and the drop hint on top of each other, one of them shown.
+    body_ = new QWidget;
+    body_->setObjectName(QStringLiteral("dropTarget"));
+    body_->setAcceptDrops(true);
+    body_->installEventFilter(this);
+    auto *stack = new QStackedLayout(body_);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    content_ = buildContent();
+    hint_ = buildDropHint();
+    stack->addWidget(content_);
+    stack->addWidget(hint_);
+    hint_->hide();
+    content_->show();
+    frame_->setBody(body_);
+
+    fade_.setDuration(kFadeMs);
+    fade_.setStartValue(0.0);
+    fade_.setEndValue(1.0);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this] { applyFade(); });
+    connect(&fade_, &QVariantAnimation::finished, this, [this] { applyFade(); });
+
+    importLock_.setSingleShot(true);
+    importLock_.setInterval(kImportLockMs);
+    connect(&importLock_, &QTimer::timeout, this, [this] { importBusy_ = false; });
+
+    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+        bool shown = false;
+        for (QComboBox *box : {carMenu_, trackMenu_})
+            for (int i = 0; i < box->count(); ++i)
+                shown = shown || box->itemData(i, Qt::UserRole + 1).toString() == url;
+        if (shown)
+            fillFilterMenus();
+    });
+
+    // Creating the page: the preferred car, the list, the version check.
+    SettingsHandler &settings = SettingsHandler::instance();
+    if (settings.loaded &&
+        settings.getSetting(QStringLiteral("filter_automatically")).getValue().toBool())
+        carFilter_ = settings.getSetting(QStringLiteral("preferred_car")).getValue().toString();
+    fillFilterMenus();
+    filterUpdate();
+    redraw();
+    VersionNotice::check(this);
+}
+
+QWidget *MySetupView::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 8, 0);
+    column->setSpacing(0);
+
+    heading_ = new QLabel(QStringLiteral("Meine Setups"));
+    heading_->setObjectName(QStringLiteral("heading"));
+    heading_->setFont(Theme::font(1.7));
+    column->addWidget(heading_);
+
+    auto *controls = new QWidget;
+    controls->setFixedHeight(100);
+    auto *row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(12);
+    auto *field = new TextField(QStringLiteral("Search"));
+    search_ = field->edit();
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 2px; }"));
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        searchText_ = text;
+        filterUpdate();
+        redraw();
+    });
+    row->addWidget(field, 1);
+
+    carMenu_ = new QComboBox;
+    carMenu_->setObjectName(QStringLiteral("carFilter"));
+    trackMenu_ = new QComboBox;
+    trackMenu_->setObjectName(QStringLiteral("trackFilter"));
+    for (QComboBox *box : {carMenu_, trackMenu_}) {
+        frameless(box);
+        row->addWidget(box);
+    }
+    connect(carMenu_, &QComboBox::activated, this,
+            [this](int index) { pickCar(carMenu_->itemData(index).toString()); });
+    connect(trackMenu_, &QComboBox::activated, this,
+            [this](int index) { pickTrack(trackMenu_->itemData(index).toString()); });
+
+    sortButton_ = new QToolButton;
+    sortButton_->setObjectName(QStringLiteral("sort"));
+    sortButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The sort icon at the right end of the field.
+    sortButton_->setLayoutDirection(Qt::RightToLeft);
+    sortButton_->setIcon(Icons::icon(QStringLiteral("sort"), Theme::kText));
+    sortButton_->setIconSize(QSize(24, 24));
+    sortButton_->setPopupMode(QToolButton::InstantPopup);
+    sortButton_->setAutoRaise(true);
+    sortButton_->setMinimumWidth(140);
+    sortButton_->setFont(Theme::font(1.1));
+    sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    sortMenu_ = new QMenu(sortButton_);
+    for (const auto &entry : kSortEntries) {
+        // In the open menu each entry is its icon alone.
+        QAction *action = sortMenu_->addAction(
+            Icons::icon(QString::fromLatin1(entry.icon), Theme::kText), QString());
+        action->setObjectName(QString::fromLatin1(entry.value));
+        action->setToolTip(QString::fromLatin1(entry.label));
+        action->setData(QString::fromLatin1(entry.value));
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString value = action->data().toString();
+            pickSort(value.isEmpty() ? QStringLiteral("installed") : value);
+        });
+    }
+    sortButton_->setMenu(sortMenu_);
+    sortButton_->setText(sortLabel(sortBy_));
+    row->addWidget(sortButton_);
+    column->addWidget(controls);
+
+    list_ = new SetupListView(
+        {.makeTrailing = [] { return new BadgeRow; },
+         .bindTrailing =
+             [this](QWidget *trailing, const SetupPtr &setup, bool animate) {
+                 bindBadges(static_cast<BadgeRow *>(trailing), setup, animate);
+             },
+         .highlighted = [](const Setup &setup) { return DataHandler::isOnline(setup); }});
+    list_->setObjectName(QStringLiteral("list"));
+    column->addWidget(list_, 1);
+    return content;
+}
+
+QWidget *MySetupView::buildDropHint()
+{
+    auto *hint = new QWidget;
+    hint->setObjectName(QStringLiteral("dropHint"));
+    auto *column = new QVBoxLayout(hint);
+    column->addStretch();
+    auto *icon = new QLabel;
+    icon->setPixmap(
+        Icons::pixmap(QStringLiteral("install_desktop"), Theme::kText, 200, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *text = new QLabel(QStringLiteral("Install Setup"));
+    text->setObjectName(QStringLiteral("dropText"));
+    text->setFont(Theme::font(5.0));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch();
+    return hint;
+}
+
+void MySetupView::fillFilterMenus()
+{
+    ImageCache &images = UiState::current().images();
+    const qreal ratio = devicePixelRatioF();
+    const auto fill = [&](QComboBox *box, const QList<FilterEntry> &entries,
+                          const QString &selected, const QString &anyLabel) {
+        box->clear();
+        bool found = false;
+        for (const FilterEntry &entry : entries) {
+            const QPixmap icon = images.scaled(entry.icon, QSize(24, 24), ratio);
+            box->addItem(icon.isNull() ? QIcon() : QIcon(icon), entry.label, entry.value);
+            box->setItemData(box->count() - 1, entry.icon.source, Qt::UserRole + 1);
+            found = found || entry.value == selected;
+        }
+        if (entries.isEmpty())
+            box->addItem(anyLabel, SetupFilter::kAny);
+        // A filter that no entry names (a preferred car not listed yet) is still shown.
+        if (!found && selected != SetupFilter::kAny)
+            box->addItem(selected.toUpper(), selected);
+        box->setCurrentIndex(qMax(0, box->findData(selected)));
+    };
+    fill(carMenu_, DataHandler::carEntries(), carFilter_, QStringLiteral("ANY CAR"));
+    fill(trackMenu_, DataHandler::trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
+}
+
+void MySetupView::pickCar(const QString &value)
+{
+    carFilter_ = value.isEmpty() ? SetupFilter::kAny : value;
+    fillFilterMenus();
+    filterUpdate();
+    redraw();
+}
+
+void MySetupView::pickTrack(const QString &value)
+{
+    trackFilter_ = value.isEmpty() ? SetupFilter::kAny : value;
+    fillFilterMenus();
+    filterUpdate();
+    redraw();
+}
+
+void MySetupView::pickSort(const QString &value)
+{
+    sortBy_ = value.isEmpty() ? QStringLiteral("installed") : value;
+    sortButton_->setText(sortLabel(sortBy_));
+    redraw();
+}
+
+void MySetupView::filterUpdate()
+{
+    shownSetups_ = filter_.filter(DataHandler::allSetups(), searchText_, carFilter_, trackFilter_);
+}
+
+void MySetupView::redraw()
+{
+    SetupFilter::sort(shownSetups_, sortBy_);
+    list_->setSetups(shownSetups_);
+}
+
+void MySetupView::onSettingsClosed()
+{
+    filterUpdate();
+    redraw();
+}
+
+BadgeRow *MySetupView::badgesFor(const Setup &setup) const
+{
+    SetupCard *card = list_->cardFor(setup);
+    return card ? static_cast<BadgeRow *>(card->trailing()) : nullptr;
+}
+
+void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
+{
+    using Kind = BadgeRow::Slot::Kind;
+    const QPointer<MySetupView> self(this);
+    const bool other = DataHandler::isOther(*setup);
+    const bool online = DataHandler::isOnline(*setup);
+    const bool local = DataHandler::isLocal(*setup);
+    std::array<BadgeRow::Slot, 3> cells;
+
+    if (!other) {
+        cells[0].kind = Kind::Tile;
+        if (online)
+            cells[0].tile = {.text = QStringLiteral("SAVED"),
+                             .onTap =
+                                 [self, setup] {
+                                     if (self)
+                                         self->takeOfflineSetup(setup);
+                                 },
+                             .icon = QStringLiteral("cloud"),
+                             .color = Theme::kGreen};
+        else
+            cells[0].tile = {.text = QStringLiteral("LOCAL"),
+                             .onTap =
+                                 [self, setup] {
+                                     if (self)
+                                         self->uploadSetup(setup);
+                                 },
+                             .icon = QStringLiteral("cloud_off"),
+                             .color = Theme::kPrimary};
+    }
+
+    if (other) {
+        cells[1].kind = Kind::SharedBy;
+        cells[1].user = setup->username.value_or(QStringLiteral("unknown"));
+    } else if (online) {
+        cells[1].kind = Kind::Tile;
+        cells[1].tile = {.text = setup->borrowingPolicy.toUpper(),
+                         .selected = DataHandler::isShared(*setup),
+                         .onTap =
+                             [self, setup] {
+                                 if (self)
+                                     self->shareSetup(setup);
+                             },
+                         .icon = QStringLiteral("share"),
+                         .color = Theme::kGreen,
+                         .unselectedColor = Theme::kPrimary};
+    } else {
+        cells[1].kind = Kind::Tile;
+        cells[1].tile = {.text = QStringLiteral("UNAVAILABLE"),
+                         .icon = QStringLiteral("share"),
+                         .color = Theme::kGrey};
+    }
+
+    cells[2].kind = Kind::Tile;
+    cells[2].tile = {.text = local ? QStringLiteral("INSTALLED") : QStringLiteral("NOT INSTALLED"),
+                     .selected = local,
+                     .onTap =
+                         [self, setup, local] {
+                             if (!self)
+                                 return;
+                             if (local)
+                                 self->uninstall(setup);
+                             else
+                                 self->installSetup(setup);
+                         },
+                     .icon = QStringLiteral("install_desktop"),
+                     .color = Theme::kGreen,
+                     .unselectedColor = Theme::kGrey};
+    row->setSlots(std::move(cells), animate);
+}
+
+void MySetupView::showMessage(const QString &text)
+{
+    ShortMessage::show(Navigator::of(this), text);
+}
+
+QCoro::Task<void> MySetupView::updateSetupCache()
+{
+    QPointer<MySetupView> self(this);
+    QPointer<Navigator> nav = Navigator::of(this);
+    try {
+        DataHandler::InitOptions options{.showRefreshing = [nav]() -> std::function<void()> {
+            return nav ? SnackBar::showRefreshing(nav) : std::function<void()>{};
+        }};
+        co_await DataHandler::init(std::move(options));
+    } catch (const std::exception &e) {
+        dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
+    }
+    if (!self)
+        co_return;
+    fillFilterMenus();
+    filterUpdate();
+    redraw();
+}
+
+QCoro::Task<void> MySetupView::uploadSetup(SetupPtr setup)
+{
+    QPointer<MySetupView> self(this);
+    const bool ok = co_await DataHandler::uploadSetup(*setup);
+    if (!self)
+        co_return;
+    if (!ok)
+        showMessage(QStringLiteral("Could not publish %1").arg(setup->getHumanName()));
+    co_await updateSetupCache();
+}
+
+QCoro::Task<void> MySetupView::takeOfflineSetup(SetupPtr setup)
+{
+    QPointer<MySetupView> self(this);
+    const bool ok = co_await DataHandler::takeOfflineSetup(*setup);
+    if (!self)
+        co_return;
+    if (!ok)
+        showMessage(QStringLiteral("Could not take %1 offline").arg(setup->getHumanName()));
+    co_await updateSetupCache();
+}
+
+void MySetupView::shareSetup(SetupPtr setup)
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    const QPointer<MySetupView> self(this);
+    SetupShareWindow::open(*nav, std::move(setup), [self] {
+        if (self)
+            self->updateSetupCache();
+    });
+}
+
+QCoro::Task<void> MySetupView::installSetup(SetupPtr setup)
+{
+    QPointer<MySetupView> self(this);
+    const bool ok = co_await LocalManager().installSetup(*setup);
+    if (!self)
+        co_return;
+    if (!ok)
+        showMessage(QStringLiteral("Could not install %1").arg(setup->getHumanName()));
+    co_await updateSetupCache();
+}
+
+QCoro::Task<void> MySetupView::uninstall(SetupPtr setup)
+{
+    QPointer<MySetupView> self(this);
+    const bool ok = co_await LocalManager().uninstall(*setup);
+    if (!self)
+        co_return;
+    if (!ok)
+        showMessage(QStringLiteral("Could not uninstall %1").arg(setup->getHumanName()));
+    co_await updateSetupCache();
+}
+
+// ---- Drop import ----
+
+bool MySetupView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != body_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        if (!drag->mimeData()->hasUrls())
+            return false;
+        drag->acceptProposedAction();
+        setDropHover(true);
+        return true;
+    }
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent *>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragLeave:
+        setDropHover(false);
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        setDropHover(false);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        drop->acceptProposedAction();
+        importDrop(drop->mimeData()->urls());
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void MySetupView::setDropHover(bool hover)
+{
+    if (hover == dropHover_)
+        return;
+    dropHover_ = hover;
+    // Cross-fade from where the fade stands now.
+    const qreal now = fade_.state() == QAbstractAnimation::Running ? fade_.currentValue().toReal()
+                                                                   : (hover ? 0.0 : 1.0);
+    fade_.stop();
+    fade_.setStartValue(now);
+    fade_.setEndValue(hover ? 1.0 : 0.0);
+    fade_.setDuration(int(kFadeMs * qAbs((hover ? 1.0 : 0.0) - now)));
+    content_->show();
+    hint_->show();
+    hint_->raise();
+    fade_.start();
+    applyFade();
+}
+
+void MySetupView::applyFade()
+{
+    const bool running = fade_.state() == QAbstractAnimation::Running;
+    const qreal t = running ? fade_.currentValue().toReal() : (dropHover_ ? 1.0 : 0.0);
+    if (!running) {
+        // Settled: one of the two alone, without an effect.
+        content_->setGraphicsEffect(nullptr);
+        hint_->setGraphicsEffect(nullptr);
+        content_->setVisible(!dropHover_);
+        hint_->setVisible(dropHover_);
+        return;
+    }
+    const auto opacity = [](QWidget *w, qreal value) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect;
+            w->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(value);
+    };
+    opacity(hint_, t);
+    opacity(content_, 1.0 - t);
+}
+
+void MySetupView::importDrop(const QList<QUrl> &urls)
+{
+    if (importBusy_)
+        return;
+    importBusy_ = true;
+    dlog(QStringLiteral("reading setup details..."));
+    // The lock goes one second after an accepted drop, whatever the file held.
+    importLock_.start();
+
+    QString path;
+    for (const QUrl &url : urls) {
+        path = url.isLocalFile() ? url.toLocalFile() : QString();
+        break; // only the first file counts
+    }
+    const QString shownName =
+        path.isEmpty() ? QStringLiteral("The dropped item") : QFileInfo(path).fileName();
+    SetupImport::Read read = path.isEmpty() ? SetupImport::Read{{}, QStringLiteral("not a file")}
+                                            : SetupImport::read(path);
+    if (!read.setup) {
+        dlog(QStringLiteral("not imported: %1: %2").arg(path, read.problem));
+        showMessage(QStringLiteral("%1 is not a setup file").arg(shownName));
+        return;
+    }
+    SetupImport::Dropped dropped = std::move(*read.setup);
+    dlog(QStringLiteral("Car: %1, selecting track...").arg(dropped.car));
+
+    Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    auto chosen = std::make_shared<QString>();
+    auto *dialog = new SetupImportDialog(dropped.fileName, dropped.car);
+    const QPointer<MySetupView> self(this);
+    connect(dialog, &SetupImportDialog::trackChosen, this, [this, chosen](const QString &track) {
+        *chosen = track;
+        importTrack_ = track;
+    });
+    nav->showDialog(dialog, {.name = QStringLiteral("import"),
+                             .size = QSize(SetupImportDialog::kWidth, SetupImportDialog::kHeight),
+                             .dismissible = true,
+                             .onClosed = [self, dropped, chosen] {
+                                 if (self && !chosen->isEmpty() && !dropped.car.isEmpty())
+                                     self->finishImport(dropped, *chosen);
+                             }});
+}
+
+QCoro::Task<void> MySetupView::finishImport(SetupImport::Dropped dropped, QString track)
+{
+    QPointer<MySetupView> self(this);
+    QPointer<Navigator> nav = Navigator::of(this);
+    const QString folder = AppState::current().local.setupsFolder.value_or(QString());
+    QString target;
+    const SetupImport::Outcome outcome = SetupImport::copyInto(folder, dropped, track, &target);
+    switch (outcome) {
+    case SetupImport::Outcome::Copied:
+        break;
+    case SetupImport::Outcome::NameTaken:
+        showMessage(
+            QStringLiteral("%1 is already there; nothing was imported").arg(dropped.fileName));
+        break;
+    case SetupImport::Outcome::Unsafe:
+    case SetupImport::Outcome::Failed:
+        showMessage(QStringLiteral("Could not import %1").arg(dropped.fileName));
+        break;
+    }
+    dropHover_ = false;
+    importBusy_ = false;
+    importTrack_.clear();
+    co_await LocalManager().init();
+    if (!self)
+        co_return;
+    DataHandler::InitOptions options{.blockLocal = true};
+    co_await DataHandler::init(std::move(options));
+    if (!nav)
+        co_return;
+    // A new page with fresh state: every page above the login page closes.
+    while (!nav->routeNames().isEmpty() && nav->routeNames().last() != QLatin1String("/login"))
+        nav->close();
+    nav->open(QStringLiteral("/mysetups"));
+}
