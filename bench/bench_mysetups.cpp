@@ -101,6 +101,19 @@ int measure(const QString &home, const QString &url, int runs)
         QCoreApplication::processEvents();
     }
 
+    // The keystroke's parts: the filtering alone, and the list shown again alone.
+    search->setText(QStringLiteral("e"));
+    std::vector<double> filtering, showing;
+    for (int i = 0; i < runs; ++i) {
+        filtering.push_back(bench::timeMs([&] { page->filterUpdate(); }));
+        showing.push_back(bench::timeMs([&] {
+            page->redraw();
+            page->repaint();
+        }));
+    }
+    search->clear();
+    QCoreApplication::processEvents();
+
     // The whole list once, a row at a time.
     SetupListView *list = page->list();
     QScrollBar *bar = list->verticalScrollBar();
@@ -118,6 +131,8 @@ int measure(const QString &home, const QString &url, int runs)
     put("cards", double(list->cardCount()));
     put("open_ms", bench::median(open));
     put("keystroke_ms", bench::median(keys));
+    put("filter_ms", bench::median(filtering));
+    put("show_ms", bench::median(showing));
     put("scroll_row_ms", rows > 0 ? scroll / rows : 0.0);
     put("page_mb", rssOpen - rssBefore);
     put("scrolled_mb", rssScrolled - rssBefore);
@@ -208,6 +223,8 @@ int main(int argc, char **argv)
         bench::figure("mysetups " + n + " cards made", figures->value("cards"), 0);
         bench::figure("mysetups " + n + " open ms", figures->value("open_ms"));
         bench::figure("mysetups " + n + " keystroke ms", figures->value("keystroke_ms"));
+        bench::figure("mysetups " + n + " keystroke: filtering ms", figures->value("filter_ms"));
+        bench::figure("mysetups " + n + " keystroke: showing ms", figures->value("show_ms"));
         bench::figure("mysetups " + n + " scroll ms per row", figures->value("scroll_row_ms"), 3);
         bench::figure("mysetups " + n + " page MB", figures->value("page_mb"), 1);
         bench::figure("mysetups " + n + " page MB after scrolling", figures->value("scrolled_mb"),

@@ -13,43 +13,137 @@ QString SetupFilter::searchTextOf(const Setup &setup)
            setup.track.toLower() + blank + setup.username.value_or(QString());
 }
 
-SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
-                              const QString &carFilter, const QString &trackFilter)
+namespace {
+
+// Between two search texts; a needle that holds it is searched text by text.
+constexpr QChar kSeparator = QChar(u'\0');
+
+// Positions of `setups` ordered by id, code unit by code unit; equal ids keep their order.
+// The first four code units of each id are packed into one number, so that most
+// comparisons do not go to the texts.
+std::vector<int> orderById(const SetupList &setups)
 {
+    struct Key {
+        quint64 prefix;
+        QStringView id;
+        int position;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(setups.size()));
+    for (qsizetype i = 0; i < setups.size(); ++i) {
+        const QString &id = setups.at(i)->id;
+        quint64 prefix = 0;
+        for (int c = 0; c < 4; ++c)
+            prefix = (prefix << 16) | (c < id.size() ? id.at(c).unicode() : 0);
+        keys.push_back({prefix, QStringView(id), int(i)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return a.id < b.id;
+    });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &k : keys)
+        order.push_back(k.position);
+    return order;
+}
+
+} // namespace
+
+void SetupFilter::follow(const SetupList &all)
+{
+    // A list that changed is a new list object (the catalogue replaces its lists, and a copy
+    // that is changed detaches from the one held here).
+    if (all.constData() == source_.constData() && all.size() == source_.size() &&
+        (!byId_.isEmpty() || all.isEmpty()))
+        return;
+    source_ = all;
+    byId_.clear();
+    byId_.reserve(all.size());
+    for (int i : orderById(all))
+        byId_.append(all.at(i));
+    texts_.clear();
+    starts_.clear();
+}
+
+void SetupFilter::forget()
+{
+    source_.clear();
+    byId_.clear();
+    texts_.clear();
+    starts_.clear();
+}
+
+void SetupFilter::buildTexts()
+{
+    starts_.reserve(size_t(byId_.size()) + 1);
+    texts_.reserve(byId_.size() * 128);
+    for (const SetupPtr &setup : std::as_const(byId_)) {
+        starts_.push_back(texts_.size());
+        texts_ += searchTextOf(*setup);
+        texts_ += kSeparator;
+    }
+    starts_.push_back(texts_.size());
+}
+
+SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
+                              const QString &carFilter, const QString &trackFilter,
+                              const QString &sortBy)
+{
+    follow(all);
     const QString needle = searchText.toLower();
-    const bool byText = !needle.isEmpty();
     const bool byCar = carFilter != kAny;
     const bool byTrack = trackFilter != kAny;
-    if (byText)
-        entries_.resize(all.size());
+    const auto passes = [&](const Setup &setup) {
+        return (!byCar || setup.getCarString().contains(carFilter)) &&
+               (!byTrack || setup.track.contains(trackFilter));
+    };
+
     SetupList shown;
-    shown.reserve(all.size());
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const SetupPtr &setup = all[i];
-        if (byCar && !setup->getCarString().contains(carFilter))
-            continue;
-        if (byTrack && !setup->track.contains(trackFilter))
-            continue;
-        if (byText) {
-            Entry &entry = entries_[i];
-            if (entry.setup != setup || entry.username != setup->username) {
-                entry.setup = setup;
-                entry.username = setup->username;
-                entry.text = searchTextOf(*setup);
+    if (needle.isEmpty() && !byCar && !byTrack) {
+        shown = byId_; // shares the kept list
+    } else if (needle.isEmpty()) {
+        for (const SetupPtr &setup : std::as_const(byId_))
+            if (passes(*setup))
+                shown.append(setup);
+    } else {
+        if (starts_.empty())
+            buildTexts();
+        const QStringView texts(texts_);
+        const qsizetype count = byId_.size();
+        if (needle.contains(kSeparator)) {
+            for (qsizetype k = 0; k < count; ++k) {
+                const QStringView text = texts.sliced(starts_[k], starts_[k + 1] - starts_[k] - 1);
+                if (text.contains(needle) && passes(*byId_.at(k)))
+                    shown.append(byId_.at(k));
             }
-            if (!entry.text.contains(needle))
-                continue;
+        } else {
+            // One scan: each hit names the text it lies in; the scan goes on after that text.
+            qsizetype k = 0;
+            for (qsizetype hit = texts.indexOf(needle); hit >= 0 && k < count;) {
+                while (starts_[k + 1] <= hit)
+                    ++k;
+                if (passes(*byId_.at(k)))
+                    shown.append(byId_.at(k));
+                hit = texts.indexOf(needle, starts_[++k]);
+            }
         }
-        shown.append(setup);
     }
+    if (sortBy != QLatin1String("name"))
+        sort(shown, sortBy);
     return shown;
 }
 
 void SetupFilter::sort(SetupList &setups, const QString &sortBy)
 {
     if (sortBy == QLatin1String("name")) {
-        std::stable_sort(setups.begin(), setups.end(),
-                         [](const SetupPtr &a, const SetupPtr &b) { return a->id < b->id; });
+        const std::vector<int> order = orderById(setups);
+        SetupList sorted;
+        sorted.reserve(setups.size());
+        for (int i : order)
+            sorted.append(setups.at(i));
+        setups = std::move(sorted);
         return;
     }
     const bool installed = sortBy == QLatin1String("installed");
@@ -58,7 +152,7 @@ void SetupFilter::sort(SetupList &setups, const QString &sortBy)
     // Each setup asks the catalogue once, not at every comparison.
     std::vector<std::pair<bool, SetupPtr>> keyed;
     keyed.reserve(size_t(setups.size()));
-    for (const SetupPtr &s : setups)
+    for (const SetupPtr &s : std::as_const(setups))
         keyed.emplace_back(installed ? DataHandler::isLocal(*s) : DataHandler::isShared(*s), s);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });

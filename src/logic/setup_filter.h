@@ -1,37 +1,46 @@
 // The search, the car and track filters and the sort orders of the pages that list setups.
-// Keeps the search text of each setup between filterings, so that filtering again at each
-// keystroke does not build thousands of texts anew.
+// Keeps, for the list it was last given, the list sorted by id and the search texts of all
+// setups in one piece of text, so that filtering again at each keystroke neither sorts nor
+// builds texts anew, and the search runs as one scan over contiguous memory.
 #pragma once
 
 #include "domain/setup.h"
 
 #include <QList>
 #include <QString>
-#include <optional>
+#include <vector>
 
 class SetupFilter {
 public:
     static inline const QString kAny = QStringLiteral("any");
 
-    // The setups of `all`, in their order, whose search text contains `searchText` in lower
-    // case, whose car name contains `carFilter` and whose track contains `trackFilter`
-    // ("any": no filter). Every test is a substring test on the exact characters.
+    // The setups of `all` whose search text contains `searchText` in lower case, whose car
+    // name contains `carFilter` and whose track contains `trackFilter` ("any": no filter),
+    // sorted by `sortBy` as sort() does. Every test is a substring test on the exact
+    // characters.
     SetupList filter(const SetupList &all, const QString &searchText, const QString &carFilter,
-                     const QString &trackFilter);
+                     const QString &trackFilter, const QString &sortBy);
+
+    // Forgets what was kept (the records' user names may have changed since).
+    void forget();
 
     // The text the search looks in: name, id, brand, car, track and user name joined by
     // blanks; all but the brand and the user name in lower case.
     static QString searchTextOf(const Setup &setup);
 
     // Sorts in place: "installed" by isLocal, "shared" by isShared (no first, yes last),
-    // "name" by id, comparing code unit by code unit. Equal keys keep their order.
+    // "name" by id, comparing code unit by code unit. Setups with equal keys keep their
+    // order.
     static void sort(SetupList &setups, const QString &sortBy);
 
 private:
-    struct Entry {
-        SetupPtr setup;
-        std::optional<QString> username; // the user name the text was made with
-        QString text;
-    };
-    QList<Entry> entries_; // one per setup of the last list, by position
+    void follow(const SetupList &all);
+    void buildTexts();
+
+    SetupList source_; // the last list given; holding it keeps its identity
+    SetupList byId_;   // the same setups sorted by id
+    // The search texts of byId_, each followed by a separator, and where each one starts
+    // (one more entry: the end).
+    QString texts_;
+    std::vector<qsizetype> starts_;
 };

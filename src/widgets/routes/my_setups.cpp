@@ -279,12 +279,18 @@ void MySetupView::pickSort(const QString &value)
 
 void MySetupView::filterUpdate()
 {
-    shownSetups_ = filter_.filter(DataHandler::allSetups(), searchText_, carFilter_, trackFilter_);
+    shownSetups_ =
+        filter_.filter(DataHandler::allSetups(), searchText_, carFilter_, trackFilter_, sortBy_);
+    shownSortedBy_ = sortBy_;
 }
 
 void MySetupView::redraw()
 {
-    SetupFilter::sort(shownSetups_, sortBy_);
+    // filterUpdate gives the list sorted already; a new sort order sorts it here.
+    if (shownSortedBy_ != sortBy_) {
+        SetupFilter::sort(shownSetups_, sortBy_);
+        shownSortedBy_ = sortBy_;
+    }
     list_->setSetups(shownSetups_);
 }
 
@@ -390,6 +396,7 @@ QCoro::Task<void> MySetupView::updateSetupCache()
     }
     if (!self)
         co_return;
+    filter_.forget();
     fillFilterMenus();
     filterUpdate();
     redraw();

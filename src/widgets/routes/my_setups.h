@@ -95,6 +95,7 @@ private:
 
     SetupFilter filter_;
     SetupList shownSetups_;
+    QString shownSortedBy_; // the order shownSetups_ is in
     QString searchText_;
     QString carFilter_ = SetupFilter::kAny;
     QString trackFilter_ = SetupFilter::kAny;
