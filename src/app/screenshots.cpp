@@ -18,6 +18,7 @@
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/my_setups.h"
+#include "widgets/setup_list.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
@@ -32,6 +33,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -173,6 +175,8 @@ void mySetups(QWidget &window, Navigator *nav)
     page->carMenu()->setCurrentIndex(0);
     emit page->carMenu()->activated(0);
     page->pickSort(QStringLiteral("shared"));
+    // The shared setups come last.
+    page->list()->verticalScrollBar()->setValue(page->list()->verticalScrollBar()->maximum());
     shoot(&window, QStringLiteral("14-mysetups-sorted-shared"));
     page->pickSort(QStringLiteral("name"));
 

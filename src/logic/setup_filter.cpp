@@ -37,10 +37,13 @@ std::vector<int> orderById(const SetupList &setups)
             prefix = (prefix << 16) | (c < id.size() ? id.at(c).unicode() : 0);
         keys.push_back({prefix, QStringView(id), int(i)});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+    // Equal ids fall back on their positions: a total order, so no stable sort is needed.
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return a.id < b.id;
+        if (const int c = a.id.compare(b.id); c != 0)
+            return c < 0;
+        return a.position < b.position;
     });
     std::vector<int> order;
     order.reserve(keys.size());

@@ -13,7 +13,6 @@
 #include "widgets/other/setup_import_dialog.h"
 #include "widgets/other/setup_share_window.h"
 #include "widgets/other/setup_widget_card.h"
-#include "widgets/other/text_field.h"
 #include "widgets/other/version_notice.h"
 #include "widgets/page_frame.h"
 #include "widgets/setup_list.h"
@@ -59,6 +58,8 @@ QString sortLabel(const QString &value)
 void frameless(QComboBox *box)
 {
     box->setFrame(false);
+    box->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; "
+                                      "padding: 2px 8px; }"));
     box->setIconSize(QSize(24, 24));
     box->setMinimumWidth(200);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -142,9 +143,14 @@ QWidget *MySetupView::buildContent()
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(12);
-    auto *field = new TextField(QStringLiteral("Search"));
-    search_ = field->edit();
+    // The search field: no frame; its label stands in it while it is empty.
+    search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setFrame(false);
+    search_->setFont(Theme::font(1.2));
+    search_->setMinimumHeight(40);
     search_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 2px; }"));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -152,7 +158,7 @@ QWidget *MySetupView::buildContent()
         filterUpdate();
         redraw();
     });
-    row->addWidget(field, 1);
+    row->addWidget(search_, 1);
 
     carMenu_ = new QComboBox;
     carMenu_->setObjectName(QStringLiteral("carFilter"));
