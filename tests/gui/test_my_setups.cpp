@@ -5,13 +5,16 @@
 
 #include "logic/access_handler.h"
 #include "logic/settings_handler.h"
+#include "widgets/other/account_menu.h"
 #include "widgets/theme.h"
+#include "widgets/title_general.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -273,6 +276,24 @@ private slots:
         view->carMenu()->setCurrentIndex(0);
         emit view->carMenu()->activated(0);
         QCOMPARE(view->carFilter(), QString("any"));
+        QCOMPARE(shownNames(view).size(), 2);
+    }
+
+    void settingsClosedFiltersAgain()
+    {
+        Fixture f;
+        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.load();
+        MySetupView *view = f.open();
+        QCOMPARE(shownNames(view), QStringList({"a.json"}));
+        // The page keeps its own list until it filters again.
+        f.writeSetup("bmw_m4_gt3", "monza", "b.json");
+        f.load();
+        QCOMPARE(shownNames(view), QStringList({"a.json"}));
+        view->titleBar()->toggleAccountMenu();
+        view->titleBar()->accountMenu()->settingsEntry()->click();
+        QVERIFY(!f.nav()->dialogs().isEmpty());
+        gui::tapOutsideDialog(f.nav());
         QCOMPARE(shownNames(view).size(), 2);
     }
 

@@ -144,6 +144,7 @@ private slots:
     void closingTheDialogImportsNothing()
     {
         Fixture f;
+        signUp(QStringLiteral("alice")); // the car icons come with the session
         f.writeSetup("bmw_m4_gt3", "monza", "a.json");
         f.load();
         MySetupView *view = f.open();
@@ -152,8 +153,8 @@ private slots:
         drop(view->body(), drag);
         SetupImportDialog *dialog = importDialog(f.nav());
         QVERIFY(dialog);
-        QVERIFY(dialog->hasCarPicture() ||
-                !AppState::current().catalogue.carnames.contains("bmw_m4_gt3"));
+        // A car the catalogue has a picture for shows it.
+        QVERIFY(dialog->hasCarPicture());
         gui::tapOutsideDialog(f.nav());
         QTest::qWait(200);
         QCOMPARE(f.view(), view);
