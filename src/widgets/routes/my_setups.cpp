@@ -186,6 +186,7 @@ QWidget *MySetupView::buildContent()
     sortButton_->setFont(Theme::font(1.1));
     sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     sortMenu_ = new QMenu(sortButton_);
+    sortMenu_->setLayoutDirection(Qt::LeftToRight);
     for (const auto &entry : kSortEntries) {
         // In the open menu each entry is its icon alone.
         QAction *action = sortMenu_->addAction(
