@@ -14,6 +14,7 @@
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
+#include "logic/setup_filter.h"
 #include "widgets/navigator.h"
 #include "widgets/routes/my_setups.h"
 #include "widgets/setup_list.h"
@@ -81,14 +82,31 @@ int measure(const QString &home, const QString &url, int runs)
         QCoreApplication::processEvents();
     }
 
+    // The share of the filtering in an open: a new page's filter on the whole catalogue.
+    std::vector<double> firstFilter;
+    for (int i = 0; i < runs; ++i) {
+        SetupFilter filter;
+        firstFilter.push_back(bench::timeMs([&] {
+            filter.filter(DataHandler::allSetups(), QString(), SetupFilter::kAny, SetupFilter::kAny,
+                          QStringLiteral("name"));
+        }));
+    }
+
     const double rssBefore = bench::currentRssMb();
     auto *page = qobject_cast<MySetupView *>(openOnce());
     QCoreApplication::processEvents();
     const double rssOpen = bench::currentRssMb();
 
-    // One keystroke: a letter typed, then taken back; each to its repaint.
+    // One keystroke: a letter typed, then taken back; each to its repaint. The page's first
+    // search builds the search texts and is counted apart.
     std::vector<double> keys;
     QLineEdit *search = page->searchField();
+    const double firstKey = bench::timeMs([&] {
+        QTest::keyClick(search, Qt::Key_E);
+        page->repaint();
+    });
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
     for (int i = 0; i < runs; ++i) {
         keys.push_back(bench::timeMs([&] {
             QTest::keyClick(search, Qt::Key_E);
@@ -130,6 +148,8 @@ int measure(const QString &home, const QString &url, int runs)
     put("shown", double(rows));
     put("cards", double(list->cardCount()));
     put("open_ms", bench::median(open));
+    put("open_filter_ms", bench::median(firstFilter));
+    put("first_keystroke_ms", firstKey);
     put("keystroke_ms", bench::median(keys));
     put("filter_ms", bench::median(filtering));
     put("show_ms", bench::median(showing));
@@ -222,6 +242,9 @@ int main(int argc, char **argv)
         bench::figure("mysetups " + n + " setups listed", figures->value("shown"), 0);
         bench::figure("mysetups " + n + " cards made", figures->value("cards"), 0);
         bench::figure("mysetups " + n + " open ms", figures->value("open_ms"));
+        bench::figure("mysetups " + n + " open: filtering ms", figures->value("open_filter_ms"));
+        bench::figure("mysetups " + n + " first keystroke ms",
+                      figures->value("first_keystroke_ms"));
         bench::figure("mysetups " + n + " keystroke ms", figures->value("keystroke_ms"));
         bench::figure("mysetups " + n + " keystroke: filtering ms", figures->value("filter_ms"));
         bench::figure("mysetups " + n + " keystroke: showing ms", figures->value("show_ms"));
