@@ -69,7 +69,8 @@ int measure(const QString &home, const QString &url, int runs)
         page->repaint();
         return page;
     };
-    nav.close();
+    // Memory from before the first page: the page with the caches its first drawing fills.
+    const double rssBefore = bench::currentRssMb();
     openOnce();
     QCoreApplication::processEvents();
     nav.close();
@@ -92,13 +93,14 @@ int measure(const QString &home, const QString &url, int runs)
         }));
     }
 
-    const double rssBefore = bench::currentRssMb();
     auto *page = qobject_cast<MySetupView *>(openOnce());
     QCoreApplication::processEvents();
     const double rssOpen = bench::currentRssMb();
 
-    // One keystroke: a letter typed, then taken back; each to its repaint. The page's first
-    // search builds the search texts and is counted apart.
+    // One keystroke: a letter typed, then taken back; each to its repaint. The page builds
+    // its search texts while idle; the first keystroke, half a second after the page opened,
+    // is counted apart.
+    QTest::qWait(500);
     std::vector<double> keys;
     QLineEdit *search = page->searchField();
     const double firstKey = bench::timeMs([&] {
@@ -243,7 +245,7 @@ int main(int argc, char **argv)
         bench::figure("mysetups " + n + " cards made", figures->value("cards"), 0);
         bench::figure("mysetups " + n + " open ms", figures->value("open_ms"));
         bench::figure("mysetups " + n + " open: filtering ms", figures->value("open_filter_ms"));
-        bench::figure("mysetups " + n + " first keystroke ms",
+        bench::figure("mysetups " + n + " first keystroke (0.5 s after opening) ms",
                       figures->value("first_keystroke_ms"));
         bench::figure("mysetups " + n + " keystroke ms", figures->value("keystroke_ms"));
         bench::figure("mysetups " + n + " keystroke: filtering ms", figures->value("filter_ms"));

@@ -5,14 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-QString SetupFilter::searchTextOf(const Setup &setup)
-{
-    const QChar blank(u' ');
-    return setup.name.toLower() + blank + setup.id.toLower() + blank +
-           setup.brand.value_or(QString()) + blank + setup.getCarString().toLower() + blank +
-           setup.track.toLower() + blank + setup.username.value_or(QString());
-}
-
 namespace {
 
 // Between two search texts; a needle that holds it is searched text by text.
@@ -78,16 +70,58 @@ void SetupFilter::forget()
     starts_.clear();
 }
 
-void SetupFilter::buildTexts()
+void SetupFilter::buildTexts(qsizetype count)
 {
-    starts_.reserve(size_t(byId_.size()) + 1);
-    texts_.reserve(byId_.size() * 128);
-    for (const SetupPtr &setup : std::as_const(byId_)) {
+    const qsizetype total = byId_.size();
+    if (starts_.empty()) {
+        starts_.reserve(size_t(total) + 1);
+        texts_.reserve(total * 128);
+    }
+    // Lower-cases in place as it appends; text beyond ASCII goes through toLower().
+    const auto appendLower = [this](QStringView part) {
+        const qsizetype at = texts_.size();
+        texts_.resize(at + part.size());
+        QChar *out = texts_.data() + at;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const char16_t c = part[i].unicode();
+            if (c >= 0x80) {
+                texts_.truncate(at);
+                texts_ += part.toString().toLower();
+                return;
+            }
+            out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        }
+    };
+    const QChar blank(u' ');
+    for (qsizetype k = qsizetype(starts_.size()); k < total && count > 0; ++k, --count) {
+        const Setup &setup = *byId_.at(k);
         starts_.push_back(texts_.size());
-        texts_ += searchTextOf(*setup);
+        appendLower(setup.name);
+        texts_ += blank;
+        appendLower(setup.id);
+        texts_ += blank;
+        if (setup.brand)
+            texts_ += *setup.brand;
+        texts_ += blank;
+        appendLower(setup.getCarString());
+        texts_ += blank;
+        appendLower(setup.track);
+        texts_ += blank;
+        if (setup.username)
+            texts_ += *setup.username;
         texts_ += kSeparator;
     }
-    starts_.push_back(texts_.size());
+    if (qsizetype(starts_.size()) == total)
+        starts_.push_back(texts_.size());
+}
+
+bool SetupFilter::prepare(const SetupList &all, qsizetype count)
+{
+    follow(all);
+    if (qsizetype(starts_.size()) > byId_.size())
+        return false;
+    buildTexts(count);
+    return qsizetype(starts_.size()) <= byId_.size();
 }
 
 SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
@@ -111,8 +145,8 @@ SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
             if (passes(*setup))
                 shown.append(setup);
     } else {
-        if (starts_.empty())
-            buildTexts();
+        if (qsizetype(starts_.size()) <= byId_.size())
+            buildTexts(byId_.size());
         const QStringView texts(texts_);
         const qsizetype count = byId_.size();
         if (needle.contains(kSeparator)) {

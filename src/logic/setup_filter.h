@@ -14,6 +14,8 @@ class SetupFilter {
 public:
     static inline const QString kAny = QStringLiteral("any");
 
+    // The search text of a setup joins its name, id, brand, car, track and user name with
+    // blanks; all but the brand and the user name in lower case.
     // The setups of `all` whose search text contains `searchText` in lower case, whose car
     // name contains `carFilter` and whose track contains `trackFilter` ("any": no filter),
     // sorted by `sortBy` as sort() does. Every test is a substring test on the exact
@@ -24,9 +26,9 @@ public:
     // Forgets what was kept (the records' user names may have changed since).
     void forget();
 
-    // The text the search looks in: name, id, brand, car, track and user name joined by
-    // blanks; all but the brand and the user name in lower case.
-    static QString searchTextOf(const Setup &setup);
+    // Builds the search texts of up to `count` more setups of `all` ahead of the first
+    // search; false once all of them are built.
+    bool prepare(const SetupList &all, qsizetype count);
 
     // Sorts in place: "installed" by isLocal, "shared" by isShared (no first, yes last),
     // "name" by id, comparing code unit by code unit. Setups with equal keys keep their
@@ -35,12 +37,12 @@ public:
 
 private:
     void follow(const SetupList &all);
-    void buildTexts();
+    void buildTexts(qsizetype count);
 
     SetupList source_; // the last list given; holding it keeps its identity
     SetupList byId_;   // the same setups sorted by id
-    // The search texts of byId_, each followed by a separator, and where each one starts
-    // (one more entry: the end).
+    // The search texts of byId_, each followed by a separator, and where each one starts;
+    // complete when there is one more start than setups (the end).
     QString texts_;
     std::vector<qsizetype> starts_;
 };

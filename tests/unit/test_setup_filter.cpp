@@ -97,6 +97,16 @@ private slots:
                  QStringList({"qqq", "qq"}));
         QCOMPARE(namesOf(filter.filter(all, "", "any", "any", "name")),
                  QStringList({"qqq", "rr", "qq"}));
+        // Beyond ASCII the parts are lower-cased as QString does it.
+        all.append(setup("Ärger Ölwechsel", "bmw", "spa", "3"));
+        QCOMPARE(namesOf(filter.filter(all, "ärger öl", "any", "any", "name")),
+                 QStringList({"Ärger Ölwechsel"}));
+        // Search texts built ahead, in steps, give the same answers.
+        SetupFilter ahead;
+        QVERIFY(ahead.prepare(all, 2));
+        QVERIFY(!ahead.prepare(all, 10));
+        QCOMPARE(namesOf(ahead.filter(all, "qq", "any", "any", "name")),
+                 QStringList({"qqq", "qq"}));
         // A user name given later is found once the filter forgets.
         all[1]->username = "carl";
         filter.forget();

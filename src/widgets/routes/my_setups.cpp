@@ -116,7 +116,18 @@ MySetupView::MySetupView(QWidget *parent) : QWidget(parent)
     fillFilterMenus();
     filterUpdate();
     redraw();
+    prepareSearch();
     VersionNotice::check(this);
+}
+
+void MySetupView::prepareSearch()
+{
+    // A step at a time while the program is idle, so that the first keystroke finds the
+    // search texts built.
+    QTimer::singleShot(0, this, [this] {
+        if (filter_.prepare(DataHandler::allSetups(), kPrepareStep))
+            prepareSearch();
+    });
 }
 
 QWidget *MySetupView::buildContent()
@@ -380,6 +391,7 @@ QCoro::Task<void> MySetupView::updateSetupCache()
     fillFilterMenus();
     filterUpdate();
     redraw();
+    prepareSearch();
 }
 
 QCoro::Task<void> MySetupView::uploadSetup(SetupPtr setup)

@@ -78,6 +78,8 @@ public:
     // How long a drop keeps further drops out.
     static constexpr int kImportLockMs = 1000;
     static constexpr int kFadeMs = 300;
+    // Search texts built per idle step.
+    static constexpr int kPrepareStep = 2000;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,6 +88,7 @@ private:
     QWidget *buildContent();
     QWidget *buildDropHint();
     void fillFilterMenus();
+    void prepareSearch();
     void setDropHover(bool hover);
     void applyFade();
     void bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate);
