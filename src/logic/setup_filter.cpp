@@ -10,10 +10,10 @@ namespace {
 // Between two search texts; a needle that holds it is searched text by text.
 constexpr QChar kSeparator = QChar(u'\0');
 
-// Positions of `setups` ordered by id, code unit by code unit; equal ids keep their order.
-// The first four code units of each id are packed into one number, so that most
+// Positions of `setups` (a SetupList or SetupRows) ordered by id, code unit by code unit; equal ids
+// keep their order. The first four code units of each id are packed into one number, so that most
 // comparisons do not go to the texts.
-std::vector<int> orderById(const SetupList &setups)
+template <typename Setups> std::vector<int> orderById(const Setups &setups)
 {
     struct Key {
         quint64 prefix;
@@ -124,7 +124,7 @@ bool SetupFilter::prepare(const SetupList &all, qsizetype count)
     return qsizetype(starts_.size()) <= byId_.size();
 }
 
-SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
+SetupRows SetupFilter::filter(const SetupList &all, const QString &searchText,
                               const QString &carFilter, const QString &trackFilter,
                               const QString &sortBy)
 {
@@ -132,67 +132,105 @@ SetupList SetupFilter::filter(const SetupList &all, const QString &searchText,
     const QString needle = searchText.toLower();
     const bool byCar = carFilter != kAny;
     const bool byTrack = trackFilter != kAny;
-    const auto passes = [&](const Setup &setup) {
+    const auto passes = [&](qsizetype k) {
+        const Setup &setup = *byId_.at(k);
         return (!byCar || setup.getCarString().contains(carFilter)) &&
                (!byTrack || setup.track.contains(trackFilter));
     };
+    const qsizetype count = byId_.size();
 
-    SetupList shown;
+    SetupRows shown;
     if (needle.isEmpty() && !byCar && !byTrack) {
-        shown = byId_; // shares the kept list
-    } else if (needle.isEmpty()) {
-        for (const SetupPtr &setup : std::as_const(byId_))
-            if (passes(*setup))
-                shown.append(setup);
+        shown = SetupRows(byId_); // shares the kept list
     } else {
-        if (qsizetype(starts_.size()) <= byId_.size())
-            buildTexts(byId_.size());
-        const QStringView texts(texts_);
-        const qsizetype count = byId_.size();
-        if (needle.contains(kSeparator)) {
-            for (qsizetype k = 0; k < count; ++k) {
-                const QStringView text = texts.sliced(starts_[k], starts_[k + 1] - starts_[k] - 1);
-                if (text.contains(needle) && passes(*byId_.at(k)))
-                    shown.append(byId_.at(k));
-            }
+        std::vector<int> rows;
+        if (needle.isEmpty()) {
+            for (qsizetype k = 0; k < count; ++k)
+                if (passes(k))
+                    rows.push_back(int(k));
         } else {
-            // One scan: each hit names the text it lies in; the scan goes on after that text.
-            qsizetype k = 0;
-            for (qsizetype hit = texts.indexOf(needle); hit >= 0 && k < count;) {
-                while (starts_[k + 1] <= hit)
-                    ++k;
-                if (passes(*byId_.at(k)))
-                    shown.append(byId_.at(k));
-                hit = texts.indexOf(needle, starts_[++k]);
+            if (qsizetype(starts_.size()) <= count)
+                buildTexts(count);
+            const QStringView texts(texts_);
+            if (needle.contains(kSeparator)) {
+                for (qsizetype k = 0; k < count; ++k) {
+                    const QStringView text =
+                        texts.sliced(starts_[k], starts_[k + 1] - starts_[k] - 1);
+                    if (text.contains(needle) && passes(k))
+                        rows.push_back(int(k));
+                }
+            } else {
+                // One scan: each hit names the text it lies in; the scan goes on after it.
+                qsizetype k = 0;
+                for (qsizetype hit = texts.indexOf(needle); hit >= 0 && k < count;) {
+                    while (starts_[k + 1] <= hit)
+                        ++k;
+                    if (passes(k))
+                        rows.push_back(int(k));
+                    hit = texts.indexOf(needle, starts_[++k]);
+                }
             }
         }
+        shown = SetupRows(byId_, std::move(rows));
     }
     if (sortBy != QLatin1String("name"))
         sort(shown, sortBy);
     return shown;
 }
 
-void SetupFilter::sort(SetupList &setups, const QString &sortBy)
+SetupList SetupRows::toList() const
 {
-    if (sortBy == QLatin1String("name")) {
-        const std::vector<int> order = orderById(setups);
-        SetupList sorted;
-        sorted.reserve(setups.size());
-        for (int i : order)
-            sorted.append(setups.at(i));
-        setups = std::move(sorted);
-        return;
-    }
+    if (!rows_)
+        return base_;
+    SetupList out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(at(i));
+    return out;
+}
+
+SetupRows SetupRows::reordered(const std::vector<int> &order) const
+{
+    std::vector<int> rows;
+    rows.reserve(order.size());
+    for (int i : order)
+        rows.push_back(rows_ ? (*rows_)[size_t(i)] : i);
+    return SetupRows(base_, std::move(rows));
+}
+
+namespace {
+
+// Row positions ordered by isLocal ("installed") or isShared ("shared"), no first; each setup
+// asks the catalogue once. Empty for another order.
+template <typename Setups>
+std::vector<int> orderByAnswer(const Setups &setups, const QString &sortBy)
+{
     const bool installed = sortBy == QLatin1String("installed");
     if (!installed && sortBy != QLatin1String("shared"))
-        return;
-    // Each setup asks the catalogue once, not at every comparison.
-    std::vector<std::pair<bool, SetupPtr>> keyed;
-    keyed.reserve(size_t(setups.size()));
-    for (const SetupPtr &s : std::as_const(setups))
-        keyed.emplace_back(installed ? DataHandler::isLocal(*s) : DataHandler::isShared(*s), s);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (qsizetype i = 0; i < setups.size(); ++i)
-        setups[i] = std::move(keyed[size_t(i)].second);
+        return {};
+    std::vector<int> no, yes;
+    for (qsizetype i = 0; i < setups.size(); ++i) {
+        const Setup &s = *setups.at(i);
+        (installed ? DataHandler::isLocal(s) : DataHandler::isShared(s)) ? yes.push_back(int(i))
+                                                                         : no.push_back(int(i));
+    }
+    no.insert(no.end(), yes.begin(), yes.end());
+    return no;
+}
+
+} // namespace
+
+void SetupFilter::sort(SetupRows &setups, const QString &sortBy)
+{
+    if (sortBy == QLatin1String("name"))
+        setups = setups.reordered(orderById(setups));
+    else if (sortBy == QLatin1String("installed") || sortBy == QLatin1String("shared"))
+        setups = setups.reordered(orderByAnswer(setups, sortBy));
+}
+
+void SetupFilter::sort(SetupList &setups, const QString &sortBy)
+{
+    SetupRows rows(setups);
+    sort(rows, sortBy);
+    setups = rows.toList();
 }

@@ -8,7 +8,34 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
+
+// Setups in an order: every setup of a list, or chosen rows of it, without copying the
+// setups themselves (a list of thousands is chosen from again at every keystroke).
+class SetupRows {
+public:
+    SetupRows() = default;
+    SetupRows(SetupList list) : base_(std::move(list)) {}
+    SetupRows(SetupList base, std::vector<int> rows)
+        : base_(std::move(base)), rows_(std::make_shared<const std::vector<int>>(std::move(rows)))
+    {
+    }
+
+    qsizetype size() const { return rows_ ? qsizetype(rows_->size()) : base_.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const SetupPtr &at(qsizetype i) const
+    {
+        return rows_ ? base_.at((*rows_)[size_t(i)]) : base_.at(i);
+    }
+    SetupList toList() const;
+    // The same setups in another order: `order` gives, for each new row, its row here.
+    SetupRows reordered(const std::vector<int> &order) const;
+
+private:
+    SetupList base_;
+    std::shared_ptr<const std::vector<int>> rows_; // absent: every setup of base_
+};
 
 class SetupFilter {
 public:
@@ -20,7 +47,7 @@ public:
     // name contains `carFilter` and whose track contains `trackFilter` ("any": no filter),
     // sorted by `sortBy` as sort() does. Every test is a substring test on the exact
     // characters.
-    SetupList filter(const SetupList &all, const QString &searchText, const QString &carFilter,
+    SetupRows filter(const SetupList &all, const QString &searchText, const QString &carFilter,
                      const QString &trackFilter, const QString &sortBy);
 
     // Forgets what was kept (the records' user names may have changed since).
@@ -34,6 +61,7 @@ public:
     // "name" by id, comparing code unit by code unit. Setups with equal keys keep their
     // order.
     static void sort(SetupList &setups, const QString &sortBy);
+    static void sort(SetupRows &setups, const QString &sortBy);
 
 private:
     void follow(const SetupList &all);

@@ -19,7 +19,7 @@ SetupListView::SetupListView(Delegate delegate, QWidget *parent)
     viewport()->setAutoFillBackground(true);
 }
 
-void SetupListView::setSetups(SetupList setups)
+void SetupListView::setSetups(SetupRows setups)
 {
     setups_ = std::move(setups);
     updateScrollBar();
@@ -84,7 +84,7 @@ SetupCard *SetupListView::takeFreeCard()
     if (!free_.isEmpty())
         return free_.takeLast();
     QWidget *trailing = delegate_.makeTrailing ? delegate_.makeTrailing() : nullptr;
-    auto *card = new SetupCard(setups_.first(), trailing, false, viewport());
+    auto *card = new SetupCard(setups_.at(0), trailing, false, viewport());
     cards_.append(card);
     return card;
 }
@@ -102,7 +102,7 @@ void SetupListView::layoutRows(Rebind rebind)
     QStringList keys;
     QSet<QString> onScreen;
     for (int row = first; row <= last; ++row) {
-        QString key = setups_[row]->id;
+        QString key = setups_.at(row)->id;
         if (onScreen.contains(key))
             key += QChar(1) + QString::number(row);
         onScreen.insert(key);
@@ -122,7 +122,7 @@ void SetupListView::layoutRows(Rebind rebind)
     QHash<QString, SetupCard *> placed;
     placed.reserve(keys.size());
     for (int row = first; row <= last; ++row) {
-        const SetupPtr &setup = setups_[row];
+        const SetupPtr &setup = setups_.at(row);
         const QString &key = keys[row - first];
         SetupCard *card = bound_.take(key);
         const bool same = card != nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "domain/setup.h"
+#include "logic/setup_filter.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -30,8 +31,8 @@ public:
     explicit SetupListView(Delegate delegate, QWidget *parent = nullptr);
 
     // Shows `setups` in their order. The scroll position is kept where it can be.
-    void setSetups(SetupList setups);
-    const SetupList &setups() const { return setups_; }
+    void setSetups(SetupRows setups);
+    const SetupRows &setups() const { return setups_; }
     // Draws the rows on screen again from their setups (the catalogue changed).
     void refresh();
 
@@ -57,7 +58,7 @@ private:
     SetupCard *takeFreeCard();
 
     Delegate delegate_;
-    SetupList setups_;
+    SetupRows setups_;
     QList<SetupCard *> cards_;          // every card made
     QHash<QString, SetupCard *> bound_; // the cards on screen, by the id of their setup
     QList<SetupCard *> free_;           // cards waiting for reuse, hidden

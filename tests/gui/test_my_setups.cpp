@@ -243,7 +243,7 @@ private slots:
         names.sort();
         QTEST(names, "shown");
         // The list shows the same setups.
-        QCOMPARE(view->list()->setups(), view->shownSetups());
+        QCOMPARE(view->list()->setups().toList(), view->shownSetups());
     }
 
     void filterMenusAndPreferredCar_data()

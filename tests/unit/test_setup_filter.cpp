@@ -81,7 +81,7 @@ private slots:
         // Twice: the second run works from what the first kept.
         for (int run = 0; run < 2; ++run) {
             QStringList names;
-            for (const auto &s : filter.filter(all, search, car, track, "name"))
+            for (const auto &s : filter.filter(all, search, car, track, "name").toList())
                 names << s->name.section('.', 0, 0);
             QTEST(names, "shown");
         }
@@ -91,26 +91,28 @@ private slots:
     {
         SetupList all{setup("qq", "bmw", "spa", "2"), setup("rr", "bmw", "spa", "1")};
         SetupFilter filter;
-        QCOMPARE(namesOf(filter.filter(all, "qq", "any", "any", "name")), QStringList({"qq"}));
+        QCOMPARE(namesOf(filter.filter(all, "qq", "any", "any", "name").toList()),
+                 QStringList({"qq"}));
         all.append(setup("qqq", "bmw", "spa", "0"));
-        QCOMPARE(namesOf(filter.filter(all, "qq", "any", "any", "name")),
+        QCOMPARE(namesOf(filter.filter(all, "qq", "any", "any", "name").toList()),
                  QStringList({"qqq", "qq"}));
-        QCOMPARE(namesOf(filter.filter(all, "", "any", "any", "name")),
+        QCOMPARE(namesOf(filter.filter(all, "", "any", "any", "name").toList()),
                  QStringList({"qqq", "rr", "qq"}));
         // Beyond ASCII the parts are lower-cased as QString does it.
         all.append(setup("Ärger Ölwechsel", "bmw", "spa", "3"));
-        QCOMPARE(namesOf(filter.filter(all, "ärger öl", "any", "any", "name")),
+        QCOMPARE(namesOf(filter.filter(all, "ärger öl", "any", "any", "name").toList()),
                  QStringList({"Ärger Ölwechsel"}));
         // Search texts built ahead, in steps, give the same answers.
         SetupFilter ahead;
         QVERIFY(ahead.prepare(all, 2));
         QVERIFY(!ahead.prepare(all, 10));
-        QCOMPARE(namesOf(ahead.filter(all, "qq", "any", "any", "name")),
+        QCOMPARE(namesOf(ahead.filter(all, "qq", "any", "any", "name").toList()),
                  QStringList({"qqq", "qq"}));
         // A user name given later is found once the filter forgets.
         all[1]->username = "carl";
         filter.forget();
-        QCOMPARE(namesOf(filter.filter(all, "carl", "any", "any", "name")), QStringList({"rr"}));
+        QCOMPARE(namesOf(filter.filter(all, "carl", "any", "any", "name").toList()),
+                 QStringList({"rr"}));
     }
 };
 

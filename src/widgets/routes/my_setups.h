@@ -30,7 +30,7 @@ public:
     explicit MySetupView(QWidget *parent = nullptr);
 
     // The page's state.
-    const SetupList &shownSetups() const { return shownSetups_; }
+    SetupList shownSetups() const { return shownSetups_.toList(); }
     const QString &searchText() const { return searchText_; }
     const QString &carFilter() const { return carFilter_; }
     const QString &trackFilter() const { return trackFilter_; }
@@ -97,7 +97,7 @@ private:
     void showMessage(const QString &text);
 
     SetupFilter filter_;
-    SetupList shownSetups_;
+    SetupRows shownSetups_;
     QString shownSortedBy_; // the order shownSetups_ is in
     QString searchText_;
     QString carFilter_ = SetupFilter::kAny;
