@@ -69,10 +69,12 @@ int measure(const QString &home, const QString &url, int runs)
         page->repaint();
         return page;
     };
-    // Memory from before the first page: the page with the caches its first drawing fills.
+    // Memory from before the first page to the page settled (its search texts built), with
+    // the caches its first drawing fills.
     const double rssBefore = bench::currentRssMb();
     openOnce();
-    QCoreApplication::processEvents();
+    QTest::qWait(500);
+    const double rssOpen = bench::currentRssMb();
     nav.close();
     QCoreApplication::processEvents();
     std::vector<double> open;
@@ -95,7 +97,6 @@ int measure(const QString &home, const QString &url, int runs)
 
     auto *page = qobject_cast<MySetupView *>(openOnce());
     QCoreApplication::processEvents();
-    const double rssOpen = bench::currentRssMb();
 
     // One keystroke: a letter typed, then taken back; each to its repaint. The page builds
     // its search texts while idle; the first keystroke, half a second after the page opened,
@@ -252,13 +253,14 @@ int main(int argc, char **argv)
         bench::figure("mysetups " + n + " keystroke: showing ms", figures->value("show_ms"));
         bench::figure("mysetups " + n + " scroll ms per row", figures->value("scroll_row_ms"), 3);
         bench::figure("mysetups " + n + " page MB", figures->value("page_mb"), 1);
-        bench::figure("mysetups " + n + " page MB after scrolling", figures->value("scrolled_mb"),
-                      1);
+        bench::figure("mysetups " + n + " MB after all of it", figures->value("scrolled_mb"), 1);
         std::fflush(stdout);
     }
     bench::figure("mysetups open 10k/100", sizes[10000]["open_ms"] / sizes[100]["open_ms"]);
     bench::figure("mysetups keystroke 20k/10k",
                   sizes[20000]["keystroke_ms"] / sizes[10000]["keystroke_ms"]);
     bench::figure("mysetups keystroke 20k ms", sizes[20000]["keystroke_ms"]);
+    bench::figure("mysetups page MB 20k beyond 100",
+                  sizes[20000]["page_mb"] - sizes[100]["page_mb"], 1);
     return 0;
 }
