@@ -8,6 +8,7 @@
 #include "widgets/routes/friends_view.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/motec.h"
+#include "widgets/routes/my_setups.h"
 #include "widgets/routes/placeholder_view.h"
 #include "widgets/routes/settings.h"
 #include "widgets/theme.h"
@@ -48,9 +49,8 @@ void MyApp::addRoutes(Navigator &nav)
     nav.addRoute(QStringLiteral("/createAccount"), [] { return new CreateAccountView; });
     nav.addRoute(QStringLiteral("/settings"), [] { return new SettingsView(true, false); });
     nav.addRoute(QStringLiteral("/friends"), [] { return new FriendsView; });
+    nav.addRoute(QStringLiteral("/mysetups"), [] { return new MySetupView; });
     // Pages that later work fills in: for now the navigation bar over an empty body.
-    nav.addRoute(QStringLiteral("/mysetups"),
-                 [] { return new PlaceholderView(VP::MySetups, QStringLiteral("/mysetups")); });
     nav.addRoute(QStringLiteral("/onlinesetups"), [] {
         return new PlaceholderView(VP::OnlineSetups, QStringLiteral("/onlinesetups"));
     });

@@ -32,16 +32,25 @@
 #include "widgets/routes/examine_setup.h"
 #include "widgets/routes/login.h"
 #include "widgets/routes/motec.h"
+#include "widgets/routes/my_setups.h"
+#include "widgets/setup_list.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,6 +412,56 @@ void shootExamineAndCompare(MyApp &window, Navigator *nav)
                     .id = QStringLiteral("notes")});
     nav->open(QStringLiteral("/examineSetup"));
     shoot(&window, QStringLiteral("29-examine-not-a-setup"));
+}
+
+// My Setups filtered, sorted by "Shared", with the drop hint and with the import dialog.
+void mySetups(QWidget &window, Navigator *nav)
+{
+    auto *page = qobject_cast<MySetupView *>(nav->topPage());
+    if (!page) {
+        fail(QStringLiteral("My Setups is not on top"));
+        return;
+    }
+    const SetupList all = DataHandler::allSetups();
+    if (!all.isEmpty()) {
+        const QString car = all.first()->getCarString();
+        const int index = page->carMenu()->findData(car);
+        if (index >= 0) {
+            page->carMenu()->setCurrentIndex(index);
+            emit page->carMenu()->activated(index);
+        }
+        page->searchField()->setText(QStringLiteral("json"));
+    }
+    shoot(&window, QStringLiteral("30-mysetups-filtered"));
+    page->searchField()->clear();
+    page->carMenu()->setCurrentIndex(0);
+    emit page->carMenu()->activated(0);
+    page->pickSort(QStringLiteral("shared"));
+    // The shared setups come last.
+    page->list()->verticalScrollBar()->setValue(page->list()->verticalScrollBar()->maximum());
+    shoot(&window, QStringLiteral("31-mysetups-sorted-shared"));
+    page->pickSort(QStringLiteral("name"));
+
+    QTemporaryDir desk;
+    const QString file = desk.filePath(QStringLiteral("my fast setup.json"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(all.isEmpty() ? QByteArray("{\"carName\": \"bmw_m4_gt3\"}")
+                                : all.first()->content.toUtf8());
+    out.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint centre = page->body()->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(page->body(), &enter);
+    settle(400);
+    shoot(&window, QStringLiteral("32-mysetups-drop-hint"));
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(page->body(), &drop);
+    settle(400);
+    if (nav->dialogs().isEmpty())
+        fail(QStringLiteral("no import dialog after a drop"));
+    shoot(&window, QStringLiteral("33-mysetups-import"));
     nav->close();
 }
 
@@ -524,6 +583,7 @@ int main(int argc, char **argv)
     gallery->show();
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
+    mySetups(window, nav);
     nav->close();
 
     shootExamineAndCompare(window, nav);

@@ -99,6 +99,17 @@ private slots:
         QCOMPARE(s.text(), QString("B"));
     }
 
+    void reusedTileTakesItsNewLookAtOnce()
+    {
+        // A list that gives a tile another row's state shows it without an animation.
+        Switcher s({.text = "LOCAL", .selected = false, .icon = "cloud_off", .color = kRed});
+        s.show();
+        s.setParams({.text = "SAVED", .selected = true, .icon = "cloud", .color = kGreen}, false);
+        QVERIFY(!s.isAnimating());
+        QCOMPARE(s.decoration(), Switcher::decorationFor(s.params()));
+        QCOMPARE(s.iconColor(), kGreen);
+    }
+
     void labelAndIconAlone()
     {
         Switcher iconOnly({.text = "", .selected = true, .icon = "download", .color = kGreen});

@@ -61,6 +61,18 @@ SetupCard::SetupCard(SetupPtr setup, QWidget *trailing, bool highlighted, QWidge
     });
 }
 
+void SetupCard::setSetup(SetupPtr setup, bool highlighted)
+{
+    if (setup != setup_) {
+        setup_ = std::move(setup);
+        name_->setText(setup_->getHumanName());
+        car_->setText(setup_->getHumanCar());
+        track_->setText(setup_->getHumanTrack());
+    }
+    highlighted_ = highlighted;
+    update();
+}
+
 void SetupCard::examine()
 {
     UiState::current().setupToExamine = setup_;

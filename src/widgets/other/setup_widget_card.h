@@ -16,6 +16,8 @@ public:
               QWidget *parent = nullptr);
 
     const SetupPtr &setup() const { return setup_; }
+    // Shows another setup in this card (lists reuse their cards while scrolling).
+    void setSetup(SetupPtr setup, bool highlighted);
     QWidget *trailing() const { return trailing_; }
     bool isHighlighted() const { return highlighted_; }
     QToolButton *examineButton() const { return examine_; }

@@ -35,8 +35,19 @@ Switcher::Decoration Switcher::decorationFor(const Params &p)
     return {p.unselectedColor.value_or(p.color), Qt::black, QPointF(2, 2), 3};
 }
 
-void Switcher::setParams(Params params)
+void Switcher::setParams(Params params, bool animate)
 {
+    if (!animate) {
+        decorationAnimation_.stop();
+        iconFade_.stop();
+        ripple_.stop();
+        params_ = std::move(params);
+        from_ = decorationFor(params_);
+        setAccessibleName(params_.text);
+        updateGeometry();
+        update();
+        return;
+    }
     const bool stateChanged = params.selected != params_.selected;
     const QString previousIcon = params_.icon;
     const QColor previousIconColor = iconColor();

@@ -35,8 +35,9 @@ public:
 
     explicit Switcher(Params params, QWidget *parent = nullptr);
 
-    // Draws the tile with new parameters, animating the change of its look.
-    void setParams(Params params);
+    // Draws the tile with new parameters, animating the change of its look unless
+    // `animate` is false (a list reusing the tile for another row).
+    void setParams(Params params, bool animate = true);
     const Params &params() const { return params_; }
     QString text() const { return params_.text; }
     bool isSelected() const { return params_.selected; }

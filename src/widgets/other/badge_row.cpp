@@ -1,0 +1,51 @@
+#include "badge_row.h"
+
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+
+BadgeRow::BadgeRow(QWidget *parent) : QWidget(parent)
+{
+    setFixedWidth(kWidth);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < 3; ++i) {
+        auto *slot = new QWidget;
+        stacks_[i] = new QStackedLayout(slot);
+        stacks_[i]->addWidget(new QWidget); // empty
+        tiles_[i] = new Switcher({});
+        stacks_[i]->addWidget(tiles_[i]);
+        sharedBy_[i] = new QLabel;
+        sharedBy_[i]->setTextFormat(Qt::PlainText);
+        sharedBy_[i]->setAlignment(Qt::AlignCenter);
+        sharedBy_[i]->setFont(Theme::font(Switcher::kTextScale));
+        sharedBy_[i]->setWordWrap(true);
+        stacks_[i]->addWidget(sharedBy_[i]);
+        row->addWidget(slot, 1);
+    }
+}
+
+void BadgeRow::setSlots(std::array<Slot, 3> cells, bool animate)
+{
+    for (int i = 0; i < 3; ++i) {
+        Slot &slot = cells[i];
+        const bool wasTile = kinds_[i] == Slot::Kind::Tile;
+        kinds_[i] = slot.kind;
+        switch (slot.kind) {
+        case Slot::Kind::Empty:
+            stacks_[i]->setCurrentIndex(0);
+            break;
+        case Slot::Kind::Tile:
+            tiles_[i]->setParams(std::move(slot.tile), animate && wasTile);
+            stacks_[i]->setCurrentIndex(1);
+            break;
+        case Slot::Kind::SharedBy:
+            sharedBy_[i]->setText(QStringLiteral("Shared by\n") + slot.user);
+            stacks_[i]->setCurrentIndex(2);
+            break;
+        }
+    }
+}

@@ -1,0 +1,28 @@
+// The dialog of a dropped setup file: the file's name, the car it is for with its icon, and
+// the known tracks to choose from. Tapping a track chooses it and closes the dialog.
+#pragma once
+
+#include <QWidget>
+
+class QAbstractButton;
+
+class SetupImportDialog : public QWidget {
+    Q_OBJECT
+public:
+    SetupImportDialog(const QString &fileName, const QString &car, QWidget *parent = nullptr);
+
+    // The track entries, in the order of the known tracks.
+    QList<QAbstractButton *> trackEntries() const { return entries_; }
+    // Whether the car's picture comes from the service (else the placeholder icon shows).
+    bool hasCarPicture() const { return hasCarPicture_; }
+
+    static constexpr int kWidth = 650;
+    static constexpr int kHeight = 700;
+
+signals:
+    void trackChosen(const QString &track);
+
+private:
+    QList<QAbstractButton *> entries_;
+    bool hasCarPicture_ = false;
+};

@@ -1,0 +1,225 @@
+// Dropping a setup file onto My Setups: the drop hint, the lock of one second, the import
+// dialog and the copy into the Setups folder, and the files that are not imported.
+#include "my_setups_fixture.h"
+
+#include "log_capture.h"
+#include "widgets/modal_layer.h"
+#include "widgets/other/setup_import_dialog.h"
+
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mysetups;
+
+namespace {
+
+struct Drag {
+    QMimeData mime;
+    explicit Drag(const QStringList &files)
+    {
+        QList<QUrl> urls;
+        for (const QString &file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime.setUrls(urls);
+    }
+};
+
+void enter(QWidget *target, Drag &drag)
+{
+    QDragEnterEvent event(target->rect().center(), Qt::CopyAction, &drag.mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void drop(QWidget *target, Drag &drag)
+{
+    enter(target, drag);
+    QDropEvent event(QPointF(target->rect().center()), Qt::CopyAction, &drag.mime, Qt::LeftButton,
+                     {});
+    QCoreApplication::sendEvent(target, &event);
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+SetupImportDialog *importDialog(Navigator *nav)
+{
+    for (QWidget *w : nav->dialogs())
+        if (auto *d = qobject_cast<SetupImportDialog *>(w))
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMySetupsImport : public QObject {
+    Q_OBJECT
+private slots:
+    void dropHintCrossFades()
+    {
+        Fixture f;
+        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.load();
+        MySetupView *view = f.open();
+        QVERIFY(!view->dropHint()->isVisible());
+        Drag drag({f.home.path() + "/x.json"});
+        enter(view->body(), drag);
+        QVERIFY(view->dropHover());
+        QVERIFY(view->isFading());
+        QTRY_VERIFY(!view->isFading());
+        QVERIFY(view->dropHint()->isVisible());
+        QVERIFY(!view->list()->isVisible());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view->body(), &leave);
+        QVERIFY(!view->dropHover());
+        QTRY_VERIFY(!view->isFading());
+        QVERIFY(view->list()->isVisible());
+        QVERIFY(!view->dropHint()->isVisible());
+    }
+
+    void dropImportsIntoTheChosenTrack()
+    {
+        Fixture f;
+        signUp(QStringLiteral("alice"));
+        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.writeSetup("audi_r8_lms", "spa", "b.json");
+        f.load();
+        MySetupView *view = f.open();
+        QTest::keyClicks(view->searchField(), "a.json");
+        QTemporaryDir desk;
+        const QByteArray bytes = content("porsche_992_gt3_r").toUtf8();
+        const QString file = writeFile(desk, "fast.json", bytes);
+        const QString second = writeFile(desk, "second.json", bytes);
+        LogCapture log;
+
+        Drag drag({file, second});
+        drop(view->body(), drag);
+        QVERIFY(!view->dropHover());
+        QVERIFY(view->importBusy());
+        SetupImportDialog *dialog = importDialog(f.nav());
+        QVERIFY(dialog);
+        QVERIFY(log.has("reading setup details..."));
+        QVERIFY(log.has("Car: porsche_992_gt3_r, selecting track..."));
+        QCOMPARE(dialog->size(), QSize(650, 700));
+        // The known tracks, in their order; the car has no known picture here.
+        QStringList tracks;
+        for (QAbstractButton *entry : dialog->trackEntries())
+            tracks << entry->text();
+        QCOMPARE(tracks, AppState::current().catalogue.tracknames.keys);
+        QVERIFY(!dialog->hasCarPicture());
+
+        // A second drop within the second is ignored; after it, a drop is read again.
+        drop(view->body(), drag);
+        QCOMPARE(f.nav()->dialogs().size(), 1);
+        QTRY_VERIFY(!view->importBusy());
+
+        gui::click(dialog->trackEntries()[tracks.indexOf("spa")]);
+        const QString target = f.home.setupsFolder() + "/porsche_992_gt3_r/spa/fast.json";
+        QTRY_VERIFY(f.view() && f.view() != view);
+        QCOMPARE(readFile(target), bytes);
+        QVERIFY(!QFile::exists(f.home.setupsFolder() + "/porsche_992_gt3_r/spa/second.json"));
+        // A fresh page that lists the imported setup.
+        MySetupView *fresh = f.view();
+        QCOMPARE(fresh->searchText(), QString());
+        QCOMPARE(f.nav()->routeNames(), QStringList({"/mysetups"}));
+        QVERIFY(shownNames(fresh).contains("fast.json"));
+    }
+
+    void closingTheDialogImportsNothing()
+    {
+        Fixture f;
+        signUp(QStringLiteral("alice")); // the car icons come with the session
+        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.load();
+        MySetupView *view = f.open();
+        QTemporaryDir desk;
+        Drag drag({writeFile(desk, "fast.json", content("bmw_m4_gt3").toUtf8())});
+        drop(view->body(), drag);
+        SetupImportDialog *dialog = importDialog(f.nav());
+        QVERIFY(dialog);
+        // A car the catalogue has a picture for shows it.
+        QVERIFY(dialog->hasCarPicture());
+        gui::tapOutsideDialog(f.nav());
+        QTest::qWait(200);
+        QCOMPARE(f.view(), view);
+        QCOMPARE(view->importTrack(), QString());
+        QVERIFY(!QFile::exists(f.home.setupsFolder() + "/bmw_m4_gt3/monza/fast.json"));
+    }
+
+    void filesThatAreNotImported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not json") << "notes.json" << QByteArray("hello")
+                                  << "notes.json is not a setup file";
+        QTest::newRow("json without a car") << "nocar.json" << QByteArray("{\"basicSetup\": {}}")
+                                            << "nocar.json is not a setup file";
+        QTest::newRow("car is not a text")
+            << "num.json" << QByteArray("{\"carName\": 5}") << "num.json is not a setup file";
+        QTest::newRow("car climbs out of the folder")
+            << "evil.json" << QByteArray("{\"carName\": \"../../evil\"}")
+            << "evil.json is not a setup file";
+        QTest::newRow("truncated json")
+            << "cut.json" << QByteArray("{\"carName\": \"bmw_m4_gt3\", \"a\": [1, 2")
+            << "cut.json is not a setup file";
+    }
+    void filesThatAreNotImported()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        Fixture f;
+        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.load();
+        MySetupView *view = f.open();
+        QTemporaryDir desk;
+        Drag drag({writeFile(desk, name, bytes)});
+        drop(view->body(), drag);
+        QVERIFY(f.nav()->dialogs().isEmpty());
+        QTEST(snackText(f.nav()), "message");
+        QVERIFY(view->importBusy());
+        QTRY_VERIFY(!view->importBusy());
+        QCOMPARE(QDir(f.home.setupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList({"bmw_m4_gt3"}));
+    }
+
+    void aTakenNameIsNotReplaced()
+    {
+        Fixture f;
+        const QString existing = f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.load();
+        MySetupView *view = f.open();
+        const QByteArray before = readFile(existing);
+        QTemporaryDir desk;
+        Drag drag({writeFile(desk, "a.json", content("bmw_m4_gt3", 99).toUtf8())});
+        drop(view->body(), drag);
+        SetupImportDialog *dialog = importDialog(f.nav());
+        QVERIFY(dialog);
+        for (QAbstractButton *entry : dialog->trackEntries())
+            if (entry->text() == "monza")
+                gui::click(entry);
+        QTRY_COMPARE(snackText(f.nav()), QString("a.json is already there; nothing was imported"));
+        QCOMPARE(readFile(existing), before);
+        // The page is renewed all the same.
+        QTRY_VERIFY(f.view() && f.view() != view);
+    }
+};
+
+QTEST_MAIN(TestMySetupsImport)
+#include "test_my_setups_import.moc"

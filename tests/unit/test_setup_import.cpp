@@ -1,0 +1,113 @@
+// Reading a dropped setup file and copying it into the Setups folder: what is refused, what
+// is created, and that no existing file is ever replaced.
+#include "logic/local_manager.h"
+#include "logic/setup_import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+} // namespace
+
+class TestSetupImport : public QObject {
+    Q_OBJECT
+private slots:
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("car"); // empty: refused
+        QTest::newRow("setup") << QByteArray("{\"carName\": \"bmw_m4_gt3\", \"x\": 1}")
+                               << "bmw_m4_gt3";
+        QTest::newRow("car not first")
+            << QByteArray("{\"a\": {}, \"carName\": \"audi\"}") << "audi";
+        QTest::newRow("not json") << QByteArray("carName") << "";
+        QTest::newRow("trailing garbage") << QByteArray("{\"carName\": \"a\"} x") << "";
+        QTest::newRow("array") << QByteArray("[{\"carName\": \"a\"}]") << "";
+        QTest::newRow("car a number") << QByteArray("{\"carName\": 1}") << "";
+        QTest::newRow("empty car") << QByteArray("{\"carName\": \"\"}") << "";
+        QTest::newRow("car with a slash") << QByteArray("{\"carName\": \"a/b\"}") << "";
+        QTest::newRow("car climbing") << QByteArray("{\"carName\": \"..\"}") << "";
+        QTest::newRow("car with a backslash") << QByteArray("{\"carName\": \"a\\\\b\"}") << "";
+        QTest::newRow("device name") << QByteArray("{\"carName\": \"CON\"}") << "";
+        QTest::newRow("not utf-8") << QByteArray("{\"carName\": \"\xff\"}") << "";
+        QTest::newRow("too large") << QByteArray("{\"carName\": \"a\", \"p\": \"") +
+                                          QByteArray(LocalManager::kMaxSetupBytes, 'x') + "\"}"
+                                   << "";
+    }
+    void reading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, car);
+        QTemporaryDir dir;
+        const QString path = write(dir, "dropped.json", bytes);
+        const SetupImport::Read result = SetupImport::read(path);
+        QCOMPARE(result.setup.has_value(), !car.isEmpty());
+        if (car.isEmpty()) {
+            QVERIFY(!result.problem.isEmpty());
+            return;
+        }
+        QCOMPARE(result.setup->car, car);
+        QCOMPARE(result.setup->fileName, QString("dropped.json"));
+        QCOMPARE(result.setup->bytes, bytes);
+    }
+
+    void missingFileAndFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!SetupImport::read(dir.filePath("none.json")).setup);
+        QVERIFY(!SetupImport::read(dir.path()).setup);
+    }
+
+    void copying()
+    {
+        QTemporaryDir dir;
+        const QString setups = dir.filePath("Setups");
+        QVERIFY(QDir().mkpath(setups));
+        const SetupImport::Dropped dropped{"x", "fast.json", "bmw_m4_gt3", "{\"carName\": 1}"};
+        const QString target = setups + "/bmw_m4_gt3/monza/fast.json";
+
+        // Missing car and track folders are made.
+        QString written;
+        QCOMPARE(SetupImport::copyInto(setups, dropped, "monza", &written),
+                 SetupImport::Outcome::Copied);
+        QCOMPARE(QDir::fromNativeSeparators(written), target);
+        QCOMPARE(read(target), dropped.bytes);
+
+        // The name is taken now: the file stays as it was.
+        SetupImport::Dropped other = dropped;
+        other.bytes = "{\"carName\": 2}";
+        QCOMPARE(SetupImport::copyInto(setups, other, "monza"), SetupImport::Outcome::NameTaken);
+        QCOMPARE(read(target), dropped.bytes);
+
+        // Names that are not plain write nothing anywhere.
+        QCOMPARE(SetupImport::copyInto(setups, dropped, "../monza"), SetupImport::Outcome::Unsafe);
+        other.fileName = "../../x.json";
+        QCOMPARE(SetupImport::copyInto(setups, other, "spa"), SetupImport::Outcome::Unsafe);
+        QVERIFY(!QFile::exists(setups + "/bmw_m4_gt3/spa"));
+
+        // Without a Setups folder nothing is made.
+        QCOMPARE(SetupImport::copyInto(dir.filePath("gone"), dropped, "spa"),
+                 SetupImport::Outcome::Failed);
+        QVERIFY(!QFile::exists(dir.filePath("gone")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupImport)
+#include "test_setup_import.moc"
