@@ -37,7 +37,10 @@ QPixmap ImageCache::pixmap(const IconView &view)
     case IconView::Kind::Network:
         if (auto it = images_.constFind(view.source); it != images_.cend())
             return *it;
-        if (!failed_.contains(view.source) && !loading_.contains(view.source))
+        // A picture postponed while the service is away is asked for again once it is back,
+        // not at every drawing (a drawing that follows each answer would never end).
+        if (!failed_.contains(view.source) && !loading_.contains(view.source) &&
+            !postponed_.contains(view.source))
             load(view.source);
         return {};
     }

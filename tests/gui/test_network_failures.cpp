@@ -171,6 +171,24 @@ private slots:
         QTRY_COMPARE(server.requests().size(), 1);
         QTest::qWait(300); // the reply arrives after its cache has gone
     }
+
+    void aViewDrawingAtEachAnswerStopsWhenTheProgramStateGoes()
+    {
+        TestHttpServer server([](const auto &) { return Reply::slow(1000, "x"); });
+        auto home = std::make_unique<TempHome>();
+        ImageCache cache;
+        const IconView icon = IconView::network(server.url() + "/a.png");
+        int draws = 0;
+        connect(&cache, &ImageCache::finished, &cache, [&] {
+            if (++draws < 100)
+                cache.pixmap(icon);
+        });
+        cache.pixmap(icon);
+        QTRY_COMPARE(server.requests().size(), 1);
+        home.reset(); // ends the download under way, unanswered
+        QCOMPARE(draws, 1);
+        QTest::qWait(1100);
+    }
 };
 
 QTEST_MAIN(TestNetworkFailures)
