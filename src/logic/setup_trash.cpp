@@ -107,6 +107,26 @@ std::optional<QString> toTrash(const QString &path, QString *why)
     return std::nullopt;
 }
 
+// A whole copy of the file at `path` in the kept folder; its path, or empty with `error`.
+std::optional<QString> copyToKeptFolder(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QString copy = keptPlaceFor(path);
+    *error = writeWholeFile(copy, bytes);
+    if (!error->isEmpty())
+        return std::nullopt;
+    return copy;
+}
+
 // Where a new file is written before it takes the target's place: the program's own folder,
 // unless that lies on another volume than the Setups folder (a rename cannot cross
 // volumes); then a folder beside the Setups folder. Never inside the Setups tree.
@@ -144,43 +164,47 @@ QString keptFolder()
 
 std::optional<KeptSetup> putAway(const QString &path, QString *error)
 {
+    // A whole copy first: where a trash deletes for good instead of keeping the file (a
+    // drive without a Recycle Bin), or where there is no trash, the copy stands in.
+    const auto copy = copyToKeptFolder(path, error);
+    if (!copy)
+        return std::nullopt;
     QString why;
-    if (const auto inTrash = toTrash(path, &why))
-        return KeptSetup{.original = path, .keptAt = *inTrash, .inTrash = true};
-    const QString kept = keptPlaceFor(path);
+    if (const auto inTrash = toTrash(path, &why)) {
+        if (QFileInfo::exists(*inTrash)) {
+            QFile::remove(*copy);
+            return KeptSetup{.original = path, .keptAt = *inTrash, .inTrash = true};
+        }
+        dlog(QStringLiteral("the trash did not keep %1, kept it in %2")
+                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(*copy)));
+        return KeptSetup{.original = path, .keptAt = *copy, .inTrash = false};
+    }
     QFile file(path);
-    if (!file.rename(kept)) {
+    if (!file.remove()) {
         *error = file.errorString();
+        QFile::remove(*copy);
         return std::nullopt;
     }
     dlog(QStringLiteral("no trash for %1 (%2), kept it in %3")
-             .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(kept)));
-    return KeptSetup{.original = path, .keptAt = kept, .inTrash = false};
+             .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(*copy)));
+    return KeptSetup{.original = path, .keptAt = *copy, .inTrash = false};
 }
 
 std::optional<KeptSetup> keepCopy(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    file.close();
-    const QString kept = keptPlaceFor(path);
-    *error = writeWholeFile(kept, bytes);
-    if (!error->isEmpty())
+    const auto copy = copyToKeptFolder(path, error);
+    if (!copy)
         return std::nullopt;
     QString why;
-    if (const auto inTrash = toTrash(kept, &why))
+    if (const auto inTrash = toTrash(*copy, &why); inTrash && QFileInfo::exists(*inTrash))
         return KeptSetup{.original = path, .keptAt = *inTrash, .inTrash = true};
-    dlog(QStringLiteral("no trash for %1 (%2), kept it in %3")
-             .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(kept)));
-    return KeptSetup{.original = path, .keptAt = kept, .inTrash = false};
+    if (QFileInfo::exists(*copy)) {
+        dlog(QStringLiteral("no trash for %1 (%2), kept it in %3")
+                 .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(*copy)));
+        return KeptSetup{.original = path, .keptAt = *copy, .inTrash = false};
+    }
+    *error = QStringLiteral("the trash did not keep the copy");
+    return std::nullopt;
 }
 
 void dropCopy(const KeptSetup &copy)

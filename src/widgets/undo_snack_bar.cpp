@@ -13,17 +13,6 @@ namespace UndoSnackBar {
 
 namespace {
 
-QLabel *messageLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("message"));
-    label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::kText);
-    label->setPalette(p);
-    return label;
-}
-
 QCoro::Task<void> undo(QPointer<Navigator> navigator, KeptSetup kept, QString name,
                        std::function<void()> reload)
 {
@@ -51,7 +40,7 @@ void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallRe
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(messageLabel(QStringLiteral("%1 uninstalled").arg(name)));
+    layout->addWidget(ShortMessage::label(QStringLiteral("%1 uninstalled").arg(name)));
     layout->addStretch();
     auto *button = new QPushButton(QStringLiteral("Undo"));
     button->setObjectName(QStringLiteral("undo"));
@@ -87,7 +76,7 @@ void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult
                               ? QStringLiteral("in the trash")
                               : QStringLiteral("in the folder \"Uninstalled setups\"");
     auto *label =
-        messageLabel(QStringLiteral("%1 installed, your earlier %1 is %2").arg(name, where));
+        ShortMessage::label(QStringLiteral("%1 installed, your earlier %1 is %2").arg(name, where));
     label->setObjectName(QStringLiteral("earlierKept"));
     navigator->showSnackBar(label, Theme::kCard, kDuration);
 }
