@@ -1,13 +1,15 @@
 // Drills: a crash at a random moment of an install over an earlier file of the same name
 // must leave the whole earlier file or the whole new one, keep the earlier one recoverable
 // when it was replaced, and leave no partial file in the Setups tree (the game lists every
-// file there).
-// usage: bench_drills [TRIALS]                 runs the trials
-//        bench_drills child HOME NEWFILE       one install (the process the trials kill)
+// file there). The same for an uninstall: the file whole in place, or whole where it went.
+// usage: bench_drills [TRIALS]                       runs the trials
+//        bench_drills child MODE HOME NEWFILE       one install or uninstall (the process
+//                                                   the trials kill)
 #include "bench_support.h"
 #include "general/debug_log.h"
 #include "logic/app_state.h"
 #include "logic/local_manager.h"
+#include "logic/setup_trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,7 +66,8 @@ QProcessEnvironment childEnvironment(const QString &home)
     return env;
 }
 
-int child(const QString &home, const QString &newFile)
+// One install of NEWFILE's content over the target, or one uninstall's putting away of it.
+int child(const QString &mode, const QString &home, const QString &newFile)
 {
     bench::useHome(home);
     DebugLog::setStderrEnabled(false);
@@ -79,7 +82,13 @@ int child(const QString &home, const QString &newFile)
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    const bool ok = bool(QCoro::waitFor(LocalManager().installSetup(setup)));
+    bool ok = false;
+    if (mode == "install") {
+        ok = bool(QCoro::waitFor(LocalManager().installSetup(setup)));
+    } else {
+        QString error;
+        ok = SetupTrash::putAway(home + kSetups + kTarget, &error).has_value();
+    }
     std::printf("done %lld\n", qlonglong(t.nsecsElapsed() / 1000));
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -110,28 +119,22 @@ QStringList setupFiles(const QString &setups)
     return out;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Runs `trials` installs (or uninstalls) of Q.json over an earlier file, each killed at a
+// random moment; prints the figures; true when nothing was lost, torn or left behind.
+bool drill(const QString &mode, int trials)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("bench_drills");
-    const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == "child")
-        return child(args[2], args[3]);
-    const int trials = args.size() > 1 ? args[1].toInt() : 100;
-
+    const bool install = mode == "install";
     QTemporaryDir dir;
     const QString home = dir.path();
     const QString setups = home + kSetups;
     const QString target = setups + kTarget;
     const QString newFile = home + "/new.json";
-    // Runs one install; kills it `killAfterUs` after it began (none when negative). Returns
-    // the install's own time in microseconds as the child reports it, or -1.
+    // Runs one child; kills it `killAfterUs` after it began (none when negative). Returns the
+    // step's own time in microseconds as the child reports it, or -1.
     auto run = [&](qint64 killAfterUs, bool *killed) {
         QProcess p;
         p.setProcessEnvironment(childEnvironment(home));
-        p.start(QCoreApplication::applicationFilePath(), {"child", home, newFile});
+        p.start(QCoreApplication::applicationFilePath(), {"child", mode, home, newFile});
         while (p.waitForReadyRead(10000) && !p.canReadLine()) {
         }
         if (p.readLine() != "start\n") {
@@ -149,12 +152,12 @@ int main(int argc, char **argv)
             p.waitForFinished();
         }
         const QByteArray done = p.readAll().trimmed();
-        if (killed) // before the install had finished
+        if (killed) // before the step had finished
             *killed = !done.startsWith("done ");
         return done.startsWith("done ") ? done.mid(5).toDouble() : -1.0;
     };
 
-    // How long one install takes here: the kills land within 1.2 times that.
+    // How long one step takes here: the kills land within 1.2 times that.
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
         writeAll(target, content(-1 - i, 'o', 200000));
@@ -170,38 +173,57 @@ int main(int argc, char **argv)
         const QByteArray after = content(trial, 'n', 1000 + random->bounded(400000));
         if (!writeAll(target, before) || !writeAll(newFile, after)) {
             std::fprintf(stderr, "cannot write the trial's files\n");
-            return 1;
+            return false;
         }
         bool killed = false;
         run(qint64(random->bounded(spanUs)), &killed);
         killedWhileRunning += killed ? 1 : 0;
 
+        // Install: the earlier file whole, or the new one whole with the earlier one kept.
+        // Uninstall: the file whole where it was, or gone from there and kept whole.
+        const bool present = QFileInfo::exists(target);
         const QByteArray now = readAll(target);
-        if (now == before) {
+        if (present && now == before) {
             ++endedOld;
-        } else if (now == after && keptSomewhere(home, before)) {
+        } else if ((install ? present && now == after : !present) && keptSomewhere(home, before)) {
             ++endedNew;
         } else {
             ++lostOrTorn;
-            std::fprintf(stderr, "trial %d: the target holds %lld bytes, neither whole file\n",
-                         trial, qlonglong(now.size()));
+            std::fprintf(stderr, "%s trial %d: the target holds %lld bytes, not a whole file\n",
+                         qPrintable(mode), trial, qlonglong(now.size()));
         }
-        const QStringList files = setupFiles(setups);
-        if (files != QStringList{kTarget}) {
+        QStringList files = setupFiles(setups);
+        files.removeAll(kTarget);
+        if (!files.isEmpty()) {
             ++strays;
-            std::fprintf(stderr, "trial %d: the Setups tree holds %s\n", trial,
+            std::fprintf(stderr, "%s trial %d: the Setups tree holds %s\n", qPrintable(mode), trial,
                          qPrintable(files.join(", ")));
             for (const QString &f : files)
-                if (f != kTarget)
-                    QFile::remove(setups + f);
+                QFile::remove(setups + f);
         }
     }
-    bench::figure("install kill trials", trials, 0);
-    bench::figure("install killed while running", killedWhileRunning, 0);
-    bench::figure("install ended with the earlier file", endedOld, 0);
-    bench::figure("install ended with the new file, earlier one kept", endedNew, 0);
-    bench::figure("install lost or torn", lostOrTorn, 0);
-    bench::figure("install strays in the Setups tree", strays, 0);
-    bench::figure("install ms without a kill", bench::median(runs) / 1000.0, 2);
-    return lostOrTorn == 0 && strays == 0 ? 0 : 1;
+    const QString kept = install ? "new file" : "file uninstalled";
+    bench::figure(mode + " kill trials", trials, 0);
+    bench::figure(mode + " killed while running", killedWhileRunning, 0);
+    bench::figure(mode + " ended with the earlier file in place", endedOld, 0);
+    bench::figure(mode + " ended with the " + kept + ", earlier one kept", endedNew, 0);
+    bench::figure(mode + " lost or torn", lostOrTorn, 0);
+    bench::figure(mode + " strays in the Setups tree", strays, 0);
+    bench::figure(mode + " ms without a kill", bench::median(runs) / 1000.0, 2);
+    return lostOrTorn == 0 && strays == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("bench_drills");
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == "child")
+        return child(args[2], args[3], args[4]);
+    const int trials = args.size() > 1 ? args[1].toInt() : 100;
+    const bool installs = drill("install", trials);
+    const bool uninstalls = drill("uninstall", trials);
+    return installs && uninstalls ? 0 : 1;
 }
