@@ -37,7 +37,10 @@ void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallRe
     }
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("uninstalled"));
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The whole width of the bar, so that "Undo" sits at its right end.
+    QSizePolicy wide(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wide.setHorizontalStretch(1);
+    row->setSizePolicy(wide);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ShortMessage::label(QStringLiteral("%1 uninstalled").arg(name)));
