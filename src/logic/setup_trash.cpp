@@ -217,12 +217,26 @@ QString putBack(const KeptSetup &kept)
 {
     if (QFileInfo::exists(kept.original))
         return QStringLiteral("a file is at %1 again").arg(QDir::toNativeSeparators(kept.original));
-    if (!QDir().mkpath(QFileInfo(kept.original).absolutePath()))
+    const QString folder = QFileInfo(kept.original).absolutePath();
+    if (!QDir().mkpath(folder))
         return QStringLiteral("could not create the folder of %1")
             .arg(QDir::toNativeSeparators(kept.original));
-    QFile file(kept.keptAt);
-    if (!file.rename(kept.original))
-        return file.errorString();
+    // Within one volume a rename; across volumes (a kept folder on another drive) a whole
+    // copy, so that the setup's name never holds half a file, then the kept file goes.
+    if (QStorageInfo(kept.keptAt).rootPath() == QStorageInfo(folder).rootPath()) {
+        QFile file(kept.keptAt);
+        if (!file.rename(kept.original))
+            return file.errorString();
+    } else {
+        QFile file(kept.keptAt);
+        if (!file.open(QIODevice::ReadOnly))
+            return file.errorString();
+        const QString error = writeWholeFile(kept.original, file.readAll());
+        if (!error.isEmpty())
+            return error;
+        file.close();
+        QFile::remove(kept.keptAt);
+    }
     if (kept.inTrash)
         forgetTrashNote(kept.keptAt);
     return {};
