@@ -465,6 +465,63 @@ void mySetups(QWidget &window, Navigator *nav)
     nav->close();
 }
 
+// The snack bars of an uninstall (with "Undo") and of an install over a different file of
+// the same name; both files are put back afterwards.
+void shootTrashSnackBars(QWidget &window, Navigator *nav)
+{
+    auto *page = qobject_cast<MySetupView *>(nav->topPage());
+    if (!page) {
+        fail(QStringLiteral("My Setups is not on top for the trash snack bars"));
+        return;
+    }
+    waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+    SetupPtr local;
+    for (const auto &setup : page->shownSetups())
+        if (DataHandler::isLocal(*setup) && !DataHandler::isOnline(*setup)) {
+            local = setup;
+            break;
+        }
+    if (!local) {
+        fail(QStringLiteral("no local setup to uninstall"));
+        return;
+    }
+    const QString name = local->name;
+    const QString content = local->content;
+    auto barNamed = [nav](const QString &objectName) -> QWidget * {
+        SnackBar *bar = nav->currentSnackBar();
+        return bar && bar->content()->objectName() == objectName ? bar->content() : nullptr;
+    };
+
+    page->uninstall(local);
+    if (!waitFor([&] { return barNamed(QStringLiteral("uninstalled")) != nullptr; })) {
+        fail(QStringLiteral("no snack bar after an uninstall"));
+        return;
+    }
+    shoot(&window, QStringLiteral("45-uninstalled-undo"));
+    barNamed(QStringLiteral("uninstalled"))
+        ->findChild<QPushButton *>(QStringLiteral("undo"))
+        ->click();
+    if (!waitFor([&] {
+            for (const auto &setup : DataHandler::allSetups())
+                if (setup->name == name && DataHandler::isLocal(*setup))
+                    return true;
+            return false;
+        }))
+        fail(QStringLiteral("Undo did not bring the setup back"));
+    waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+
+    // The same name and place with other content: the file on disk goes to the trash.
+    page->installSetup(std::make_shared<Setup>(SetupFields{
+        .name = name, .content = content + '\n', .track = local->track, .id = local->id}));
+    if (!waitFor([&] { return barNamed(QStringLiteral("earlierKept")) != nullptr; })) {
+        fail(QStringLiteral("no snack bar after an install over a different file"));
+        return;
+    }
+    shoot(&window, QStringLiteral("46-install-earlier-in-trash"));
+    page->installSetup(std::make_shared<Setup>(*local));
+    waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -584,6 +641,7 @@ int main(int argc, char **argv)
     shoot(gallery, QStringLiteral("12-setup-cards"));
     delete gallery;
     mySetups(window, nav);
+    shootTrashSnackBars(window, nav);
     nav->close();
 
     shootExamineAndCompare(window, nav);

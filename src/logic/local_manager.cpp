@@ -303,17 +303,17 @@ QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
     dlog(QStringLiteral("found %1 uploaded motec-logs").arg(uploads.size()));
 }
 
-QCoro::Task<bool> LocalManager::installSetup(const Setup &setup)
+QCoro::Task<InstallResult> LocalManager::installSetup(const Setup &setup)
 {
     dlog(QStringLiteral("[install] %1").arg(setup.id));
     const auto &folder = AppState::current().local.setupsFolder;
     if (!folder) {
         dlog(QStringLiteral("cannot install %1: no Setups folder").arg(setup.id));
-        co_return false;
+        co_return InstallResult{};
     }
     if (setup.car() == QLatin1String("?")) {
         dlog(QStringLiteral("cannot install %1: its car is unknown").arg(setup.id));
-        co_return false;
+        co_return InstallResult{};
     }
     for (const auto &[what, value] :
          {std::pair{"car", setup.car()}, std::pair{"track", setup.track},
@@ -322,7 +322,7 @@ QCoro::Task<bool> LocalManager::installSetup(const Setup &setup)
         if (!problem.isEmpty()) {
             dlog(QStringLiteral("cannot install %1: the %2 \"%3\" is not a plain file name, %4")
                      .arg(setup.id, QLatin1String(what), printable(value), problem));
-            co_return false;
+            co_return InstallResult{};
         }
     }
 
@@ -332,19 +332,43 @@ QCoro::Task<bool> LocalManager::installSetup(const Setup &setup)
     target += setup.car() + sep() + setup.track;
     if (!QDir().mkpath(target)) {
         dlog(QStringLiteral("cannot install %1: could not create %2").arg(setup.id, target));
-        co_return false;
+        co_return InstallResult{};
     }
     const QString file = target + sep() + setup.name;
-    const QString error = writeWholeFile(file, setup.content.toUtf8());
+    const QByteArray bytes = setup.content.toUtf8();
+    InstallResult result;
+    if (QFileInfo::exists(file)) {
+        QFile earlier(file);
+        if (earlier.open(QIODevice::ReadOnly) && earlier.size() == bytes.size() &&
+            earlier.readAll() == bytes) {
+            dlog(QStringLiteral("%1 holds this setup already").arg(file));
+            co_return InstallResult{.ok = true, .unchanged = true};
+        }
+        earlier.close();
+        // The earlier file is copied away first and replaced in one step after: at every
+        // moment the target holds the whole earlier file or the whole new one.
+        QString error;
+        result.earlier = SetupTrash::keepCopy(file, &error);
+        if (!result.earlier) {
+            dlog(QStringLiteral("cannot install %1: could not put the earlier %2 aside, %3")
+                     .arg(setup.id, file, error));
+            co_return InstallResult{};
+        }
+        dlog(QStringLiteral("the earlier %1 is now %2").arg(file, native(result.earlier->keptAt)));
+    }
+    const QString error = SetupTrash::replaceWhole(file, bytes, *folder);
     if (!error.isEmpty()) {
+        if (result.earlier) // the earlier file stayed in place
+            SetupTrash::dropCopy(*result.earlier);
         dlog(QStringLiteral("cannot install %1: %2").arg(setup.id, error));
-        co_return false;
+        co_return InstallResult{};
     }
     dlog(QStringLiteral("%1%2%3 created").arg(target, sep(), setup.name));
-    co_return true;
+    result.ok = true;
+    co_return result;
 }
 
-QCoro::Task<bool> LocalManager::uninstall(const Setup &setup)
+QCoro::Task<UninstallResult> LocalManager::uninstall(const Setup &setup)
 {
     dlog(QStringLiteral("[uninstall] %1").arg(setup.id));
     SetupPtr local;
@@ -355,17 +379,31 @@ QCoro::Task<bool> LocalManager::uninstall(const Setup &setup)
         }
     if (!local) {
         dlog(QStringLiteral("no local file holds %1, nothing uninstalled").arg(setup.id));
-        co_return false;
+        co_return UninstallResult{};
     }
     if (!local->path) {
         dlog(QStringLiteral("CANNOT UNINSTALL SETUP!, path is null"));
+        co_return UninstallResult{};
+    }
+    QString error;
+    auto kept = SetupTrash::putAway(*local->path, &error);
+    if (!kept) {
+        dlog(QStringLiteral("could not uninstall %1: %2").arg(*local->path, error));
+        co_return UninstallResult{};
+    }
+    dlog(QStringLiteral("%1 uninstalled, now %2").arg(*local->path, native(kept->keptAt)));
+    co_await init();
+    co_return UninstallResult{.ok = true, .kept = std::move(kept)};
+}
+
+QCoro::Task<bool> LocalManager::undoUninstall(const KeptSetup &kept)
+{
+    const QString error = SetupTrash::putBack(kept);
+    if (!error.isEmpty()) {
+        dlog(QStringLiteral("could not put %1 back: %2").arg(native(kept.original), error));
         co_return false;
     }
-    QFile file(*local->path);
-    if (!file.remove()) {
-        dlog(QStringLiteral("could not delete %1: %2").arg(*local->path, file.errorString()));
-        co_return false;
-    }
+    dlog(QStringLiteral("%1 put back").arg(native(kept.original)));
     co_await init();
     co_return true;
 }

@@ -7,17 +7,22 @@
 
 namespace ShortMessage {
 
-void show(Navigator *navigator, const QString &text)
+QLabel *label(const QString &text)
 {
-    if (!navigator)
-        return;
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("message"));
     label->setTextFormat(Qt::PlainText);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Theme::kText);
     label->setPalette(p);
-    navigator->showSnackBar(label, Theme::kCard, kDuration);
+    return label;
+}
+
+void show(Navigator *navigator, const QString &text)
+{
+    if (!navigator)
+        return;
+    navigator->showSnackBar(label(text), Theme::kCard, kDuration);
 }
 
 } // namespace ShortMessage

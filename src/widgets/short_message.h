@@ -4,10 +4,14 @@
 #include <QString>
 
 class Navigator;
+class QLabel;
 
 namespace ShortMessage {
 
 constexpr int kDuration = 3000;
+
+// The bar's one line of text, for bars that add to it.
+QLabel *label(const QString &text);
 
 // Shows `text` at the bottom of `navigator`'s window; nothing when `navigator` is null.
 void show(Navigator *navigator, const QString &text);

@@ -52,6 +52,12 @@ void makeLibrary(Fixture &f)
     f.load();
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 BadgeRow *badges(MySetupView *view, const QString &name)
 {
     const SetupPtr s = named(name);
@@ -150,6 +156,58 @@ private slots:
         gui::click(badges(view, "bobs.json")->tile(2));
         QTRY_VERIFY(!shownNames(view).contains("bobs.json"));
         QVERIFY(!QFile::exists(f.home.setupsFolder() + "/bmw_m4_gt3/spa/bobs.json"));
+    }
+
+    void uninstallSaysSoAndUndoPutsTheFileBack()
+    {
+        Fixture f;
+        signUp(QStringLiteral("alice"));
+        const QString path = f.writeSetup("bmw_m4_gt3", "monza", "mine.json");
+        const QByteArray bytes = readFile(path);
+        f.load();
+        MySetupView *view = f.open();
+
+        gui::click(badges(view, "mine.json")->tile(2));
+        QTRY_COMPARE(snackText(f.nav()), QString("uninstalled"));
+        QWidget *bar = f.nav()->currentSnackBar()->content();
+        QCOMPARE(bar->findChild<QLabel *>("message")->text(), QString("mine uninstalled"));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(readFile(f.home.trashFolder() + "/files/mine.json"), bytes);
+        QTRY_VERIFY(!shownNames(view).contains("mine.json"));
+
+        auto *undo = bar->findChild<QPushButton *>("undo");
+        QCOMPARE(undo->text(), QString("Undo"));
+        gui::click(undo);
+        QTRY_VERIFY(shownNames(view).contains("mine.json"));
+        QCOMPARE(readFile(path), bytes);
+        QVERIFY(!QFile::exists(f.home.trashFolder() + "/files/mine.json"));
+        QTRY_COMPARE(describe(badges(view, "mine.json"), 2),
+                     "INSTALLED install_desktop " + kGreen + " selected");
+    }
+
+    void installOverADifferentFileSaysWhereTheEarlierWent()
+    {
+        Fixture f;
+        signUp(QStringLiteral("alice"));
+        const QString cloud = content(QStringLiteral("audi_r8_lms"), 50);
+        Fixture::publish(Setup(SetupFields{.name = "q.json",
+                                           .content = cloud,
+                                           .track = "monza",
+                                           .id = Setup::localId("q.json", cloud, "monza")}));
+        const QString mine = content(QStringLiteral("audi_r8_lms"), 99);
+        const QString path = f.writeSetup("audi_r8_lms", "monza", "q.json", mine);
+        f.load();
+        MySetupView *view = f.open();
+        SetupPtr published;
+        for (const auto &s : DataHandler::allSetups())
+            if (s->name == "q.json" && s->content == cloud)
+                published = s;
+        QVERIFY(published);
+
+        gui::click(view->badgesFor(*published)->tile(2));
+        QTRY_COMPARE(snackText(f.nav()), QString("q installed, your earlier q is in the trash"));
+        QCOMPARE(readFile(path), cloud.toUtf8());
+        QCOMPARE(readFile(f.home.trashFolder() + "/files/q.json"), mine.toUtf8());
     }
 
     void failedActionsAreTold()

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 TempHome::TempHome(bool waitForSettings, QString keychainService)
-    : oldHome_(qgetenv("HOME")), keychainService_(std::move(keychainService))
+    : oldHome_(qgetenv("HOME")), oldDataHome_(qgetenv("XDG_DATA_HOME")),
+      keychainService_(std::move(keychainService))
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
@@ -15,6 +16,8 @@ TempHome::TempHome(bool waitForSettings, QString keychainService)
     // The Documents folder must follow HOME alone.
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DOCUMENTS_DIR");
+    // The program's data folder and the system's trash ($XDG_DATA_HOME/Trash) live here too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
     start(waitForSettings);
 }
 
@@ -22,6 +25,10 @@ TempHome::~TempHome()
 {
     state_.reset();
     qputenv("HOME", oldHome_);
+    if (oldDataHome_.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldDataHome_);
 }
 
 void TempHome::start(bool waitForSettings)

@@ -24,6 +24,9 @@ public:
     QString motecFolder() const { return gameFolder() + "/MoTeC"; }
     QString settingsFile() const { return path() + "/config/settings.ini"; }
     QString tokenFile() const { return path() + "/config/token"; }
+    // $XDG_DATA_HOME: the program's data folder and the trash ("Trash") are below it.
+    QString dataHome() const { return path() + "/.local/share"; }
+    QString trashFolder() const { return dataHome() + "/Trash"; }
 
     AppState &state() { return *state_; }
     SettingsHandler &settings() { return state_->settings(); }
@@ -41,6 +44,7 @@ private:
 
     QTemporaryDir dir_;
     QByteArray oldHome_;
+    QByteArray oldDataHome_;
     QString keychainService_;
     std::unique_ptr<AppState> state_;
 };

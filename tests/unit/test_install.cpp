@@ -76,16 +76,58 @@ private slots:
         QVERIFY(local[0]->equals(*setup));
     }
 
-    void installReplacesAnExistingFile()
+    void installOverADifferentFileKeepsTheEarlierOne_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("to the trash") << true;
+        QTest::newRow("no trash: the program's folder") << false;
+    }
+    void installOverADifferentFileKeepsTheEarlierOne()
+    {
+        QFETCH(bool, trash);
+        TempHome home;
+        const QString rel = "/ferrari_296_gt3/monza/league race.json";
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "my own work");
+        if (!trash)
+            blockTrash(home);
+        prepare(home);
+        LogCapture log;
+        const InstallResult result = await(LocalManager().installSetup(*market()));
+        QVERIFY(result);
+        QVERIFY(!result.unchanged);
+        QCOMPARE(read(home.setupsFolder() + rel), kContent.toUtf8());
+        // Nothing else in the Setups tree: no second copy, no partial file.
+        QCOMPARE(files(home.setupsFolder()), QStringList({rel}));
+
+        QVERIFY(result.earlier);
+        QCOMPARE(result.earlier->inTrash, trash);
+        QCOMPARE(read(result.earlier->keptAt), QByteArray("my own work"));
+        const QString keptUnder = trash ? home.trashFolder() + "/files/"
+                                        : home.dataHome() + "/test_install/Uninstalled setups" +
+                                              "/ferrari_296_gt3/monza/";
+        QCOMPARE(result.earlier->keptAt, keptUnder + "league race.json");
+        if (trash)
+            QVERIFY(QFile::exists(home.trashFolder() + "/info/league race.json.trashinfo"));
+        else
+            QVERIFY(!log.startingWith("no trash for ").isEmpty());
+    }
+
+    void installOverTheSameContentChangesNothing()
     {
         TempHome home;
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups/ferrari_296_gt3/monza/"
-                       "league race.json",
-                       "old content");
+        const QString rel = "/ferrari_296_gt3/monza/league race.json";
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, kContent.toUtf8());
         prepare(home);
-        QVERIFY(await(LocalManager().installSetup(*market())));
-        QCOMPARE(read(home.setupsFolder() + "/ferrari_296_gt3/monza/league race.json"),
-                 kContent.toUtf8());
+        const QString path = home.setupsFolder() + rel;
+        const auto before = QFileInfo(path).lastModified();
+        QTest::qWait(20);
+        const InstallResult result = await(LocalManager().installSetup(*market()));
+        QVERIFY(result);
+        QVERIFY(result.unchanged);
+        QVERIFY(!result.earlier);
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+        QCOMPARE(files(home.trashFolder()), QStringList());
+        QCOMPARE(files(home.setupsFolder()), QStringList({rel}));
     }
 
     void savedAndDetectedFolderGiveTheSamePath()
@@ -191,26 +233,38 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         LogCapture log;
         const bool written =
-            await(LocalManager().installSetup(*market("league race.json", "monza", big)));
+            bool(await(LocalManager().installSetup(*market("league race.json", "monza", big))));
         setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(!written);
         QCOMPARE(read(home.setupsFolder() + rel), QByteArray("earlier"));
         QCOMPARE(files(home.setupsFolder()), QStringList({rel}));
+        // The earlier file stayed, so no copy of it is left in the trash.
+        QCOMPARE(files(home.trashFolder()), QStringList());
         QVERIFY(log.lines().last().startsWith("cannot install svc-42: "));
     }
 
-    void uninstallDeletesTheFirstEqualFileOnly()
+    void uninstallThenUndo_data()
     {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("to the trash") << true;
+        QTest::newRow("no trash: the program's folder") << false;
+    }
+    void uninstallThenUndo()
+    {
+        QFETCH(bool, trash);
         TempHome home;
         const QString base = "Documents/Assetto Corsa Competizione/Setups/";
         home.writeFile(base + "ferrari_296_gt3/monza/league race.json", kContent.toUtf8());
         home.writeFile(base + "Ferrari 296/monza/league race.json", kContent.toUtf8());
+        if (!trash)
+            blockTrash(home);
         prepare(home);
         QCOMPARE(LocalManager::localSetups().size(), 2);
         const QString first = *LocalManager::localSetups()[0]->path;
 
         LogCapture log;
-        QVERIFY(await(LocalManager().uninstall(*market())));
+        const UninstallResult result = await(LocalManager().uninstall(*market()));
+        QVERIFY(result);
         QCOMPARE(log.lines().first(), QString("[uninstall] svc-42"));
         QVERIFY(!QFile::exists(first));
         // The emptied folders stay; the other copy is found by the rescan.
@@ -218,6 +272,40 @@ private slots:
         QCOMPARE(LocalManager::localSetups().size(), 1);
         QVERIFY(*LocalManager::localSetups()[0]->path != first);
         QVERIFY(log.has("found 1 local setups."));
+
+        // The file is recoverable: in the trash, or in the program's own folder.
+        QVERIFY(result.kept);
+        QCOMPARE(result.kept->original, first);
+        QCOMPARE(result.kept->inTrash, trash);
+        QCOMPARE(read(result.kept->keptAt), kContent.toUtf8());
+        QVERIFY(result.kept->keptAt.startsWith(trash ? home.trashFolder() + "/files/"
+                                                     : home.dataHome() +
+                                                           "/test_install/Uninstalled setups/"));
+        const QString note = home.trashFolder() + "/info/league race.json.trashinfo";
+        QCOMPARE(QFile::exists(note), trash);
+
+        // Undo: the same bytes at the same path, the trash entry gone, found again.
+        QVERIFY(await(LocalManager().undoUninstall(*result.kept)));
+        QCOMPARE(read(first), kContent.toUtf8());
+        QVERIFY(!QFile::exists(result.kept->keptAt));
+        QVERIFY(!QFile::exists(note));
+        QCOMPARE(LocalManager::localSetups().size(), 2);
+    }
+
+    void undoNeverWritesOverAFileThatCameBack()
+    {
+        TempHome home;
+        const QString rel = "/ferrari_296_gt3/monza/league race.json";
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, kContent.toUtf8());
+        prepare(home);
+        const UninstallResult result = await(LocalManager().uninstall(*market()));
+        QVERIFY(result);
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "newer");
+        LogCapture log;
+        QVERIFY(!await(LocalManager().undoUninstall(*result.kept)));
+        QCOMPARE(read(home.setupsFolder() + rel), QByteArray("newer"));
+        QCOMPARE(read(result.kept->keptAt), kContent.toUtf8());
+        QVERIFY(!log.startingWith("could not put ").isEmpty());
     }
 
     void uninstallWithoutAnEqualLocalFile()
@@ -249,6 +337,8 @@ private slots:
     }
 
 private:
+    // A file where the trash folder would be: the system's trash is not available.
+    static void blockTrash(TempHome &home) { home.writeFile(".local/share/Trash", "not a folder"); }
     static QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 };
 

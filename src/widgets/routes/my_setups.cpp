@@ -19,6 +19,7 @@
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
+#include "widgets/undo_snack_bar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -431,21 +432,22 @@ void MySetupView::shareSetup(SetupPtr setup)
 QCoro::Task<void> MySetupView::installSetup(SetupPtr setup)
 {
     QPointer<MySetupView> self(this);
-    const bool ok = co_await LocalManager().installSetup(*setup);
+    const InstallResult result = co_await LocalManager().installSetup(*setup);
     if (!self)
         co_return;
-    if (!ok)
-        showMessage(QStringLiteral("Could not install %1").arg(setup->getHumanName()));
+    UndoSnackBar::showInstalled(Navigator::of(this), *setup, result);
     co_await updateSetupCache();
 }
 
 QCoro::Task<void> MySetupView::uninstall(SetupPtr setup)
 {
     QPointer<MySetupView> self(this);
-    const bool ok = co_await LocalManager().uninstall(*setup);
+    const UninstallResult result = co_await LocalManager().uninstall(*setup);
     if (!self)
         co_return;
-    if (!ok)
-        showMessage(QStringLiteral("Could not uninstall %1").arg(setup->getHumanName()));
+    UndoSnackBar::showUninstalled(Navigator::of(this), *setup, result, [self] {
+        if (self)
+            self->updateSetupCache();
+    });
     co_await updateSetupCache();
 }

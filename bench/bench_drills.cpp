@@ -1,0 +1,229 @@
+// Drills: a crash at a random moment of an install over an earlier file of the same name
+// must leave the whole earlier file or the whole new one, keep the earlier one recoverable
+// when it was replaced, and leave no partial file in the Setups tree (the game lists every
+// file there). The same for an uninstall: the file whole in place, or whole where it went.
+// usage: bench_drills [TRIALS]                       runs the trials
+//        bench_drills child MODE HOME NEWFILE       one install or uninstall (the process
+//                                                   the trials kill)
+#include "bench_support.h"
+#include "general/debug_log.h"
+#include "logic/app_state.h"
+#include "logic/local_manager.h"
+#include "logic/setup_trash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const QString kSetups = QStringLiteral("/Documents/Assetto Corsa Competizione/Setups");
+const QString kTarget = QStringLiteral("/ferrari_296_gt3/monza/Q.json");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A setup of `size` bytes that no other trial writes.
+QByteArray content(int trial, char kind, int size)
+{
+    QByteArray out =
+        QStringLiteral("{\n\t\"carName\": \"ferrari_296_gt3\",\n\t\"trial\": \"%1%2\",\n"
+                       "\t\"pad\": \"")
+            .arg(trial)
+            .arg(kind)
+            .toUtf8();
+    while (out.size() < size - 4)
+        out += char('a' + QRandomGenerator::global()->bounded(26));
+    out += "\"\n}";
+    return out;
+}
+
+QProcessEnvironment childEnvironment(const QString &home)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.remove("XDG_CONFIG_HOME");
+    return env;
+}
+
+// One install of NEWFILE's content over the target, or one uninstall's putting away of it.
+int child(const QString &mode, const QString &home, const QString &newFile)
+{
+    bench::useHome(home);
+    DebugLog::setStderrEnabled(false);
+    AppState state(bench::configIn(home + "/config"));
+    state.local.setupsFolder = home + kSetups + '/';
+    const Setup setup(SetupFields{.name = "Q.json",
+                                  .content = QString::fromUtf8(readAll(newFile)),
+                                  .track = "monza",
+                                  .id = "drill"});
+    // The parent times its kill from this line.
+    std::fputs("start\n", stdout);
+    std::fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    bool ok = false;
+    if (mode == "install") {
+        ok = bool(QCoro::waitFor(LocalManager().installSetup(setup)));
+    } else {
+        QString error;
+        ok = SetupTrash::putAway(home + kSetups + kTarget, &error).has_value();
+    }
+    std::printf("done %lld\n", qlonglong(t.nsecsElapsed() / 1000));
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// Where an earlier file may be kept: the trash, or the program's own folder.
+bool keptSomewhere(const QString &home, const QByteArray &bytes)
+{
+    for (const QString &root : {home + "/.local/share/Trash/files",
+                                home + "/.local/share/bench_drills/Uninstalled setups"}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            if (file.size() == bytes.size() && readAll(file.filePath()) == bytes)
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList setupFiles(const QString &setups)
+{
+    QStringList out;
+    QDirIterator it(setups, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next().mid(setups.size());
+    return out;
+}
+
+// Runs `trials` installs (or uninstalls) of Q.json over an earlier file, each killed at a
+// random moment; prints the figures; true when nothing was lost, torn or left behind.
+bool drill(const QString &mode, int trials)
+{
+    const bool install = mode == "install";
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const QString setups = home + kSetups;
+    const QString target = setups + kTarget;
+    const QString newFile = home + "/new.json";
+    // Runs one child; kills it `killAfterUs` after it began (none when negative). Returns the
+    // step's own time in microseconds as the child reports it, or -1.
+    auto run = [&](qint64 killAfterUs, bool *killed) {
+        QProcess p;
+        p.setProcessEnvironment(childEnvironment(home));
+        p.start(QCoreApplication::applicationFilePath(), {"child", mode, home, newFile});
+        while (p.waitForReadyRead(10000) && !p.canReadLine()) {
+        }
+        if (p.readLine() != "start\n") {
+            p.kill();
+            p.waitForFinished();
+            return -1.0;
+        }
+        if (killAfterUs >= 0) {
+            if (killAfterUs > 0)
+                QThread::usleep(quint64(killAfterUs));
+            p.kill(); // SIGKILL
+        }
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        const QByteArray done = p.readAll().trimmed();
+        if (killed) // before the step had finished
+            *killed = !done.startsWith("done ");
+        return done.startsWith("done ") ? done.mid(5).toDouble() : -1.0;
+    };
+
+    // How long one step takes here: the kills land within 1.2 times that.
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        writeAll(target, content(-1 - i, 'o', 200000));
+        writeAll(newFile, content(-1 - i, 'n', 250000));
+        runs.push_back(run(-1, nullptr));
+    }
+    const double spanUs = std::max(bench::median(runs), 100.0) * 1.2;
+
+    int lostOrTorn = 0, strays = 0, endedOld = 0, endedNew = 0, killedWhileRunning = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        auto *random = QRandomGenerator::global();
+        const QByteArray before = content(trial, 'o', 1000 + random->bounded(400000));
+        const QByteArray after = content(trial, 'n', 1000 + random->bounded(400000));
+        if (!writeAll(target, before) || !writeAll(newFile, after)) {
+            std::fprintf(stderr, "cannot write the trial's files\n");
+            return false;
+        }
+        bool killed = false;
+        run(qint64(random->bounded(spanUs)), &killed);
+        killedWhileRunning += killed ? 1 : 0;
+
+        // Install: the earlier file whole, or the new one whole with the earlier one kept.
+        // Uninstall: the file whole where it was, or gone from there and kept whole.
+        const bool present = QFileInfo::exists(target);
+        const QByteArray now = readAll(target);
+        if (present && now == before) {
+            ++endedOld;
+        } else if ((install ? present && now == after : !present) && keptSomewhere(home, before)) {
+            ++endedNew;
+        } else {
+            ++lostOrTorn;
+            std::fprintf(stderr, "%s trial %d: the target holds %lld bytes, not a whole file\n",
+                         qPrintable(mode), trial, qlonglong(now.size()));
+        }
+        QStringList files = setupFiles(setups);
+        files.removeAll(kTarget);
+        if (!files.isEmpty()) {
+            ++strays;
+            std::fprintf(stderr, "%s trial %d: the Setups tree holds %s\n", qPrintable(mode), trial,
+                         qPrintable(files.join(", ")));
+            for (const QString &f : files)
+                QFile::remove(setups + f);
+        }
+    }
+    const QString kept = install ? "new file" : "file uninstalled";
+    bench::figure(mode + " kill trials", trials, 0);
+    bench::figure(mode + " killed while running", killedWhileRunning, 0);
+    bench::figure(mode + " ended with the earlier file in place", endedOld, 0);
+    bench::figure(mode + " ended with the " + kept + ", earlier one kept", endedNew, 0);
+    bench::figure(mode + " lost or torn", lostOrTorn, 0);
+    bench::figure(mode + " strays in the Setups tree", strays, 0);
+    bench::figure(mode + " ms without a kill", bench::median(runs) / 1000.0, 2);
+    return lostOrTorn == 0 && strays == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("bench_drills");
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == "child")
+        return child(args[2], args[3], args[4]);
+    const int trials = args.size() > 1 ? args[1].toInt() : 100;
+    const bool installs = drill("install", trials);
+    const bool uninstalls = drill("uninstall", trials);
+    return installs && uninstalls ? 0 : 1;
+}

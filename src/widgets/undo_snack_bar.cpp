@@ -1,0 +1,87 @@
+#include "undo_snack_bar.h"
+
+#include "navigator.h"
+#include "short_message.h"
+#include "theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace UndoSnackBar {
+
+namespace {
+
+QCoro::Task<void> undo(QPointer<Navigator> navigator, KeptSetup kept, QString name,
+                       std::function<void()> reload)
+{
+    const bool back = co_await LocalManager().undoUninstall(kept);
+    if (!back && navigator)
+        ShortMessage::show(navigator, QStringLiteral("Could not put %1 back").arg(name));
+    if (reload)
+        reload();
+}
+
+} // namespace
+
+void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallResult &result,
+                     std::function<void()> reload)
+{
+    if (!navigator)
+        return;
+    const QString name = setup.getHumanName();
+    if (!result.ok || !result.kept) {
+        ShortMessage::show(navigator, QStringLiteral("Could not uninstall %1").arg(name));
+        return;
+    }
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("uninstalled"));
+    // The whole width of the bar, so that "Undo" sits at its right end.
+    QSizePolicy wide(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wide.setHorizontalStretch(1);
+    row->setSizePolicy(wide);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ShortMessage::label(QStringLiteral("%1 uninstalled").arg(name)));
+    layout->addStretch();
+    auto *button = new QPushButton(QStringLiteral("Undo"));
+    button->setObjectName(QStringLiteral("undo"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: "
+                                         "none; padding: 6px 12px; }"
+                                         "QPushButton:hover { background: %2; }")
+                              .arg(Theme::kGreen.name(), Theme::kGrey800.name()));
+    layout->addWidget(button);
+
+    const auto close = navigator->showSnackBar(row, Theme::kCard, kDuration);
+    const QPointer<Navigator> guard(navigator);
+    QObject::connect(button, &QPushButton::clicked, row,
+                     [guard, close, kept = *result.kept, name, reload = std::move(reload)] {
+                         close();
+                         undo(guard, kept, name, reload);
+                     });
+}
+
+void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result)
+{
+    if (!navigator)
+        return;
+    const QString name = setup.getHumanName();
+    if (!result.ok) {
+        ShortMessage::show(navigator, QStringLiteral("Could not install %1").arg(name));
+        return;
+    }
+    if (!result.earlier)
+        return;
+    const QString where = result.earlier->inTrash
+                              ? QStringLiteral("in the trash")
+                              : QStringLiteral("in the folder \"Uninstalled setups\"");
+    auto *label =
+        ShortMessage::label(QStringLiteral("%1 installed, your earlier %1 is %2").arg(name, where));
+    label->setObjectName(QStringLiteral("earlierKept"));
+    navigator->showSnackBar(label, Theme::kCard, kDuration);
+}
+
+} // namespace UndoSnackBar
