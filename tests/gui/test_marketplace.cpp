@@ -78,6 +78,23 @@ MarketPlaceView *openMarket(Fixture &f)
     return view;
 }
 
+// The market of makeMarket() loaded as at start-up, and the page opened with the setting
+// "installed_marketplace" on or off.
+MarketPlaceView *openLoaded(Fixture &f, bool showInstalledSetups)
+{
+    makeMarket(f);
+    f.load();
+    showInstalled(showInstalledSetups);
+    return openMarket(f);
+}
+
+void settingRows()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("installed hidden") << false;
+    QTest::newRow("installed shown") << true;
+}
+
 SetupPtr marketNamed(const QString &name)
 {
     for (const auto &s : DataHandler::marketSetups())
@@ -171,20 +188,12 @@ private slots:
         QVERIFY(UiState::current().setupToExamine->equals(*marketNamed("open.json")));
     }
 
-    void installedSetupsHiddenOrShown_data()
-    {
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("setting off") << false;
-        QTest::newRow("setting on") << true;
-    }
+    void installedSetupsHiddenOrShown_data() { settingRows(); }
     void installedSetupsHiddenOrShown()
     {
         QFETCH(bool, shown);
         Fixture f;
-        makeMarket(f);
-        f.load();
-        showInstalled(shown);
-        MarketPlaceView *view = openMarket(f);
+        MarketPlaceView *view = openLoaded(f, shown);
         QCOMPARE(names(view).contains("monza.json"), shown);
         QCOMPARE(view->hiddenInstalled(), shown ? 0 : 1);
         if (shown) {
@@ -198,20 +207,12 @@ private slots:
         }
     }
 
-    void installThenUninstallFromTheMarketplace_data()
-    {
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("installed hidden") << false;
-        QTest::newRow("installed shown") << true;
-    }
+    void installThenUninstallFromTheMarketplace_data() { settingRows(); }
     void installThenUninstallFromTheMarketplace()
     {
         QFETCH(bool, shown);
         Fixture f;
-        makeMarket(f);
-        f.load();
-        showInstalled(shown);
-        MarketPlaceView *view = openMarket(f);
+        MarketPlaceView *view = openLoaded(f, shown);
         const QString file = f.home.setupsFolder() + "/bmw_m4_gt3/spa/spa.json";
         QVERIFY(!QFile::exists(file));
 
@@ -246,9 +247,7 @@ private slots:
     void aFailedInstallIsTold()
     {
         Fixture f;
-        makeMarket(f);
-        f.load();
-        MarketPlaceView *view = openMarket(f);
+        MarketPlaceView *view = openLoaded(f, false);
         // A file stands where the car's folder would have to be made.
         f.home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms", "x");
         gui::click(tiles(view, "open.json")->tile(0));
@@ -260,9 +259,7 @@ private slots:
     void emptyViewAndOpenSettings()
     {
         Fixture f;
-        makeMarket(f);
-        f.load();
-        MarketPlaceView *view = openMarket(f);
+        MarketPlaceView *view = openLoaded(f, false);
         // A search that leaves only the installed setup: it is hidden, and counted.
         QTest::keyClicks(view->header()->searchField(), "monza.j");
         QVERIFY(showsEmptyView(view));
