@@ -509,10 +509,14 @@ void shootMarketplace(QWidget &window, Navigator *nav)
     page->header()->pickSort(QStringLiteral("name"));
 
     settings.updateSetting(QStringLiteral("installed_marketplace"), 0);
-    if (installed)
-        page->header()->searchField()->setText(installed->id);
-    else
+    // Its name, or its id where the name finds others too.
+    if (installed) {
+        page->header()->searchField()->setText(installed->getHumanName());
+        if (!page->shownSetups().isEmpty())
+            page->header()->searchField()->setText(installed->id);
+    } else {
         page->onSettingsClosed();
+    }
     if (!page->emptyView()->isVisible())
         fail(QStringLiteral("the Marketplace shows no empty view"));
     shoot(&window, QStringLiteral("42-marketplace-empty"));
