@@ -1,12 +1,15 @@
-// My Setups with 100, 10,000 and 20,000 setups in the catalogue (the generated catalogue of
-// the catalogue benchmark: local files, cloud setups and installed marketplace setups): the
-// page opened to its first paint, one keystroke in the search field to the repaint, the
-// whole list scrolled once, and the page's memory.
+// My Setups and the Marketplace with 100, 10,000 and 20,000 setups in the catalogue and as
+// many on the marketplace (the generated catalogue of the catalogue benchmark: local files,
+// cloud setups, installed and other marketplace setups): the page opened to its first paint,
+// one keystroke in the search field to the repaint, the whole list scrolled once, and the
+// page's memory.
 //
 // usage: bench_mysetups [RUNS [DATA]]
-//   Each size is measured in a process of its own, against its own bench_reply_server.
-// usage: bench_mysetups --measure HOME URL RUNS
-//   One size; prints its figures as "key=value" lines.
+//   Each size and page is measured in a process of its own, against the size's own
+//   bench_reply_server.
+// usage: bench_mysetups --measure HOME URL RUNS ROUTE
+//   One size, the page of ROUTE ("/mysetups" or "/onlinesetups"); prints its figures as
+//   "key=value" lines.
 #include "app/my_app.h"
 #include "bench_support.h"
 #include "catalogue_data.h"
@@ -16,8 +19,10 @@
 #include "logic/local_manager.h"
 #include "logic/setup_filter.h"
 #include "widgets/navigator.h"
+#include "widgets/routes/marketplace.h"
 #include "widgets/routes/my_setups.h"
 #include "widgets/setup_list.h"
+#include "widgets/setup_list_header.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
@@ -40,7 +45,18 @@ void put(const char *key, double value)
     std::printf("%s=%.9g\n", key, value);
 }
 
-int measure(const QString &home, const QString &url, int runs)
+// The setups a page lists from.
+SetupList sourceOf(const MySetupView *)
+{
+    return DataHandler::allSetups();
+}
+SetupList sourceOf(const MarketPlaceView *)
+{
+    return DataHandler::marketSetups();
+}
+
+template <typename Page>
+int measure(const QString &home, const QString &url, int runs, const QString &route)
 {
     bench::useHome(home);
     DebugLog::setStderrEnabled(false);
@@ -53,7 +69,7 @@ int measure(const QString &home, const QString &url, int runs)
     state.session.token = QStringLiteral("bench-token");
     DataHandler::InitOptions options{.blockLocal = true};
     QCoro::waitFor(DataHandler::init(std::move(options)));
-    const qsizetype setups = DataHandler::allSetups().size();
+    const qsizetype setups = sourceOf(static_cast<Page *>(nullptr)).size();
 
     UiState ui;
     Navigator nav;
@@ -65,7 +81,7 @@ int measure(const QString &home, const QString &url, int runs)
 
     // Open to the first paint, then close; the pictures are in the cache after the first.
     const auto openOnce = [&] {
-        QWidget *page = nav.open(QStringLiteral("/mysetups"));
+        QWidget *page = nav.open(route);
         page->repaint();
         return page;
     };
@@ -90,12 +106,12 @@ int measure(const QString &home, const QString &url, int runs)
     for (int i = 0; i < runs; ++i) {
         SetupFilter filter;
         firstFilter.push_back(bench::timeMs([&] {
-            filter.filter(DataHandler::allSetups(), QString(), SetupFilter::kAny, SetupFilter::kAny,
-                          QStringLiteral("name"));
+            filter.filter(sourceOf(static_cast<Page *>(nullptr)), QString(), SetupFilter::kAny,
+                          SetupFilter::kAny, QStringLiteral("name"));
         }));
     }
 
-    auto *page = qobject_cast<MySetupView *>(openOnce());
+    auto *page = qobject_cast<Page *>(openOnce());
     QCoreApplication::processEvents();
 
     // One keystroke: a letter typed, then taken back; each to its repaint. The page builds
@@ -103,7 +119,7 @@ int measure(const QString &home, const QString &url, int runs)
     // is counted apart.
     QTest::qWait(500);
     std::vector<double> keys;
-    QLineEdit *search = page->searchField();
+    QLineEdit *search = page->header()->searchField();
     const double firstKey = bench::timeMs([&] {
         QTest::keyClick(search, Qt::Key_E);
         page->repaint();
@@ -171,8 +187,34 @@ QByteArray lineOf(QProcess &process)
     return process.readLine().trimmed();
 }
 
-std::optional<QMap<QString, double>> measureSize(int count, int runs, const QString &data,
-                                                 QTemporaryDir &temporary)
+// The pages measured: the prefix of their figures and their route.
+const std::pair<const char *, const char *> kPages[] = {{"mysetups", "/mysetups"},
+                                                        {"market", "/onlinesetups"}};
+
+// Runs one measuring process for the page of `route`; its figures.
+std::optional<QMap<QString, double>> measurePage(const QString &home, const QString &url, int runs,
+                                                 const QString &route)
+{
+    QProcess measuring;
+    measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measuring.start(QCoreApplication::applicationFilePath(),
+                    {"--measure", home, url, QString::number(runs), route});
+    QMap<QString, double> figures;
+    for (QByteArray line = lineOf(measuring); !line.isEmpty() && line != "end";
+         line = lineOf(measuring)) {
+        const auto eq = line.indexOf('=');
+        if (eq > 0)
+            figures.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
+    }
+    measuring.waitForFinished(-1);
+    if (measuring.exitStatus() != QProcess::NormalExit || measuring.exitCode() != 0)
+        return std::nullopt;
+    return figures;
+}
+
+// The figures of each page (by its prefix) at one size.
+std::optional<QMap<QString, QMap<QString, double>>>
+measureSize(int count, int runs, const QString &data, QTemporaryDir &temporary)
 {
     // The same folders as the catalogue benchmark, so that both share the generated data.
     const QString root = data.isEmpty() ? temporary.path() + QStringLiteral("/%1").arg(count)
@@ -195,23 +237,18 @@ std::optional<QMap<QString, double>> measureSize(int count, int runs, const QStr
         std::fprintf(stderr, "bench_reply_server did not start\n");
         return std::nullopt;
     }
-    QProcess measuring;
-    measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    measuring.start(QCoreApplication::applicationFilePath(),
-                    {"--measure", home, url, QString::number(runs)});
-    QMap<QString, double> figures;
-    for (QByteArray line = lineOf(measuring); !line.isEmpty() && line != "end";
-         line = lineOf(measuring)) {
-        const auto eq = line.indexOf('=');
-        if (eq > 0)
-            figures.insert(QString::fromLatin1(line.left(eq)), line.mid(eq + 1).toDouble());
+    QMap<QString, QMap<QString, double>> pages;
+    for (const auto &[prefix, route] : kPages) {
+        auto figures = measurePage(home, url, runs, QString::fromLatin1(route));
+        if (!figures)
+            break;
+        pages.insert(QString::fromLatin1(prefix), *figures);
     }
-    measuring.waitForFinished(-1);
     server.terminate();
     server.waitForFinished(5000);
-    if (measuring.exitStatus() != QProcess::NormalExit || measuring.exitCode() != 0)
+    if (pages.size() != int(std::size(kPages)))
         return std::nullopt;
-    return figures;
+    return pages;
 }
 
 } // namespace
@@ -222,45 +259,60 @@ int main(int argc, char **argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
     Theme::apply(app);
-    if (argc >= 5 && QByteArray(argv[1]) == "--measure")
-        return measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       std::atoi(argv[4]));
+    if (argc >= 6 && QByteArray(argv[1]) == "--measure") {
+        const QString home = QString::fromLocal8Bit(argv[2]);
+        const QString url = QString::fromLocal8Bit(argv[3]);
+        const QString route = QString::fromLocal8Bit(argv[5]);
+        if (route == QLatin1String("/onlinesetups"))
+            return measure<MarketPlaceView>(home, url, std::atoi(argv[4]), route);
+        return measure<MySetupView>(home, url, std::atoi(argv[4]), route);
+    }
 
     const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     const QString data = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir temporary;
-    std::printf("median of %d runs; each size in a process of its own, 1280 x 800 offscreen\n",
+    std::printf("median of %d runs; each size and page in a process of its own, 1280 x 800 "
+                "offscreen\n",
                 runs);
     std::fflush(stdout);
-    QMap<int, QMap<QString, double>> sizes;
+    QMap<QString, QMap<int, QMap<QString, double>>> sizes; // page, size, figure
     for (int count : {100, 10000, 20000}) {
-        auto figures = measureSize(count, runs, data, temporary);
-        if (!figures) {
+        auto pages = measureSize(count, runs, data, temporary);
+        if (!pages) {
             std::fprintf(stderr, "measuring %d setups failed\n", count);
             return 1;
         }
-        sizes.insert(count, *figures);
         const QString n =
             count >= 1000 ? QStringLiteral("%1k").arg(count / 1000) : QString::number(count);
-        bench::figure("mysetups " + n + " setups listed", figures->value("shown"), 0);
-        bench::figure("mysetups " + n + " cards made", figures->value("cards"), 0);
-        bench::figure("mysetups " + n + " open ms", figures->value("open_ms"));
-        bench::figure("mysetups " + n + " open: filtering ms", figures->value("open_filter_ms"));
-        bench::figure("mysetups " + n + " first keystroke (0.5 s after opening) ms",
-                      figures->value("first_keystroke_ms"));
-        bench::figure("mysetups " + n + " keystroke ms", figures->value("keystroke_ms"));
-        bench::figure("mysetups " + n + " keystroke: filtering ms", figures->value("filter_ms"));
-        bench::figure("mysetups " + n + " keystroke: showing ms", figures->value("show_ms"));
-        bench::figure("mysetups " + n + " scroll ms per row", figures->value("scroll_row_ms"), 3);
-        bench::figure("mysetups " + n + " page MB", figures->value("page_mb"), 1);
-        bench::figure("mysetups " + n + " MB after all of it", figures->value("scrolled_mb"), 1);
+        for (const auto &[prefixText, route] : kPages) {
+            const QString prefix = QString::fromLatin1(prefixText);
+            const QMap<QString, double> &figures = (*pages)[prefix];
+            sizes[prefix].insert(count, figures);
+            const QString p = prefix + " " + n;
+            bench::figure(p + " setups listed", figures.value("shown"), 0);
+            bench::figure(p + " cards made", figures.value("cards"), 0);
+            bench::figure(p + " open ms", figures.value("open_ms"));
+            bench::figure(p + " open: filtering ms", figures.value("open_filter_ms"));
+            bench::figure(p + " first keystroke (0.5 s after opening) ms",
+                          figures.value("first_keystroke_ms"));
+            bench::figure(p + " keystroke ms", figures.value("keystroke_ms"));
+            bench::figure(p + " keystroke: filtering ms", figures.value("filter_ms"));
+            bench::figure(p + " keystroke: showing ms", figures.value("show_ms"));
+            bench::figure(p + " scroll ms per row", figures.value("scroll_row_ms"), 3);
+            bench::figure(p + " page MB", figures.value("page_mb"), 1);
+            bench::figure(p + " MB after all of it", figures.value("scrolled_mb"), 1);
+        }
         std::fflush(stdout);
     }
-    bench::figure("mysetups open 10k/100", sizes[10000]["open_ms"] / sizes[100]["open_ms"]);
-    bench::figure("mysetups keystroke 20k/10k",
-                  sizes[20000]["keystroke_ms"] / sizes[10000]["keystroke_ms"]);
-    bench::figure("mysetups keystroke 20k ms", sizes[20000]["keystroke_ms"]);
-    bench::figure("mysetups page MB 20k beyond 100",
-                  sizes[20000]["page_mb"] - sizes[100]["page_mb"], 1);
+    for (const auto &[prefixText, route] : kPages) {
+        const QString prefix = QString::fromLatin1(prefixText);
+        auto &bySize = sizes[prefix];
+        bench::figure(prefix + " open 10k/100", bySize[10000]["open_ms"] / bySize[100]["open_ms"]);
+        bench::figure(prefix + " keystroke 20k/10k",
+                      bySize[20000]["keystroke_ms"] / bySize[10000]["keystroke_ms"]);
+        bench::figure(prefix + " keystroke 20k ms", bySize[20000]["keystroke_ms"]);
+        bench::figure(prefix + " page MB 20k beyond 100",
+                      bySize[20000]["page_mb"] - bySize[100]["page_mb"], 1);
+    }
     return 0;
 }

@@ -7,9 +7,9 @@
 #include "widgets/routes/examine_setup.h"
 #include "widgets/routes/friends_view.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/marketplace.h"
 #include "widgets/routes/motec.h"
 #include "widgets/routes/my_setups.h"
-#include "widgets/routes/placeholder_view.h"
 #include "widgets/routes/settings.h"
 #include "widgets/theme.h"
 
@@ -50,10 +50,7 @@ void MyApp::addRoutes(Navigator &nav)
     nav.addRoute(QStringLiteral("/settings"), [] { return new SettingsView(true, false); });
     nav.addRoute(QStringLiteral("/friends"), [] { return new FriendsView; });
     nav.addRoute(QStringLiteral("/mysetups"), [] { return new MySetupView; });
-    // Pages that later work fills in: for now the navigation bar over an empty body.
-    nav.addRoute(QStringLiteral("/onlinesetups"), [] {
-        return new PlaceholderView(VP::OnlineSetups, QStringLiteral("/onlinesetups"));
-    });
+    nav.addRoute(QStringLiteral("/onlinesetups"), [] { return new MarketPlaceView; });
     nav.addRoute(QStringLiteral("/motec"), [] { return new MoTec; });
     nav.addRoute(QStringLiteral("/examineSetup"), [] { return new ExamineSetupView; });
     nav.addRoute(QStringLiteral("/compareSetups"), [] { return new CompareSetupsView; });

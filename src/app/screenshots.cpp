@@ -10,6 +10,7 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
+#include "logic/settings_handler.h"
 #include "logic/setup_diff.h"
 #include "widgets/navigator.h"
 #include "widgets/other/account_menu.h"
@@ -31,9 +32,11 @@
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/examine_setup.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/marketplace.h"
 #include "widgets/routes/motec.h"
 #include "widgets/routes/my_setups.h"
 #include "widgets/setup_list.h"
+#include "widgets/setup_list_header.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
@@ -522,6 +525,61 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
 }
 
+// The Marketplace from the navigation bar: the setups of others, then with the installed ones
+// shown (sorted by "Installed", at the end of the list), then the empty view of a search
+// that finds only an installed setup.
+void shootMarketplace(QWidget &window, Navigator *nav)
+{
+    TitleGeneral *bar = barOf(nav);
+    if (bar)
+        bar->marketplaceTab()->click();
+    auto *page = qobject_cast<MarketPlaceView *>(nav->topPage());
+    if (!page || !waitFor([&] { return page->isLoaded(); })) {
+        fail(QStringLiteral("the Marketplace did not open"));
+        return;
+    }
+    shoot(&window, QStringLiteral("40-marketplace"));
+
+    // A setup of another user that is installed here; one is installed when none is.
+    SetupPtr installed;
+    for (const auto &s : DataHandler::marketSetups())
+        if (DataHandler::isOther(*s) && DataHandler::isLocal(*s))
+            installed = s;
+    if (!installed) {
+        for (const auto &s : page->shownSetups())
+            if (DataHandler::isOther(*s)) {
+                installed = s;
+                break;
+            }
+        if (installed) {
+            QCoro::waitFor(page->installSetup(installed));
+            waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+        }
+    }
+
+    SettingsHandler &settings = SettingsHandler::instance();
+    settings.updateSetting(QStringLiteral("installed_marketplace"), 1);
+    page->onSettingsClosed();
+    page->header()->pickSort(QStringLiteral("installed"));
+    page->list()->verticalScrollBar()->setValue(page->list()->verticalScrollBar()->maximum());
+    shoot(&window, QStringLiteral("41-marketplace-installed-shown"));
+    page->header()->pickSort(QStringLiteral("name"));
+
+    settings.updateSetting(QStringLiteral("installed_marketplace"), 0);
+    // Its name, or its id where the name finds others too.
+    if (installed) {
+        page->header()->searchField()->setText(installed->getHumanName());
+        if (!page->shownSetups().isEmpty())
+            page->header()->searchField()->setText(installed->id);
+    } else {
+        page->onSettingsClosed();
+    }
+    if (!page->emptyView()->isVisible())
+        fail(QStringLiteral("the Marketplace shows no empty view"));
+    shoot(&window, QStringLiteral("42-marketplace-empty"));
+    nav->close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -643,6 +701,7 @@ int main(int argc, char **argv)
     mySetups(window, nav);
     shootTrashSnackBars(window, nav);
     nav->close();
+    shootMarketplace(window, nav);
 
     shootExamineAndCompare(window, nav);
 

@@ -84,4 +84,28 @@ void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult
     navigator->showSnackBar(label, Theme::kCard, kDuration);
 }
 
+QCoro::Task<void> install(QWidget *page, SetupPtr setup, std::function<QCoro::Task<void>()> reload)
+{
+    QPointer<QWidget> self(page);
+    const InstallResult result = co_await LocalManager().installSetup(*setup);
+    if (!self)
+        co_return;
+    showInstalled(Navigator::of(self), *setup, result);
+    co_await reload();
+}
+
+QCoro::Task<void> uninstall(QWidget *page, SetupPtr setup,
+                            std::function<QCoro::Task<void>()> reload)
+{
+    QPointer<QWidget> self(page);
+    const UninstallResult result = co_await LocalManager().uninstall(*setup);
+    if (!self)
+        co_return;
+    showUninstalled(Navigator::of(self), *setup, result, [self, reload] {
+        if (self)
+            reload();
+    });
+    co_await reload();
+}
+
 } // namespace UndoSnackBar

@@ -8,8 +8,10 @@
 
 #include <QString>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class Navigator;
+class QWidget;
 
 namespace UndoSnackBar {
 
@@ -25,5 +27,11 @@ void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallRe
 // "{name} installed, your earlier {name} is in the trash" when an earlier file was put
 // away; nothing otherwise.
 void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result);
+
+// A badge tap on `page`: installs or uninstalls `setup`, tells how it went with the bars
+// above, then runs `reload` (the page's refresh) while the page exists.
+QCoro::Task<void> install(QWidget *page, SetupPtr setup, std::function<QCoro::Task<void>()> reload);
+QCoro::Task<void> uninstall(QWidget *page, SetupPtr setup,
+                            std::function<QCoro::Task<void>()> reload);
 
 } // namespace UndoSnackBar

@@ -28,6 +28,26 @@ BadgeRow::BadgeRow(QWidget *parent) : QWidget(parent)
     }
 }
 
+BadgeRow::Slot BadgeRow::installSlot(bool installed, std::function<void()> onTap)
+{
+    return {
+        .kind = Slot::Kind::Tile,
+        .tile = {.text = installed ? QStringLiteral("INSTALLED") : QStringLiteral("NOT INSTALLED"),
+                 .selected = installed,
+                 .onTap = std::move(onTap),
+                 .icon = QStringLiteral("install_desktop"),
+                 .color = Theme::kGreen,
+                 .unselectedColor = Theme::kGrey},
+        .user = {}};
+}
+
+BadgeRow::Slot BadgeRow::sharedBySlot(const Setup &setup)
+{
+    return {.kind = Slot::Kind::SharedBy,
+            .tile = {},
+            .user = setup.username.value_or(QStringLiteral("unknown"))};
+}
+
 void BadgeRow::setSlots(std::array<Slot, 3> cells, bool animate)
 {
     for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 // share the width equally.
 #pragma once
 
+#include "domain/setup.h"
 #include "switcher.h"
 
 #include <QWidget>
@@ -22,6 +23,12 @@ public:
     };
 
     explicit BadgeRow(QWidget *parent = nullptr);
+
+    // The install tile of the setup pages: "INSTALLED", selected and green, when
+    // `installed`; else "NOT INSTALLED" in grey.
+    static Slot installSlot(bool installed, std::function<void()> onTap);
+    // "Shared by" with the setup's user name, or "unknown" when it has none.
+    static Slot sharedBySlot(const Setup &setup);
 
     // Shows the three slots; a tile that keeps showing a tile animates the change of its
     // look when `animate` is true.

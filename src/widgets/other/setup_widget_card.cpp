@@ -75,8 +75,13 @@ void SetupCard::setSetup(SetupPtr setup, bool highlighted)
 
 void SetupCard::examine()
 {
-    UiState::current().setupToExamine = setup_;
-    if (auto *nav = Navigator::of(this))
+    examineSetup(this, setup_);
+}
+
+void SetupCard::examineSetup(const QWidget *from, SetupPtr setup)
+{
+    UiState::current().setupToExamine = std::move(setup);
+    if (auto *nav = Navigator::of(from))
         nav->open(QStringLiteral("/examineSetup"));
 }
 

@@ -25,6 +25,9 @@ public:
     QLabel *carLabel() const { return car_; }
     QLabel *trackLabel() const { return track_; }
 
+    // Shows `setup` in the examine view, opened on top of the page of `from`.
+    static void examineSetup(const QWidget *from, SetupPtr setup);
+
     // The card's shape inside its margin, and the colours of its background: the
     // gradient's two ends (bottom left, top right), equal when the card is plain.
     QRectF cardRect() const;

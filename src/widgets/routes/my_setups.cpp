@@ -4,9 +4,6 @@
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
-#include "logic/settings_handler.h"
-#include "widgets/icons.h"
-#include "widgets/image_cache.h"
 #include "widgets/navigator.h"
 #include "widgets/other/badge_row.h"
 #include "widgets/other/setup_share_window.h"
@@ -21,45 +18,8 @@
 #include "widgets/ui_state.h"
 #include "widgets/undo_snack_bar.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-struct SortEntry {
-    const char *icon;
-    const char *label;
-    const char *value;
-};
-constexpr SortEntry kSortEntries[] = {{"share", "Shared", "shared"},
-                                      {"install_desktop", "Installed", "installed"},
-                                      {"abc", "Name", "name"}};
-
-QString sortLabel(const QString &value)
-{
-    for (const auto &entry : kSortEntries)
-        if (value == QLatin1String(entry.value))
-            return QString::fromLatin1(entry.label);
-    return {};
-}
-
-void frameless(QComboBox *box)
-{
-    box->setFrame(false);
-    box->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; "
-                                      "padding: 2px 8px; }"));
-    box->setIconSize(QSize(24, 24));
-    box->setMinimumWidth(200);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-}
-
-} // namespace
 
 MySetupView::MySetupView(QWidget *parent) : QWidget(parent)
 {
@@ -100,21 +60,8 @@ MySetupView::MySetupView(QWidget *parent) : QWidget(parent)
     importLock_.setInterval(kImportLockMs);
     connect(&importLock_, &QTimer::timeout, this, [this] { importBusy_ = false; });
 
-    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
-        bool shown = false;
-        for (QComboBox *box : {carMenu_, trackMenu_})
-            for (int i = 0; i < box->count(); ++i)
-                shown = shown || box->itemData(i, Qt::UserRole + 1).toString() == url;
-        if (shown)
-            fillFilterMenus();
-    });
-
     // Creating the page: the preferred car, the list, the version check.
-    SettingsHandler &settings = SettingsHandler::instance();
-    if (settings.loaded &&
-        settings.getSetting(QStringLiteral("filter_automatically")).getValue().toBool())
-        carFilter_ = settings.getSetting(QStringLiteral("preferred_car")).getValue().toString();
-    fillFilterMenus();
+    header_->usePreferredCar();
     filterUpdate();
     redraw();
     prepareSearch();
@@ -138,76 +85,13 @@ QWidget *MySetupView::buildContent()
     column->setContentsMargins(16, 8, 8, 0);
     column->setSpacing(0);
 
-    heading_ = new QLabel(QStringLiteral("Meine Setups"));
-    heading_->setObjectName(QStringLiteral("heading"));
-    heading_->setFont(Theme::font(1.7));
-    column->addWidget(heading_);
-
-    auto *controls = new QWidget;
-    controls->setFixedHeight(100);
-    auto *row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 0, 8, 0);
-    row->setSpacing(12);
-    // The search field: no frame; its label stands in it while it is empty.
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    search_->setAccessibleName(QStringLiteral("Search"));
-    search_->setFrame(false);
-    search_->setFont(Theme::font(1.2));
-    search_->setMinimumHeight(40);
-    search_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 2px; }"));
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        searchText_ = text;
+    header_ = new SetupListHeader(QStringLiteral("Meine Setups"));
+    connect(header_, &SetupListHeader::filtersChanged, this, [this] {
         filterUpdate();
         redraw();
     });
-    row->addWidget(search_, 1);
-
-    carMenu_ = new QComboBox;
-    carMenu_->setObjectName(QStringLiteral("carFilter"));
-    trackMenu_ = new QComboBox;
-    trackMenu_->setObjectName(QStringLiteral("trackFilter"));
-    for (QComboBox *box : {carMenu_, trackMenu_}) {
-        frameless(box);
-        row->addWidget(box);
-    }
-    connect(carMenu_, &QComboBox::activated, this,
-            [this](int index) { pickCar(carMenu_->itemData(index).toString()); });
-    connect(trackMenu_, &QComboBox::activated, this,
-            [this](int index) { pickTrack(trackMenu_->itemData(index).toString()); });
-
-    sortButton_ = new QToolButton;
-    sortButton_->setObjectName(QStringLiteral("sort"));
-    sortButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The sort icon at the right end of the field.
-    sortButton_->setLayoutDirection(Qt::RightToLeft);
-    sortButton_->setIcon(Icons::icon(QStringLiteral("sort"), Theme::kText));
-    sortButton_->setIconSize(QSize(24, 24));
-    sortButton_->setPopupMode(QToolButton::InstantPopup);
-    sortButton_->setAutoRaise(true);
-    sortButton_->setMinimumWidth(140);
-    sortButton_->setFont(Theme::font(1.1));
-    sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    sortMenu_ = new QMenu(sortButton_);
-    sortMenu_->setLayoutDirection(Qt::LeftToRight);
-    for (const auto &entry : kSortEntries) {
-        // In the open menu each entry is its icon alone.
-        QAction *action = sortMenu_->addAction(
-            Icons::icon(QString::fromLatin1(entry.icon), Theme::kText), QString());
-        action->setObjectName(QString::fromLatin1(entry.value));
-        action->setToolTip(QString::fromLatin1(entry.label));
-        action->setData(QString::fromLatin1(entry.value));
-        connect(action, &QAction::triggered, this, [this, action] {
-            const QString value = action->data().toString();
-            pickSort(value.isEmpty() ? QStringLiteral("installed") : value);
-        });
-    }
-    sortButton_->setMenu(sortMenu_);
-    sortButton_->setText(sortLabel(sortBy_));
-    row->addWidget(sortButton_);
-    column->addWidget(controls);
+    connect(header_, &SetupListHeader::sortChanged, this, &MySetupView::redraw);
+    column->addWidget(header_);
 
     list_ = new SetupListView(
         {.makeTrailing = [] { return new BadgeRow; },
@@ -221,67 +105,19 @@ QWidget *MySetupView::buildContent()
     return content;
 }
 
-void MySetupView::fillFilterMenus()
-{
-    ImageCache &images = UiState::current().images();
-    const qreal ratio = devicePixelRatioF();
-    const auto fill = [&](QComboBox *box, const QList<FilterEntry> &entries,
-                          const QString &selected, const QString &anyLabel) {
-        box->clear();
-        bool found = false;
-        for (const FilterEntry &entry : entries) {
-            const QPixmap icon = images.scaled(entry.icon, QSize(24, 24), ratio);
-            box->addItem(icon.isNull() ? QIcon() : QIcon(icon), entry.label, entry.value);
-            box->setItemData(box->count() - 1, entry.icon.source, Qt::UserRole + 1);
-            found = found || entry.value == selected;
-        }
-        if (entries.isEmpty())
-            box->addItem(anyLabel, SetupFilter::kAny);
-        // A filter that no entry names (a preferred car not listed yet) is still shown.
-        if (!found && selected != SetupFilter::kAny)
-            box->addItem(selected.toUpper(), selected);
-        box->setCurrentIndex(qMax(0, box->findData(selected)));
-    };
-    fill(carMenu_, DataHandler::carEntries(), carFilter_, QStringLiteral("ANY CAR"));
-    fill(trackMenu_, DataHandler::trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
-}
-
-void MySetupView::pickCar(const QString &value)
-{
-    carFilter_ = value.isEmpty() ? SetupFilter::kAny : value;
-    fillFilterMenus();
-    filterUpdate();
-    redraw();
-}
-
-void MySetupView::pickTrack(const QString &value)
-{
-    trackFilter_ = value.isEmpty() ? SetupFilter::kAny : value;
-    fillFilterMenus();
-    filterUpdate();
-    redraw();
-}
-
-void MySetupView::pickSort(const QString &value)
-{
-    sortBy_ = value.isEmpty() ? QStringLiteral("installed") : value;
-    sortButton_->setText(sortLabel(sortBy_));
-    redraw();
-}
-
 void MySetupView::filterUpdate()
 {
-    shownSetups_ =
-        filter_.filter(DataHandler::allSetups(), searchText_, carFilter_, trackFilter_, sortBy_);
-    shownSortedBy_ = sortBy_;
+    shownSetups_ = filter_.filter(DataHandler::allSetups(), searchText(), carFilter(),
+                                  trackFilter(), sortBy());
+    shownSortedBy_ = sortBy();
 }
 
 void MySetupView::redraw()
 {
     // filterUpdate gives the list sorted already; a new sort order sorts it here.
-    if (shownSortedBy_ != sortBy_) {
-        SetupFilter::sort(shownSetups_, sortBy_);
-        shownSortedBy_ = sortBy_;
+    if (shownSortedBy_ != sortBy()) {
+        SetupFilter::sort(shownSetups_, sortBy());
+        shownSortedBy_ = sortBy();
     }
     list_->setSetups(shownSetups_);
 }
@@ -330,8 +166,7 @@ void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
     }
 
     if (other) {
-        cells[1].kind = Kind::SharedBy;
-        cells[1].user = setup->username.value_or(QStringLiteral("unknown"));
+        cells[1] = BadgeRow::sharedBySlot(*setup);
     } else if (online) {
         cells[1].kind = Kind::Tile;
         cells[1].tile = {.text = setup->borrowingPolicy.toUpper(),
@@ -351,21 +186,14 @@ void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
                          .color = Theme::kGrey};
     }
 
-    cells[2].kind = Kind::Tile;
-    cells[2].tile = {.text = local ? QStringLiteral("INSTALLED") : QStringLiteral("NOT INSTALLED"),
-                     .selected = local,
-                     .onTap =
-                         [self, setup, local] {
-                             if (!self)
-                                 return;
-                             if (local)
-                                 self->uninstall(setup);
-                             else
-                                 self->installSetup(setup);
-                         },
-                     .icon = QStringLiteral("install_desktop"),
-                     .color = Theme::kGreen,
-                     .unselectedColor = Theme::kGrey};
+    cells[2] = BadgeRow::installSlot(local, [self, setup, local] {
+        if (!self)
+            return;
+        if (local)
+            self->uninstall(setup);
+        else
+            self->installSetup(setup);
+    });
     row->setSlots(std::move(cells), animate);
 }
 
@@ -389,7 +217,7 @@ QCoro::Task<void> MySetupView::updateSetupCache()
     if (!self)
         co_return;
     filter_.forget();
-    fillFilterMenus();
+    header_->fillFilterMenus();
     filterUpdate();
     redraw();
     prepareSearch();
@@ -431,23 +259,10 @@ void MySetupView::shareSetup(SetupPtr setup)
 
 QCoro::Task<void> MySetupView::installSetup(SetupPtr setup)
 {
-    QPointer<MySetupView> self(this);
-    const InstallResult result = co_await LocalManager().installSetup(*setup);
-    if (!self)
-        co_return;
-    UndoSnackBar::showInstalled(Navigator::of(this), *setup, result);
-    co_await updateSetupCache();
+    return UndoSnackBar::install(this, std::move(setup), [this] { return updateSetupCache(); });
 }
 
 QCoro::Task<void> MySetupView::uninstall(SetupPtr setup)
 {
-    QPointer<MySetupView> self(this);
-    const UninstallResult result = co_await LocalManager().uninstall(*setup);
-    if (!self)
-        co_return;
-    UndoSnackBar::showUninstalled(Navigator::of(this), *setup, result, [self] {
-        if (self)
-            self->updateSetupCache();
-    });
-    co_await updateSetupCache();
+    return UndoSnackBar::uninstall(this, std::move(setup), [this] { return updateSetupCache(); });
 }

@@ -6,6 +6,7 @@
 #include "domain/setup.h"
 #include "logic/setup_filter.h"
 #include "logic/setup_import.h"
+#include "widgets/setup_list_header.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -19,7 +20,6 @@ class PageFrame;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QToolButton;
 class SetupListView;
 class TitleGeneral;
@@ -31,21 +31,22 @@ public:
 
     // The page's state.
     SetupList shownSetups() const { return shownSetups_.toList(); }
-    const QString &searchText() const { return searchText_; }
-    const QString &carFilter() const { return carFilter_; }
-    const QString &trackFilter() const { return trackFilter_; }
-    const QString &sortBy() const { return sortBy_; }
+    const QString &searchText() const { return header_->searchText(); }
+    const QString &carFilter() const { return header_->carFilter(); }
+    const QString &trackFilter() const { return header_->trackFilter(); }
+    const QString &sortBy() const { return header_->sortBy(); }
     bool dropHover() const { return dropHover_; }
     bool importBusy() const { return importBusy_; }
     const QString &importTrack() const { return importTrack_; }
 
     // What a person sees and uses.
     TitleGeneral *titleBar() const { return bar_; }
-    QLabel *heading() const { return heading_; }
-    QLineEdit *searchField() const { return search_; }
-    QComboBox *carMenu() const { return carMenu_; }
-    QComboBox *trackMenu() const { return trackMenu_; }
-    QToolButton *sortButton() const { return sortButton_; }
+    SetupListHeader *header() const { return header_; }
+    QLabel *heading() const { return header_->heading(); }
+    QLineEdit *searchField() const { return header_->searchField(); }
+    QComboBox *carMenu() const { return header_->carMenu(); }
+    QComboBox *trackMenu() const { return header_->trackMenu(); }
+    QToolButton *sortButton() const { return header_->sortButton(); }
     SetupListView *list() const { return list_; }
     // The part below the top bar: the drop target.
     QWidget *body() const { return body_; }
@@ -56,9 +57,9 @@ public:
     BadgeRow *badgesFor(const Setup &setup) const;
 
     // The sort menu's three entries ("shared", "installed", "name").
-    void pickSort(const QString &value);
-    void pickCar(const QString &value);
-    void pickTrack(const QString &value);
+    void pickSort(const QString &value) { header_->pickSort(value); }
+    void pickCar(const QString &value) { header_->pickCar(value); }
+    void pickTrack(const QString &value) { header_->pickTrack(value); }
 
     // Rebuilds shownSetups from the catalogue and the three filters.
     void filterUpdate();
@@ -87,7 +88,6 @@ protected:
 private:
     QWidget *buildContent();
     QWidget *buildDropHint();
-    void fillFilterMenus();
     void prepareSearch();
     void setDropHover(bool hover);
     void applyFade();
@@ -99,10 +99,6 @@ private:
     SetupFilter filter_;
     SetupRows shownSetups_;
     QString shownSortedBy_; // the order shownSetups_ is in
-    QString searchText_;
-    QString carFilter_ = SetupFilter::kAny;
-    QString trackFilter_ = SetupFilter::kAny;
-    QString sortBy_ = QStringLiteral("name");
     bool dropHover_ = false;
     bool importBusy_ = false;
     QString importTrack_;
@@ -114,11 +110,6 @@ private:
     QWidget *content_;
     QWidget *hint_;
     QVariantAnimation fade_;
-    QLabel *heading_;
-    QLineEdit *search_;
-    QComboBox *carMenu_;
-    QComboBox *trackMenu_;
-    QToolButton *sortButton_;
-    QMenu *sortMenu_;
+    SetupListHeader *header_;
     SetupListView *list_;
 };
