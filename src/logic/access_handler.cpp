@@ -136,6 +136,13 @@ void AccessHandler::logout()
 {
     session().username.reset();
     session().token.reset();
+    // What was loaded for this user goes with the session: the next user's loads must not
+    // filter or badge with it.
+    AppState &state = AppState::current();
+    state.friends = FriendsState{};
+    state.catalogue.cloudSetups.reset();
+    state.catalogue.marketplaceSetups.reset();
+    state.motec._motecOnlineCache.reset();
     SettingsHandler::instance().updateSetting(Protocol::Key::token, QString());
 }
 

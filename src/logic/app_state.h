@@ -81,6 +81,9 @@ struct CatalogueState {
     OrderedNames tracknames;                      // track folder name -> asset name ("tracks/...")
     QList<FilterEntry> carEntries;
     QList<FilterEntry> trackEntries;
+    // The running load left a setup list or a car icon unanswered, so the car list may lack
+    // cars that exist: a saved preferred car is then not judged by it.
+    bool carsUnanswered = false;
     // Lookups of equal setups, rebuilt when a list is replaced.
     SetupIndex localIndex;
     SetupIndex cloudIndex;
