@@ -82,7 +82,8 @@ struct CatalogueState {
     QList<FilterEntry> carEntries;
     QList<FilterEntry> trackEntries;
     // The running load left a setup list or a car icon unanswered, so the car list may lack
-    // cars that exist: a saved preferred car is then not judged by it.
+    // cars that exist: a saved preferred car is then not judged by it (nor before the
+    // marketplace, whose cars the list also holds, has been loaded).
     bool carsUnanswered = false;
     // Lookups of equal setups, rebuilt when a list is replaced.
     SetupIndex localIndex;

@@ -109,7 +109,9 @@ template <typename List> void trackIcons(const List &list)
 
 QCoro::Task<void> DataHandler::getCaricons(SetupList list)
 {
-    if (!co_await carIcons(std::move(list)))
+    // Awaited apart from the condition: g++ 12 mishandles a co_await inside an if.
+    const bool answered = co_await carIcons(std::move(list));
+    if (!answered)
         catalogue().carsUnanswered = true;
 }
 
@@ -165,9 +167,11 @@ void DataHandler::populateEntries()
             values.insert(entry.value);
             preferred.options.append({entry.label, entry.value});
         }
-    // Without the service's answers the car list is incomplete: a car missing from it may
-    // well exist, and the user's choice must not be lost to a network failure.
-    if (!values.contains(preferred.value.toString()) && !c.carsUnanswered)
+    // Without the service's answers, or before the marketplace has come, the car list is
+    // incomplete: a car missing from it may well exist, and the user's choice must not be
+    // lost to a network failure.
+    const bool complete = !c.carsUnanswered && c.marketplaceSetups;
+    if (complete && !values.contains(preferred.value.toString()))
         settings.updateSetting(key, kAny);
 }
 

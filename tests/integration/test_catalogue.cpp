@@ -198,23 +198,34 @@ private slots:
     void thePreferredCarOutlivesALoadWithoutTheService_data()
     {
         QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<QByteArray>("market");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("service down") << QByteArray("*") << true;
-        QTest::newRow("car icons refused") << QByteArray(Protocol::kCarIcons) << true;
-        QTest::newRow("own setups refused") << QByteArray(Protocol::kMySetups) << true;
-        QTest::newRow("marketplace refused") << QByteArray(Protocol::kMarketSetups) << true;
-        QTest::newRow("everything answered") << QByteArray() << false;
+        const QByteArray none = "[]";
+        QTest::newRow("service down") << QByteArray("*") << none << true;
+        QTest::newRow("car icons refused") << QByteArray(Protocol::kCarIcons) << none << true;
+        QTest::newRow("own setups refused") << QByteArray(Protocol::kMySetups) << none << true;
+        QTest::newRow("marketplace refused") << QByteArray(Protocol::kMarketSetups) << none << true;
+        QTest::newRow("everything answered") << QByteArray() << none << false;
+        QTest::newRow("the car is in the marketplace only")
+            << QByteArray()
+            << QByteArray("[{\"content\": \"{\\\"carName\\\": \\\"audi_r8_lms\\\"}\", "
+                          "\"id\": \"m1\", \"name\": \"m.json\", \"track\": \"monza\", "
+                          "\"borrowing_policy\": \"everyone\", \"username\": \"pal\"}]")
+            << true;
     }
 
     void thePreferredCarOutlivesALoadWithoutTheService()
     {
         QFETCH(QByteArray, failing);
+        QFETCH(QByteArray, market);
         QFETCH(bool, kept);
-        TestHttpServer server([failing](const TestHttpServer::Request &r) {
+        TestHttpServer server([failing, market](const TestHttpServer::Request &r) {
             if (r.path == failing)
                 return Reply::json("{}", 500);
             if (r.path == Protocol::kCarIcons)
                 return Reply::json(R"({"picture": "pic"})");
+            if (r.path == Protocol::kMarketSetups)
+                return Reply::json(market);
             return Reply::json("[]");
         });
         TempHome home;
