@@ -330,8 +330,9 @@ private slots:
         view->pickFolder("setup_path");
         picker = qobject_cast<FolderPicker *>(nav->top());
         list = picker->findChild<QListWidget *>("entries");
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualItemRect(list->item(0)).center());
+        const QPoint empty = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty); // the first press
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
         QTRY_COMPARE(picker->currentFolder(), QDir::cleanPath(home.gameFolder() + "/Empty"));
         picker->selectButton()->click();
         QCOMPARE(stored(home, "setup_path").toString(),

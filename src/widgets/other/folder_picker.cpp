@@ -151,6 +151,18 @@ QStringList FolderPicker::entryNames() const
     return names;
 }
 
+bool FolderPicker::highlight(const QString &name)
+{
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem *item = list_->item(i);
+        if (item->text() == name && (item->flags() & Qt::ItemIsSelectable)) {
+            list_->setCurrentItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FolderPicker::enter(const QString &name)
 {
     if (!listed(name))

@@ -37,6 +37,8 @@ public:
     // The names listed now, in order.
     QStringList entryNames() const;
 
+    // Highlights the listed folder `name` (as a tap does); false when none is listed.
+    bool highlight(const QString &name);
     // Goes into the listed entry `name` when it is a folder.
     bool enter(const QString &name);
     void goTo(const QString &folder);
