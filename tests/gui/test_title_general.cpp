@@ -393,8 +393,11 @@ private slots:
         QVERIFY(!warning->agreeTile()->isSelected() && !warning->leaveTile()->isSelected());
         QCOMPARE(warning->agreeTile()->width(), warning->leaveTile()->width());
 
-        // A tap outside does not close it.
+        // A tap outside does not close it, nor does Esc.
         gui::tapOutsideDialog(nav);
+        QTEST(nav->routeNames(), "withDialog");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : warning,
+                        Qt::Key_Escape);
         QTEST(nav->routeNames(), "withDialog");
 
         gui::click(agree ? warning->agreeTile() : warning->leaveTile());
