@@ -407,6 +407,26 @@ private slots:
         QVERIFY(!labels.contains(QFileInfo(now).fileName()));
     }
 
+    // A Setups folder in use that is the game's folder itself (a wrong choice saved
+    // earlier): the trail does not name the game twice.
+    void pathBarDoesNotRepeatTheRootsName()
+    {
+        TempHome home;
+        QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3");
+        AppState::current().local.setupsFolder = home.gameFolder();
+        MyApp app(QStringLiteral("/settings"));
+        app.show();
+        Navigator *nav = app.navigator();
+        openPage(app)->pickFolder("setup_path");
+        auto *picker = qobject_cast<FolderPicker *>(nav->top());
+        QCOMPARE(picker->root(), QDir::cleanPath(home.documents()));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
+        QVERIFY(picker->enter("Assetto Corsa Competizione"));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
+        QVERIFY(picker->enter("Setups"));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione", "Setups"}));
+    }
+
     void theDialogAndALongPath()
     {
         TempHome home;

@@ -197,6 +197,11 @@ void FolderPicker::showFolder()
             crumbs_.append({step, folder});
         }
     }
+    // A first step of the root's own name (a Setups folder in use that is the game's
+    // folder itself) would read "Assetto Corsa Competizione > Assetto Corsa Competizione":
+    // the two are shown as one step, which leads to that folder.
+    if (crumbs_.size() > 1 && crumbs_[1].label == rootName_)
+        crumbs_.removeFirst();
     layoutPath();
 
     list_->clear();
