@@ -35,6 +35,7 @@
 #include "widgets/routes/marketplace.h"
 #include "widgets/routes/motec.h"
 #include "widgets/routes/my_setups.h"
+#include "widgets/routes/settings.h"
 #include "widgets/setup_list.h"
 #include "widgets/setup_list_header.h"
 #include "widgets/snack_bar.h"
@@ -681,8 +682,28 @@ int main(int argc, char **argv)
     // The settings page and its folder picker.
     nav->open(QStringLiteral("/settings"));
     shoot(&window, QStringLiteral("09-settings"));
-    FolderPicker::open(nav->topPage(), {});
+    auto *settingsView = qobject_cast<SettingsView *>(nav->topPage());
+    if (!settingsView) {
+        fail(QStringLiteral("no settings view"));
+        return 1;
+    }
+    // The picker inside the Setups folder with a car folder highlighted, then the Setups
+    // folder chosen and what the settings say it holds.
+    settingsView->pickFolder(QStringLiteral("setup_path"));
+    auto *picker = qobject_cast<FolderPicker *>(nav->top());
+    if (!picker) {
+        fail(QStringLiteral("no folder picker"));
+        return 1;
+    }
+    picker->enter(QStringLiteral("Setups"));
+    if (!picker->entryNames().isEmpty())
+        picker->highlight(picker->entryNames().first());
     shoot(&window, QStringLiteral("10-folder-picker"));
+    picker->goTo(picker->root());
+    picker->highlight(QStringLiteral("Setups"));
+    picker->pick();
+    waitFor([&] { return !settingsView->foundText(QStringLiteral("setup_path")).isEmpty(); });
+    shoot(&window, QStringLiteral("10b-settings-folder-chosen"));
     nav->close();
 
     // The MoTeC warning over the MoTeC page.

@@ -80,6 +80,18 @@ template <typename T> QCoro::Task<ServiceResult<T>> noSession()
                                .reason = QStringLiteral("nobody is logged in")};
 }
 
+// What was loaded for one user goes with that user's session: the next user's loads must
+// not filter or badge with it (the friends lists, the user's cloud and marketplace lists,
+// the user's MoTeC uploads).
+void forgetSessionData()
+{
+    AppState &state = AppState::current();
+    state.friends = FriendsState{};
+    state.catalogue.cloudSetups.reset();
+    state.catalogue.marketplaceSetups.reset();
+    state.motec._motecOnlineCache.reset();
+}
+
 } // namespace
 
 QString AccessHandler::versionLabel()
@@ -98,6 +110,8 @@ QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
     }
     const JsonValue token = reply.value(Protocol::Key::token);
     if (token.isString() && token.toString().contains(name)) {
+        if (session().username != name)
+            forgetSessionData();
         session().token = token.toString();
         session().username = name;
         dlog(QStringLiteral("logged in as %1").arg(name));
@@ -136,6 +150,7 @@ void AccessHandler::logout()
 {
     session().username.reset();
     session().token.reset();
+    forgetSessionData();
     SettingsHandler::instance().updateSetting(Protocol::Key::token, QString());
 }
 

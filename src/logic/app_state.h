@@ -81,6 +81,10 @@ struct CatalogueState {
     OrderedNames tracknames;                      // track folder name -> asset name ("tracks/...")
     QList<FilterEntry> carEntries;
     QList<FilterEntry> trackEntries;
+    // The running load left a setup list or a car icon unanswered, so the car list may lack
+    // cars that exist: a saved preferred car is then not judged by it (nor before the
+    // marketplace, whose cars the list also holds, has been loaded).
+    bool carsUnanswered = false;
     // Lookups of equal setups, rebuilt when a list is replaced.
     SetupIndex localIndex;
     SetupIndex cloudIndex;

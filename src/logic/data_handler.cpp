@@ -75,10 +75,14 @@ SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QStri
     return std::make_shared<Setup>(std::move(fields));
 }
 
-// A setup list from the service; without a reply it is empty.
+// A setup list from the service; without a reply it is empty, and the load's car list is
+// then not complete.
 QCoro::Task<JsonArray> setupListFrom(const char *path)
 {
-    co_return (co_await AccessHandler::requestList(path)).value;
+    auto reply = co_await AccessHandler::requestList(path);
+    if (!reply.ok())
+        catalogue().carsUnanswered = true;
+    co_return std::move(reply.value);
 }
 
 bool isAcceptedFriend(const QString &username)
@@ -173,6 +177,7 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
     catalogue().allSetups = all;
     catalogue().cloudSetups.reset();
     catalogue().marketplaceSetups.reset();
+    catalogue().carsUnanswered = false;
 
     if (!options.blockLocal)
         co_await LocalManager().init();

@@ -59,8 +59,8 @@ QCoro::Task<std::optional<QString>> askPicture(QString car)
 
 // One request per car not met before, strictly one after the other. A car without an
 // answer keeps the icon it had and is asked for again at a later load, but only once in
-// this one.
-template <typename List> QCoro::Task<void> carIcons(List list)
+// this one. True when every car of the list has its picture.
+template <typename List> QCoro::Task<bool> carIcons(List list)
 {
     QSet<QString> unanswered;
     for (const auto &record : list) {
@@ -81,6 +81,7 @@ template <typename List> QCoro::Task<void> carIcons(List list)
         if (!catalogue().carnames.contains(car))
             catalogue().carnames.insert(car, *picture);
     }
+    co_return unanswered.isEmpty();
 }
 
 // Each track name is matched once per run; the match is reused from then on.
@@ -108,7 +109,10 @@ template <typename List> void trackIcons(const List &list)
 
 QCoro::Task<void> DataHandler::getCaricons(SetupList list)
 {
-    co_await carIcons(std::move(list));
+    // Awaited apart from the condition: g++ 12 mishandles a co_await inside an if.
+    const bool answered = co_await carIcons(std::move(list));
+    if (!answered)
+        catalogue().carsUnanswered = true;
 }
 
 QCoro::Task<void> DataHandler::getCaricons(MotecLogList list)
@@ -163,7 +167,11 @@ void DataHandler::populateEntries()
             values.insert(entry.value);
             preferred.options.append({entry.label, entry.value});
         }
-    if (!values.contains(preferred.value.toString()))
+    // Without the service's answers, or before the marketplace has come, the car list is
+    // incomplete: a car missing from it may well exist, and the user's choice must not be
+    // lost to a network failure.
+    const bool complete = !c.carsUnanswered && c.marketplaceSetups;
+    if (complete && !values.contains(preferred.value.toString()))
         settings.updateSetting(key, kAny);
 }
 

@@ -57,6 +57,13 @@ QString directoryForm(const QFileInfo &entry)
     return native(entry.absoluteFilePath()) + sep();
 }
 
+// A name starting with "." (.gitkeep, .DS_Store, .git): the bookkeeping of some other
+// program, never a track folder or a setup.
+bool isHidden(const QFileInfo &entry)
+{
+    return entry.fileName().startsWith('.');
+}
+
 // An entry where a car or track folder belongs; false, with a log line, when it cannot be
 // scanned as one.
 bool isScannableFolder(const QFileInfo &entry, const char *what)
@@ -188,6 +195,8 @@ std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
         while (tracks.hasNext()) {
             tracks.next();
             const QFileInfo trackInfo = tracks.fileInfo();
+            if (isHidden(trackInfo))
+                continue;
             if (!isScannableFolder(trackInfo, "track"))
                 continue;
             const QString track = trackInfo.fileName();
@@ -195,6 +204,8 @@ std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
             while (files.hasNext()) {
                 files.next();
                 const QFileInfo file = files.fileInfo();
+                if (isHidden(file))
+                    continue;
                 const QString path = native(file.filePath());
                 if (file.isDir()) {
                     dlog(QStringLiteral("skipped %1: a folder where a setup file belongs")

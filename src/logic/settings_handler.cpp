@@ -83,7 +83,7 @@ Setting &SettingsHandler::getSetting(const QString &key)
 QCoro::Task<void> SettingsHandler::load()
 {
     QPointer<SettingsHandler> self(this);
-    const std::optional<QString> token = co_await tokens_.read();
+    const TokenStore::Read stored = co_await tokens_.read();
     if (!self)
         co_return;
 
@@ -94,9 +94,11 @@ QCoro::Task<void> SettingsHandler::load()
     for (auto &s : settings) {
         if (s.key == kToken) {
             // The token never lives in the plain settings file, nor in the log.
-            if (token)
-                s.setValue(*token);
-            else
+            // A read that failed writes nothing: the store may hold a token it could not
+            // give yet.
+            if (stored.token)
+                s.setValue(*stored.token);
+            else if (!stored.storeFailed)
                 tokens_.write(s.value.toString());
             continue;
         }

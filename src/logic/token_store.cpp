@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -20,23 +21,39 @@ TokenStore::TokenStore(QString keychainService, QString fallbackFile)
 {
 }
 
-QCoro::Task<std::optional<QString>> TokenStore::read() const
+QCoro::Task<TokenStore::Read> TokenStore::read() const
 {
     // Copies: the store may be gone by the time the credential store answers.
     const TokenStore self = *this;
+    bool storeFailed = false;
     if (!self.service_.isEmpty()) {
-        QKeychain::ReadPasswordJob job(self.service_);
-        job.setAutoDelete(false);
-        job.setKey(kKey);
-        job.start();
-        co_await qCoro(&job, &QKeychain::Job::finished);
-        if (job.error() == QKeychain::NoError)
-            co_return job.textData();
-        if (job.error() != QKeychain::EntryNotFound)
-            dlog(QStringLiteral("credential store unavailable (%1), using the protected file")
-                     .arg(job.errorString()));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (attempt == 2)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(kRetryDelayMs));
+            QKeychain::ReadPasswordJob job(self.service_);
+            job.setAutoDelete(false);
+            job.setKey(kKey);
+            job.start();
+            co_await qCoro(&job, &QKeychain::Job::finished);
+            if (job.error() == QKeychain::NoError) {
+                dlog(QStringLiteral("login token read from the credential store"));
+                co_return Read{job.textData()};
+            }
+            if (job.error() == QKeychain::EntryNotFound) {
+                storeFailed = false;
+                break;
+            }
+            storeFailed = true;
+            dlog(QStringLiteral("credential store did not answer (%1)%2")
+                     .arg(job.errorString(), attempt == 1
+                                                 ? QStringLiteral(", asking again shortly")
+                                                 : QStringLiteral(", using the protected file")));
+        }
     }
-    co_return self.readFile();
+    auto token = self.readFile();
+    dlog(token ? QStringLiteral("login token read from the protected file")
+               : QStringLiteral("no login token stored"));
+    co_return Read{std::move(token), storeFailed && !token};
 }
 
 QCoro::Task<void> TokenStore::write(QString token) const

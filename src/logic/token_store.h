@@ -12,9 +12,19 @@ public:
     // An empty keychainService skips the credential store and uses the file alone.
     TokenStore(QString keychainService, QString fallbackFile);
 
-    // The stored token, or nothing when none was ever stored.
-    QCoro::Task<std::optional<QString>> read() const;
+    struct Read {
+        std::optional<QString> token; // nothing: none found
+        // The credential store failed to answer (twice): "none found" may be wrong, and
+        // writing a default would overwrite a token it still holds.
+        bool storeFailed = false;
+    };
+
+    // The stored token. A credential store that fails to answer is asked once more after
+    // a short wait (a keyring that the desktop has not unlocked yet) before the file is read.
+    QCoro::Task<Read> read() const;
     QCoro::Task<void> write(QString token) const;
+
+    static constexpr int kRetryDelayMs = 1000;
 
 private:
     std::optional<QString> readFile() const;

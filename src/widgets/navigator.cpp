@@ -5,6 +5,7 @@
 #include "snack_bar.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
@@ -92,8 +93,22 @@ ModalLayer *Navigator::showDialog(QWidget *content, DialogOptions options)
           .widget = layer,
           .content = content,
           .dialog = true,
+          .closesOnEscape = dismissible && options.escapeCloses,
           .onClosed = std::move(options.onClosed)});
     return layer;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !entries_.isEmpty() && entries_.last().dialog) {
+        // A dialog that must stay ignores it; either way the page below never sees it.
+        event->accept();
+        if (entries_.last().closesOnEscape)
+            closeEntryOf(entries_.last().widget);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Navigator::push(Entry entry)

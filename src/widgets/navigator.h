@@ -16,7 +16,8 @@ class SnackBar;
 struct DialogOptions {
     QString name;                   // how the dialog is listed in routeNames()
     QSize size;                     // the dialog box's size; empty: what the content asks for
-    bool dismissible = true;        // a tap outside the dialog closes it
+    bool dismissible = true;        // a tap outside the dialog closes it, and so does Esc
+    bool escapeCloses = true;       // with `dismissible`: Esc closes it too
     std::function<void()> onClosed; // run once the dialog has closed, however it closed
 };
 
@@ -71,6 +72,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Esc that nothing inside the top-most dialog took: closes it when it may be closed.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry {
@@ -78,6 +81,7 @@ private:
         QPointer<QWidget> widget; // the page, or the dialog's layer
         QWidget *content = nullptr;
         bool dialog = false;
+        bool closesOnEscape = false;
         std::function<void()> onClosed;
         QPointer<QWidget> lastFocus;
     };

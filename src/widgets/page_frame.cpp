@@ -34,6 +34,11 @@ void PageFrame::setTopBar(QWidget *bar)
         bar_->layout()->addWidget(bar);
 }
 
+void PageFrame::setTopBarShown(bool shown)
+{
+    bar_->setVisible(shown);
+}
+
 void PageFrame::setBody(QWidget *body)
 {
     if (body_) {

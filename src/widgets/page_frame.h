@@ -13,6 +13,8 @@ public:
 
     // Puts `bar` into the top bar (replacing what was there); null leaves an empty bar.
     void setTopBar(QWidget *bar);
+    // Shows or leaves out the top bar (a view inside a dialog under its own header).
+    void setTopBarShown(bool shown);
     // Puts `body` below the bar, replacing the body before (which is deleted).
     void setBody(QWidget *body);
     // Replaces the body with a spinning progress ring in its centre.

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 SnackBar::SnackBar(QWidget *content, QColor background, int duration, QWidget *parent)
     : QWidget(parent), content_(content), background_(background), duration_(duration)
@@ -22,8 +24,16 @@ SnackBar::SnackBar(QWidget *content, QColor background, int duration, QWidget *p
 
 void SnackBar::start()
 {
-    if (!timer_.isActive())
+    if (!timer_.isActive()) {
+        shown_.start();
         timer_.start(duration_);
+    }
+}
+
+void SnackBar::shortenTo(int ms)
+{
+    if (!shown_.isValid())
+        duration_ = qMin(duration_, ms);
 }
 
 void SnackBar::paintEvent(QPaintEvent *)
@@ -50,5 +60,18 @@ std::function<void()> SnackBar::showRefreshing(Navigator *navigator)
     text->setPalette(p);
     layout->addWidget(icon);
     layout->addWidget(text);
-    return navigator->showSnackBar(row, Theme::kPage, kDefaultDuration);
+    // Not the page colour: on the page colour the bar would not be seen at all.
+    const auto close = navigator->showSnackBar(row, Theme::kGrey800, kDefaultDuration);
+    const QPointer<SnackBar> bar = qobject_cast<SnackBar *>(row->parentWidget());
+    return [close, bar] {
+        if (!bar)
+            return;
+        const qint64 shown = bar->shownFor();
+        if (shown < 0)
+            bar->shortenTo(kMinimumRefreshing); // still waiting for its turn
+        else if (shown < kMinimumRefreshing)
+            QTimer::singleShot(kMinimumRefreshing - shown, bar, close);
+        else
+            close();
+    };
 }

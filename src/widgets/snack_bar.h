@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -16,10 +17,17 @@ public:
     int duration() const { return duration_; }
     // Starts the display time; the navigator calls it when the bar becomes visible.
     void start();
+    // How long the bar has been shown, in milliseconds; -1 before it is shown.
+    qint64 shownFor() const { return shown_.isValid() ? shown_.elapsed() : -1; }
+    // Makes a bar that is not shown yet time out `ms` after it is shown.
+    void shortenTo(int ms);
 
     // Shows the "refreshing..." bar of a reload on `navigator`: the refresh icon and the
-    // text in the icons' colour on the page colour. Returns the function that closes it.
+    // text in the icons' colour on a raised surface that stands out from the page. Returns
+    // the function that closes it; the bar stays at least kMinimumRefreshing milliseconds
+    // in sight, so that a reload that ends at once is still seen to have happened.
     static std::function<void()> showRefreshing(class Navigator *navigator);
+    static constexpr int kMinimumRefreshing = 1200;
 
     static constexpr int kHeight = 48;
     // The usual display time.
@@ -36,4 +44,5 @@ private:
     QColor background_;
     int duration_;
     QTimer timer_;
+    QElapsedTimer shown_;
 };

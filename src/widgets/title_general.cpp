@@ -148,12 +148,14 @@ bool TitleGeneral::isTabMarked(int index) const
 void TitleGeneral::redraw()
 {
     const QString name = AccessHandler::username().value_or(QString()).toUpper();
-    // "&" would mark a shortcut letter; a name shows as it is.
-    account_->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // "&" would mark a shortcut letter; a name shows as it is, a long one elided with "…".
+    const QString shown =
+        account_->fontMetrics().elidedText(name, Qt::ElideRight, kAccountNameWidth);
+    account_->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
     // Without a user name the button still shows something to press.
     account_->setIcon(name.isEmpty() ? Icons::icon(QStringLiteral("person"), Theme::kPrimary)
                                      : QIcon());
-    account_->setToolTip(QStringLiteral("Account"));
+    account_->setToolTip(name.isEmpty() ? QStringLiteral("Account") : name.toHtmlEscaped());
     if (menu_)
         menu_->setUserName(name);
 }
@@ -236,6 +238,7 @@ void TitleGeneral::toggleAccountMenu()
                                              n->replace(QStringLiteral("/login"));
                                      }},
                                 page);
+        menu_->setAnchor(account_);
     }
     menu_->setUserName(AccessHandler::username().value_or(QString()).toUpper());
     menu_->showInCorner();

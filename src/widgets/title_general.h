@@ -31,6 +31,8 @@ public:
     // Shown while the service cannot be reached (until an exchange succeeds again).
     QWidget *offlineMark() const { return offline_; }
     QPushButton *accountButton() const { return account_; }
+    // The widest a user name shows on the account button before it is elided.
+    static constexpr int kAccountNameWidth = 180;
     // The account menu while it is shown, else null.
     AccountMenu *accountMenu() const;
     // Whether a tab is drawn as the current page's: plain, red, without fill.

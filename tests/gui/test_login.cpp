@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -327,6 +328,39 @@ private slots:
         const auto form = server.requests().first().form();
         QVERIFY(form.contains(std::pair<QString, QString>("password", "one")));
         QVERIFY(form.contains(std::pair<QString, QString>("username", "someone")));
+    }
+
+    // Enter in a password field submits; Enter in the user name does not. The back button
+    // leads to the login form.
+    void createAccountByKeyboardAndTheWayBack()
+    {
+        TestHttpServer server;
+        gui::ServiceUrl url(server.url());
+        TempHome home;
+        MyApp app(QStringLiteral("/createAccount"));
+        app.show();
+        Navigator *nav = app.navigator();
+        auto *create = qobject_cast<CreateAccountView *>(nav->topPage());
+        QVERIFY(create->isFormShown());
+        QSignalSpy answered(create, &CreateAccountView::answered);
+        create->userField()->edit()->setText("someone");
+        create->passwordField()->edit()->setText("pw");
+        create->repeatField()->edit()->setText("pw");
+        QTest::keyClick(create->userField()->edit(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(server.requests().isEmpty());
+        QTest::keyClick(create->repeatField()->edit(), Qt::Key_Return);
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(gui::waitForTop(nav, "/login")); // the test server's empty reply creates
+
+        nav->replace("/createAccount");
+        create = qobject_cast<CreateAccountView *>(nav->topPage());
+        QVERIFY(create->backButton()->isVisible());
+        gui::click(create->backButton());
+        QVERIFY(gui::waitForTop(nav, "/login"));
+        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void createAccountWaitsForSettings()

@@ -5,6 +5,7 @@
 #include "widgets/modal_layer.h"
 #include "widgets/snack_bar.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -96,6 +97,52 @@ private slots:
         gui::tapOutsideDialog(w.nav);
         QCOMPARE(w.nav->routeNames().size(), dismissible ? 1 : 2);
         QCOMPARE(closed, dismissible ? 1 : 0);
+    }
+
+    // Esc closes a dialog that a tap outside closes, unless it is told not to; the page
+    // below never gets the key.
+    void escapeClosesWhatATapOutsideCloses_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<bool>("escapeCloses");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("dismissible") << true << true << true;
+        QTest::newRow("must stay") << false << true << false;
+        QTest::newRow("a tap only") << true << false << false;
+    }
+    void escapeClosesWhatATapOutsideCloses()
+    {
+        QFETCH(bool, dismissible);
+        QFETCH(bool, escapeCloses);
+        QFETCH(bool, closes);
+        Window w;
+        w.nav->open("/a");
+        int pageEscapes = 0;
+        struct Counter : QObject {
+            int *count;
+            explicit Counter(int *c) : count(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress &&
+                    static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                    ++*count;
+                return false;
+            }
+        } counter(&pageEscapes);
+        w.window.installEventFilter(&counter);
+        int closed = 0;
+        auto *content = new QWidget;
+        auto *field = new QLineEdit(content);
+        w.nav->showDialog(content, {.name = "d",
+                                    .size = QSize(300, 200),
+                                    .dismissible = dismissible,
+                                    .escapeCloses = escapeCloses,
+                                    .onClosed = [&] { ++closed; }});
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closed, closes ? 1 : 0);
+        QCOMPARE(w.nav->routeNames().size(), closes ? 1 : 2);
+        QCOMPARE(pageEscapes, 0);
     }
 
     void dialogClosedOnceHoweverItCloses_data()

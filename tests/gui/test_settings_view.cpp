@@ -4,23 +4,28 @@
 #include "app/my_app.h"
 #include "gui_helpers.h"
 #include "log_capture.h"
+#include "logic/setups_folder_count.h"
 #include "temp_home.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/path_field.h"
 #include "widgets/other/progress_ring.h"
 #include "widgets/other/settings_dialog.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/routes/settings.h"
 #include "widgets/title_general.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -288,22 +293,175 @@ private slots:
         QCOMPARE(stored(home, "setup_path").toString(), chosen);
     }
 
-    void pickerEntersFolderOnTap()
+    // A tap highlights and Select takes the highlighted folder; a double tap goes into a
+    // folder, and Select without a highlight takes the folder shown. The view then says
+    // what the chosen folder holds.
+    void pickerSelectsTheHighlightedFolderAndTellsWhatItHolds()
     {
         TempHome home;
-        QDir().mkpath(home.gameFolder() + "/Setups/audi_r8_lms");
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/a.json",
+                       "{}");
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/.gitkeep",
+                       "");
+        QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3/Spa");
+        QDir().mkpath(home.gameFolder() + "/Empty");
+        AppState::current().local.setupsFolder = home.setupsFolder();
+        MyApp app(QStringLiteral("/settings"));
+        app.show();
+        Navigator *nav = app.navigator();
+        SettingsView *view = openPage(app);
+        QCOMPARE(view->foundText("setup_path"), QString());
+
+        view->pickFolder("setup_path");
+        auto *picker = qobject_cast<FolderPicker *>(nav->top());
+        auto *list = picker->findChild<QListWidget *>("entries");
+        QCOMPARE(picker->entryNames(), QStringList({"Empty", "Setups"}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+        QTest::qWait(20);
+        QCOMPARE(picker->entryNames(), QStringList({"Empty", "Setups"})); // still here
+        picker->selectButton()->click();
+        QVERIFY(nav->dialogs().isEmpty());
+        const QString setups = QDir::toNativeSeparators(QDir::cleanPath(home.setupsFolder()));
+        QCOMPARE(stored(home, "setup_path").toString(), setups);
+        QTRY_COMPARE(view->foundText("setup_path"), QString("2 car folders, 1 setup"));
+
+        // A double tap goes in; Select then takes the folder shown.
+        view->pickFolder("setup_path");
+        picker = qobject_cast<FolderPicker *>(nav->top());
+        list = picker->findChild<QListWidget *>("entries");
+        const QPoint empty = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty); // the first press
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
+        QTRY_COMPARE(picker->currentFolder(), QDir::cleanPath(home.gameFolder() + "/Empty"));
+        picker->selectButton()->click();
+        QCOMPARE(stored(home, "setup_path").toString(),
+                 QDir::toNativeSeparators(QDir::cleanPath(home.gameFolder() + "/Empty")));
+        QTRY_COMPARE(view->foundText("setup_path"),
+                     QString("no car folders here — the Setups folder holds one folder per car"));
+
+        // A path typed by hand is not one just chosen: no line for it.
+        view->fieldFor("setup_path")->setText("/typed");
+        QTest::keyClick(view->fieldFor("setup_path"), Qt::Key_Return);
+        QTRY_COMPARE(view->foundText("setup_path"), QString());
+    }
+
+    void setupsFolderCountReadsLikeTheScan()
+    {
+        TempHome home;
+        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
+        for (int car = 0; car < 3; ++car)
+            for (int i = 0; i < 500; ++i)
+                home.writeFile(base + QString("car%1/track%2/s%3.json").arg(car).arg(i % 4).arg(i),
+                               "{}");
+        home.writeFile(base + "car0/track0/.DS_Store", "");
+        home.writeFile(base + "x.json", "{}");
+        QDir().mkpath(home.setupsFolder() + "/.git/objects");
+        const auto count = SetupsFolderCount::of(home.setupsFolder());
+        QCOMPARE(count.carFolders, 3);
+        QCOMPARE(count.setups, 1500);
+        QCOMPARE(count.summary(), QString("3 car folders, 1,500 setups"));
+    }
+
+    // The path bar: every step whole within the bar; when they do not fit, the steps after
+    // the root give way to "…" and the folder shown keeps its whole name.
+    void pathBarElidesInTheMiddle()
+    {
+        TempHome home;
+        const QStringList deep = {"Setups", "a_rather_long_car_folder_name_gt3_evo",
+                                  "another_long_track_folder_name", "deeper_still_folder",
+                                  "the_deepest_folder_of_all"};
+        QDir().mkpath(home.gameFolder() + "/" + deep.join('/'));
         AppState::current().local.setupsFolder = home.setupsFolder();
         MyApp app(QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         openPage(app)->pickFolder("setup_path");
         auto *picker = qobject_cast<FolderPicker *>(nav->top());
-        auto *list = picker->findChild<QListWidget *>("entries");
-        QVERIFY(list);
-        const QRect item = list->visualItemRect(list->item(0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        QTRY_COMPARE(picker->entryNames(), QStringList({"audi_r8_lms"}));
-        QCOMPARE(picker->currentFolder(), QDir::cleanPath(home.setupsFolder()));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
+        picker->goTo(home.gameFolder() + "/Setups");
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione", "Setups"}));
+
+        picker->goTo(home.gameFolder() + "/" + deep.join('/'));
+        QApplication::processEvents();
+        const QStringList labels = picker->pathLabels();
+        QCOMPARE(labels.first(), QString("Assetto Corsa Competizione"));
+        QCOMPARE(labels.last(), QString("the_deepest_folder_of_all"));
+        QVERIFY2(labels.contains("…"), qPrintable(labels.join(" > ")));
+        auto *bar = picker->findChild<QWidget *>("pathBar");
+        for (auto *step : bar->findChildren<QToolButton *>("pathStep")) {
+            if (step->property("gone").toBool())
+                continue;
+            QVERIFY(step->geometry().right() <= bar->width());
+            QVERIFY(step->width() > step->fontMetrics().horizontalAdvance(step->text()));
+        }
+        // "…" leads to the last folder left out.
+        for (auto *step : bar->findChildren<QToolButton *>("pathStep"))
+            if (step->text() == "…" && !step->property("gone").toBool()) {
+                step->click();
+                break;
+            }
+        const QString deepest = QDir::cleanPath(home.gameFolder() + "/" + deep.join('/'));
+        const QString now = picker->currentFolder();
+        QVERIFY(now != deepest && deepest.startsWith(now + "/"));
+        QVERIFY(!labels.contains(QFileInfo(now).fileName()));
+    }
+
+    // A Setups folder in use that is the game's folder itself (a wrong choice saved
+    // earlier): the trail does not name the game twice.
+    void pathBarDoesNotRepeatTheRootsName()
+    {
+        TempHome home;
+        QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3");
+        AppState::current().local.setupsFolder = home.gameFolder();
+        MyApp app(QStringLiteral("/settings"));
+        app.show();
+        Navigator *nav = app.navigator();
+        openPage(app)->pickFolder("setup_path");
+        auto *picker = qobject_cast<FolderPicker *>(nav->top());
+        QCOMPARE(picker->root(), QDir::cleanPath(home.documents()));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
+        QVERIFY(picker->enter("Assetto Corsa Competizione"));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
+        QVERIFY(picker->enter("Setups"));
+        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione", "Setups"}));
+    }
+
+    void theDialogAndALongPath()
+    {
+        TempHome home;
+        const QString longPath = "/home/someone/" + QString("very_long_folder_name/").repeated(8) +
+                                 "Assetto Corsa Competizione/Setups";
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        home.settings().show(app.navigator()->topPage());
+        auto *dialog = qobject_cast<SettingsDialog *>(app.navigator()->top());
+        SettingsView *view = dialog->view();
+        QTRY_VERIFY(view->isListShown());
+        // No empty band under the header; the gear keeps its distance from the title.
+        QVERIFY(!view->findChild<QWidget *>("topBar")->isVisible());
+        auto *gear = dialog->findChild<QLabel *>("gear");
+        auto *title = dialog->findChild<QLabel *>("title");
+        const int titleStart =
+            title->geometry().left() +
+            (title->width() - title->fontMetrics().horizontalAdvance(title->text())) / 2;
+        QVERIFY2(titleStart - gear->geometry().right() >= 10,
+                 qPrintable(QString::number(titleStart - gear->geometry().right())));
+
+        // An empty field says what belongs there.
+        auto *field = qobject_cast<PathField *>(view->fieldFor("setup_path"));
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(field->placeholderText().contains("Setups"));
+
+        home.settings().updateSetting("setup_path", longPath);
+        QTRY_COMPARE(field->text(), longPath);
+        QCOMPARE(field->toolTip(), longPath);
+        const QString shown = field->shownText();
+        QVERIFY2(shown.contains("…") && shown.startsWith("/home/") && shown.endsWith("Setups"),
+                 qPrintable(shown));
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width());
+        field->setFocus();
+        QTRY_COMPARE(field->shownText(), longPath); // whole while in use
     }
 };
 

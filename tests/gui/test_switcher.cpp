@@ -1,6 +1,7 @@
 // The tile button: its two looks, the 200 ms change between them, label and icon alone,
 // and taps with and without an action.
 #include "gui_helpers.h"
+#include "widgets/other/badge_row.h"
 #include "widgets/other/switcher.h"
 #include "widgets/theme.h"
 
@@ -187,6 +188,37 @@ private slots:
         QCOMPARE(s.text(), QString("INSTALLED"));
         QVERIFY(s.isSelected());
         QVERIFY(s.isAnimating());
+    }
+
+    // The tiles of a badge row keep one label size, and no label reaches a tile's border.
+    void aRowOfTilesKeepsOneLabelSize()
+    {
+        BadgeRow row;
+        row.resize(BadgeRow::kWidth, 72);
+        using Slot = BadgeRow::Slot;
+        row.setSlots(
+            {Slot{Slot::Kind::Tile, {.text = "LOCAL", .color = Theme::kPrimary}},
+             Slot{Slot::Kind::Tile,
+                  {.text = "UNAVAILABLE", .icon = "cloud_off", .color = Qt::gray}},
+             Slot{Slot::Kind::Tile, {.text = "NOBODY", .icon = "share", .color = Qt::red}}},
+            false);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const qreal scale = row.tile(0)->labelScale();
+        QVERIFY(scale > 0);
+        QVERIFY(row.tile(0)->fittingScale() > row.tile(1)->fittingScale()); // alone it would grow
+        for (int i = 0; i < 3; ++i) {
+            Switcher *tile = row.tile(i);
+            QCOMPARE(tile->labelScale(), scale);
+            const QRectF inner = QRectF(tile->rect())
+                                     .adjusted(Switcher::kMargin + 2, Switcher::kMargin + 1,
+                                               -Switcher::kMargin - 2, -Switcher::kMargin - 1);
+            QVERIFY2(inner.contains(tile->labelRect()), qPrintable(tile->text()));
+        }
+        // A tile on its own fills its room.
+        Switcher alone({.text = "LOCAL", .color = Theme::kPrimary});
+        alone.resize(row.tile(0)->size());
+        QCOMPARE(alone.labelScale(), alone.fittingScale());
     }
 };
 

@@ -16,6 +16,8 @@
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -145,6 +147,57 @@ private slots:
         QTRY_COMPARE(bar->accountMenu()->geometry().right(), nav->width() - 1);
     }
 
+    // Esc and a click beside the menu hide it, as desktop menus do; a click on the account
+    // button still toggles it; Esc in a dialog above closes the dialog only. A long name is
+    // elided with "…" and shown whole in the tooltip.
+    void accountMenuHabits()
+    {
+        TempHome home;
+        const QString name = "a_driver_with_a_really_long_name_indeed_x";
+        AppState::current().session.username = name;
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        QApplication::setActiveWindow(&app);
+        Navigator *nav = app.navigator();
+        TitleGeneral *bar = barOn(nav);
+        QPushButton *account = bar->accountButton();
+        QVERIFY(account->text().endsWith("…"));
+        QVERIFY(account->fontMetrics().horizontalAdvance(account->text()) <=
+                TitleGeneral::kAccountNameWidth);
+        QCOMPARE(account->toolTip(), name.toUpper());
+
+        QTest::mouseClick(account, Qt::LeftButton);
+        AccountMenu *menu = bar->accountMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->userName(), name.toUpper());
+        QVERIFY(menu->nameLabel()->text().endsWith("…"));
+        QVERIFY(menu->nameLabel()->fontMetrics().horizontalAdvance(menu->nameLabel()->text()) <=
+                menu->nameLabel()->width());
+        QCOMPARE(menu->nameLabel()->toolTip(), name.toUpper());
+
+        QTest::mouseClick(account, Qt::LeftButton); // the button hides it again
+        QCOMPARE(bar->accountMenu(), nullptr);
+        QTest::mouseClick(account, Qt::LeftButton);
+        QVERIFY(bar->accountMenu());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : account,
+                        Qt::Key_Escape);
+        QCOMPARE(bar->accountMenu(), nullptr);
+
+        QTest::mouseClick(account, Qt::LeftButton);
+        QVERIFY(bar->accountMenu());
+        QTest::mouseClick(nav->topPage(), Qt::LeftButton, {}, QPoint(20, nav->height() - 20));
+        QCOMPARE(bar->accountMenu(), nullptr);
+
+        // Esc in the friends window closes that window and leaves the menu.
+        QTest::mouseClick(account, Qt::LeftButton);
+        bar->accountMenu()->friendsEntry()->click();
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "friends"}));
+        QTRY_VERIFY(nav->entryOf(QApplication::focusWidget()) != nav->topPage());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QVERIFY(bar->accountMenu());
+    }
+
     void settingsFromTheMenu_data()
     {
         QTest::addColumn<bool>("byTapOutside");
@@ -223,14 +276,35 @@ private slots:
         for (auto *label : snack->content()->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY(texts.contains("refreshing..."));
-        // On the page colour, at the bottom of the page.
+        // A surface that stands out from the page, and the text in white on it.
         QCOMPARE(snack->grab().toImage().pixelColor(snack->width() - 5, snack->height() / 2),
-                 Theme::kPage);
+                 Theme::kGrey800);
+        QVERIFY(Theme::kGrey800 != Theme::kPage);
 
         QVERIFY(refreshed.wait(10000));
         // The reload scanned the local files again and closed its snack bar.
         QCOMPARE(LocalManager::localSetups().size(), 6);
-        QCOMPARE(nav->currentSnackBar(), nullptr);
+        QTRY_COMPARE(nav->currentSnackBar(), nullptr);
+    }
+
+    // A reload that ends at once still shows its bar long enough to be seen.
+    void aQuickRefreshStillShowsItsBar()
+    {
+        TempHome home;
+        home.generate({.setups = 2, .motecPairs = 0, .oddEntries = false});
+        MyApp app(QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        TitleGeneral *bar = barOn(nav);
+        QSignalSpy refreshed(bar, &TitleGeneral::refreshed);
+        QElapsedTimer clock;
+        clock.start();
+        bar->refreshButton()->click();
+        QVERIFY(refreshed.count() == 1 || refreshed.wait(5000)); // nobody logged in: quick
+        QVERIFY(nav->currentSnackBar());
+        QTRY_COMPARE_WITH_TIMEOUT(nav->currentSnackBar(), nullptr, 5000);
+        QVERIFY2(clock.elapsed() >= SnackBar::kMinimumRefreshing - 50,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // The mark shows while the service cannot be reached; the refresh button tries again
@@ -319,8 +393,11 @@ private slots:
         QVERIFY(!warning->agreeTile()->isSelected() && !warning->leaveTile()->isSelected());
         QCOMPARE(warning->agreeTile()->width(), warning->leaveTile()->width());
 
-        // A tap outside does not close it.
+        // A tap outside does not close it, nor does Esc.
         gui::tapOutsideDialog(nav);
+        QTEST(nav->routeNames(), "withDialog");
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : warning,
+                        Qt::Key_Escape);
         QTEST(nav->routeNames(), "withDialog");
 
         gui::click(agree ? warning->agreeTile() : warning->leaveTile());

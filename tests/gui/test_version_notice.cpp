@@ -13,6 +13,7 @@
 #include "widgets/other/version_notice_dialog.h"
 #include "widgets/ui_state.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +96,11 @@ private slots:
         QCOMPARE(notice->updateButton()->text(), QString("Update Now!"));
         QCOMPARE(notice->otherButton()->text(), QString("Exit the Application"));
         QVERIFY(w.events.isEmpty());
+        // A stray Esc does not end the program.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : notice,
+                        Qt::Key_Escape);
+        QCOMPARE(w.notice(), notice);
+        QVERIFY(w.events.isEmpty());
 
         if (way == "update")
             gui::click(notice->updateButton());
@@ -114,13 +120,14 @@ private slots:
 
     void updateAvailableIsDismissed_data()
     {
-        QTest::addColumn<bool>("tapOutside");
-        QTest::newRow("I'll update another time") << false;
-        QTest::newRow("tap outside") << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("I'll update another time") << "button";
+        QTest::newRow("tap outside") << "outside";
+        QTest::newRow("Esc") << "escape";
     }
     void updateAvailableIsDismissed()
     {
-        QFETCH(bool, tapOutside);
+        QFETCH(QString, way);
         Window w(update_->url());
         await(VersionNotice::check(w.page));
         VersionNoticeDialog *notice = w.notice();
@@ -136,8 +143,11 @@ private slots:
         QCOMPARE(w.notice(), notice);
         QVERIFY(!AccessHandler::versionNoticeDismissed());
 
-        if (tapOutside)
+        if (way == "outside")
             gui::tapOutsideDialog(w.nav);
+        else if (way == "escape") // closes what a tap outside closes
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : notice,
+                            Qt::Key_Escape);
         else
             gui::click(notice->otherButton());
         QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));

@@ -46,13 +46,16 @@ private slots:
             QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
 
         // The next start restores it from the saved token alone.
+        // The log covers the settings' load as well: the token is read there.
+        LogCapture again;
         home.restart();
         QVERIFY(!AccessHandler::token());
-        LogCapture again;
         QVERIFY(await(Startup::restoreSession()));
         QCOMPARE(AccessHandler::username(), std::optional<QString>("alice"));
         QCOMPARE(AccessHandler::token(), std::optional<QString>(token));
         QVERIFY(again.has("relogging in alice"));
+        for (const auto &line : again.lines())
+            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
     }
 
     void refusedLoginsAndAccounts()

@@ -165,6 +165,86 @@ private slots:
         QVERIFY(!DataHandler::cloudSetups()->size() && DataHandler::marketSetups().isEmpty());
     }
 
+    void anEqualFileUnderTwoTrackFoldersStaysTwoSetups()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        const QString spa = writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw"));
+        const QString monza = writeSetup(home, "bmw_m4_gt3", "monza", "Race.json", content("bmw"));
+        signUp("driver");
+        await(DataHandler::init());
+        SetupPtr spaCopy;
+        for (const auto &s : DataHandler::localSetups())
+            if (s->track == "Spa")
+                spaCopy = s;
+        QVERIFY(spaCopy);
+        await(DataHandler::uploadSetup(*spaCopy));
+        await(DataHandler::init());
+
+        const SetupList all = DataHandler::allSetups();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[0]->track, QString("Spa")); // the cloud record, with its local file
+        QCOMPARE(all[0]->path, std::optional<QString>(spa));
+        QVERIFY(DataHandler::isOnline(*all[0]));
+        QCOMPARE(all[1]->track, QString("monza"));
+        QCOMPARE(all[1]->path, std::optional<QString>(monza));
+        QVERIFY(!DataHandler::isOnline(*all[1]));
+    }
+
+    // A saved preferred car is set back only by a load in which the service answered every
+    // question: a car missing from a list built without it may exist all the same.
+    void thePreferredCarOutlivesALoadWithoutTheService_data()
+    {
+        QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<QByteArray>("market");
+        QTest::addColumn<bool>("kept");
+        const QByteArray none = "[]";
+        QTest::newRow("service down") << QByteArray("*") << none << true;
+        QTest::newRow("car icons refused") << QByteArray(Protocol::kCarIcons) << none << true;
+        QTest::newRow("own setups refused") << QByteArray(Protocol::kMySetups) << none << true;
+        QTest::newRow("marketplace refused") << QByteArray(Protocol::kMarketSetups) << none << true;
+        QTest::newRow("everything answered") << QByteArray() << none << false;
+        QTest::newRow("the car is in the marketplace only")
+            << QByteArray()
+            << QByteArray("[{\"content\": \"{\\\"carName\\\": \\\"audi_r8_lms\\\"}\", "
+                          "\"id\": \"m1\", \"name\": \"m.json\", \"track\": \"monza\", "
+                          "\"borrowing_policy\": \"everyone\", \"username\": \"pal\"}]")
+            << true;
+    }
+
+    void thePreferredCarOutlivesALoadWithoutTheService()
+    {
+        QFETCH(QByteArray, failing);
+        QFETCH(QByteArray, market);
+        QFETCH(bool, kept);
+        TestHttpServer server([failing, market](const TestHttpServer::Request &r) {
+            if (r.path == failing)
+                return Reply::json("{}", 500);
+            if (r.path == Protocol::kCarIcons)
+                return Reply::json(R"({"picture": "pic"})");
+            if (r.path == Protocol::kMarketSetups)
+                return Reply::json(market);
+            return Reply::json("[]");
+        });
+        TempHome home;
+        useService(home, failing == "*" ? deadServiceUrl() : server.url());
+        home.state().session.token = "me~1~x";
+        home.state().session.username = "me";
+        makeGameFolders(home);
+        writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
+        home.settings().updateSetting("preferred_car", "audi_r8_lms");
+
+        LogCapture log;
+        await(DataHandler::init());
+        const QString value = home.settings().getSetting("preferred_car").value.toString();
+        QCOMPARE(value, kept ? QString("audi_r8_lms") : QString("any"));
+        QCOMPARE(log.has("set preferred_car to any"), !kept);
+        home.restart(); // and what was saved
+        QCOMPARE(home.settings().getSetting("preferred_car").value.toString(), value);
+    }
+
     void theMarketplaceWithFriends()
     {
         ServiceProcess service;
@@ -204,6 +284,33 @@ private slots:
         QCOMPARE(marketList[1]->content.constData(), installed->content.constData());
         QVERIFY(marketList[2]->content.constData() != installed->content.constData());
         QCOMPARE(DataHandler::marketSetups()[2]->trackWidget, IconView::asset("tracks/monza.png"));
+    }
+
+    void theNextUserDoesNotSeeThroughThePreviousUsersFriends()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        signUp("stranger");
+        signUp("pal");
+        publishAs("p1", *market("pal friends.json", "", "", content("x")), "friends");
+        signUp("myself");
+        await(FriendsHandler::addFriend("pal"));
+        logIn("pal");
+        await(FriendsHandler::init());
+        await(FriendsHandler::changeStatus(FriendsHandler::friends().first(), Status::accepted));
+        logIn("myself");
+        await(DataHandler::init());
+        QCOMPARE(namesOf(DataHandler::marketSetups()), QStringList({"pal friends.json"}));
+
+        AccessHandler().logout();
+        QVERIFY(FriendsHandler::friends().isEmpty() && FriendsHandler::friendsAccepted().isEmpty());
+        QVERIFY(!FriendsHandler::friendsLoaded());
+        QVERIFY(!DataHandler::cloudSetups() && DataHandler::marketSetups().isEmpty());
+        logIn("stranger");
+        await(DataHandler::init());
+        QVERIFY(DataHandler::marketSetups().isEmpty());
     }
 
     void theFriendsFilterOfTheClient()

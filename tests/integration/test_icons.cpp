@@ -157,6 +157,8 @@ private slots:
         useService(home, server.url());
         home.state().session.token = "me~1~x";
         home.settings().updateSetting("preferred_car", "audi_r8_lms");
+        // The car list counts as complete once a marketplace list has come.
+        home.state().catalogue.marketplaceSetups = std::make_shared<SetupList>();
         const SetupList list{setupOf("bmw_m4_gt3", "Spa"), setupOf("audi_r8_lms", "monza")};
         await(DataHandler::getCaricons(list));
         await(DataHandler::assosiacteTrackIcons(list));

@@ -167,6 +167,11 @@ private slots:
                        setupText("bmw_m4_gt3")); // file at track level
         home.writeFile(base + "bmw_m4_gt3/Spa/DRY Q.json", setupText("bmw_m4_gt3"));
         home.writeFile(base + "bmw_m4_gt3/Spa/notes", "keep the wing at 2"); // no ending
+        // A cloned setup repository's bookkeeping: hidden, never a setup nor a track.
+        home.writeFile(base + "bmw_m4_gt3/Spa/.gitkeep", "");
+        home.writeFile(base + "bmw_m4_gt3/Spa/.DS_Store", "Bud1");
+        home.writeFile(base + "bmw_m4_gt3/.gitkeep", "");
+        home.writeFile(base + "bmw_m4_gt3/.git/config", "[core]");
         home.writeFile(base + "bmw_m4_gt3/Spa/v1.9.8/old.json", setupText("bmw_m4_gt3"));
         home.writeFile(base + "bmw_m4_gt3/Spa/broken.json", "{\"carName\": ");
         home.writeFile(base + "bmw_m4_gt3/Spa/huge.json",
@@ -187,6 +192,8 @@ private slots:
         QVERIFY(log.has("skipped " + spa + "huge.json: larger than a setup file can be"));
         QCOMPARE(log.startingWith("skipped " + spa + "dangling.json: ").size(), 1);
         QVERIFY(log.has("found 3 local setups."));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains("/.") && !line.contains("\\."), qPrintable(line));
 
         const auto notes = byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/notes");
         QVERIFY(notes);

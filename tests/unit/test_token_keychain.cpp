@@ -1,5 +1,6 @@
 // The login token in the platform's credential store. ctest runs this inside a private
 // D-Bus session with an unlocked Secret Service (see CMakeLists.txt).
+#include "log_capture.h"
 #include "temp_home.h"
 
 #include <QFile>
@@ -53,6 +54,34 @@ private slots:
         home.restart();
         QCOMPARE(home.settings().getSetting("token").value.toString(),
                  QString("dave~6~secret-part"));
+    }
+
+    void aStoreThatDoesNotAnswerIsNeverWritten()
+    {
+        // ctest runs this case with no session bus: every credential store call fails, as
+        // with a keyring not yet unlocked at login.
+        QVERIFY2(qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty(), "must run without a session bus");
+        const QString service = "tuneshelf-test-" + QUuid::createUuid().toString(QUuid::Id128);
+        LogCapture log;
+        TempHome home(true, service);
+        QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
+        QTest::qWait(200); // a write, had one started, has failed over to the file by now
+        QVERIFY(!QFile::exists(home.tokenFile()));
+        const QStringList tries = log.startingWith("credential store did not answer");
+        QCOMPARE(tries.size(), 2);
+        QVERIFY(tries[0].endsWith("asking again shortly"));
+        QVERIFY(log.has("no login token stored"));
+
+        // With a token in the fallback file, the file answers and says so.
+        home.writeFile("config/token", "erin~7~secret-part");
+        log.clear();
+        home.restart();
+        QCOMPARE(home.settings().getSetting("token").value.toString(),
+                 QString("erin~7~secret-part"));
+        QVERIFY(log.has("login token read from the protected file"));
+        QVERIFY(log.startingWith("login token").size() == 1);
+        for (const QString &line : log.lines())
+            QVERIFY(!line.contains("secret-part"));
     }
 };
 

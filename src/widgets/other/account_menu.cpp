@@ -4,9 +4,12 @@
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -104,8 +107,45 @@ QPushButton *AccountMenu::entry(const QString &text, const QString &icon,
 
 void AccountMenu::setUserName(const QString &name)
 {
-    name_->setText(name);
+    userName_ = name;
     name_->setToolTip(name.toHtmlEscaped());
+    elideName();
+}
+
+void AccountMenu::elideName()
+{
+    if (layout())
+        layout()->activate();
+    const int room = name_->contentsRect().width();
+    name_->setText(room > 0 ? name_->fontMetrics().elidedText(userName_, Qt::ElideRight, room)
+                            : userName_);
+}
+
+void AccountMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    elideName();
+}
+
+void AccountMenu::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    elideName();
+    // Esc and a click beside the menu reach the application before any widget.
+    qApp->installEventFilter(this);
+}
+
+void AccountMenu::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool AccountMenu::onPage(QObject *target) const
+{
+    auto *widget = qobject_cast<QWidget *>(target);
+    QWidget *page = parentWidget();
+    return widget && page && (widget == page || page->isAncestorOf(widget));
 }
 
 void AccountMenu::place()
@@ -125,6 +165,24 @@ bool AccountMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    if (!isVisible())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Only while the keyboard is on the menu's page: a dialog above takes its own Esc.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || onPage(focus)) {
+            hide();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && onPage(watched)) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const bool inMenu = widget == this || isAncestorOf(widget);
+        const bool onAnchor = anchor_ && (widget == anchor_ || anchor_->isAncestorOf(widget));
+        if (!inMenu && !onAnchor)
+            hide(); // the click goes on to what it landed on
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -26,6 +26,22 @@ BadgeRow::BadgeRow(QWidget *parent) : QWidget(parent)
         stacks_[i]->addWidget(sharedBy_[i]);
         row->addWidget(slot, 1);
     }
+    // The labels of a row keep one size: the smallest that every tile shown fits.
+    for (Switcher *tile : tiles_)
+        tile->setSharedScale([this] { return sharedLabelScale(); });
+}
+
+qreal BadgeRow::sharedLabelScale() const
+{
+    qreal shared = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (kinds_[i] != Slot::Kind::Tile || !tiles_[i]->hasLabel())
+            continue;
+        const qreal own = tiles_[i]->fittingScale();
+        if (own > 0 && (shared == 0 || own < shared))
+            shared = own;
+    }
+    return shared;
 }
 
 BadgeRow::Slot BadgeRow::installSlot(bool installed, std::function<void()> onTap)

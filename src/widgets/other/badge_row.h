@@ -38,6 +38,9 @@ public:
     Switcher *tile(int slot) const { return tiles_[slot]; }
     QLabel *sharedBy(int slot) const { return sharedBy_[slot]; }
 
+    // The one label size of the tiles shown (0: no labelled tile).
+    qreal sharedLabelScale() const;
+
     static constexpr int kWidth = 400;
 
 private:

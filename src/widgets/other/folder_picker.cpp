@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -92,9 +93,12 @@ FolderPicker::FolderPicker(QString root, QString rootName, std::function<void(QS
     heading->addStretch();
     column->addLayout(heading);
 
-    path_ = new QHBoxLayout;
+    pathBar_ = new QWidget;
+    pathBar_->setObjectName(QStringLiteral("pathBar"));
+    path_ = new QHBoxLayout(pathBar_);
+    path_->setContentsMargins(0, 0, 0, 0);
     path_->setSpacing(2);
-    column->addLayout(path_);
+    column->addWidget(pathBar_);
 
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("entries"));
@@ -104,8 +108,9 @@ FolderPicker::FolderPicker(QString root, QString rootName, std::function<void(QS
                                         "QListWidget::item { height: 34px; padding-left: 6px; }"
                                         "QListWidget::item:selected { background: %2; }")
                              .arg(Theme::kCard.name(), Theme::kGrey800.name()));
-    // A tap or Enter goes into a folder once the list has finished with the event (going
-    // in rebuilds the list); a second signal for the same tap finds the folder changed.
+    // A tap highlights a folder (Select then takes it). A double tap or Enter goes into it
+    // once the list has finished with the event (going in rebuilds the list); a second
+    // signal for the same gesture finds the folder changed.
     const auto enterLater = [this](QListWidgetItem *item) {
         const QString name = item->text();
         const QString from = current_;
@@ -115,7 +120,7 @@ FolderPicker::FolderPicker(QString root, QString rootName, std::function<void(QS
         });
     };
     connect(list_, &QListWidget::itemActivated, this, enterLater);
-    connect(list_, &QListWidget::itemClicked, this, enterLater);
+    connect(list_, &QListWidget::itemDoubleClicked, this, enterLater);
     column->addWidget(list_, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -146,6 +151,18 @@ QStringList FolderPicker::entryNames() const
     return names;
 }
 
+bool FolderPicker::highlight(const QString &name)
+{
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem *item = list_->item(i);
+        if (item->text() == name && (item->flags() & Qt::ItemIsSelectable)) {
+            list_->setCurrentItem(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FolderPicker::enter(const QString &name)
 {
     if (!listed(name))
@@ -170,36 +187,22 @@ void FolderPicker::goTo(const QString &folder)
 void FolderPicker::showFolder()
 {
     // The path bar: the root's name, then one step per folder below it.
-    while (QLayoutItem *item = path_->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    QStringList steps;
-    if (current_ != root_)
-        steps = current_.mid(root_.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    crumbs_ = {{rootName_, root_}};
     QString folder = root_;
-    const auto addStep = [&](const QString &label, const QString &target, bool last) {
-        auto *step = new QToolButton;
-        step->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        step->setAutoRaise(true);
-        step->setCursor(Qt::PointingHandCursor);
-        step->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px 6px; }")
-                                .arg(last ? Theme::kText.name() : Theme::kGrey.name()));
-        connect(step, &QToolButton::clicked, this, [this, target] { goTo(target); });
-        path_->addWidget(step);
-        if (!last) {
-            auto *arrow = new QLabel;
-            arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kGrey, 16));
-            path_->addWidget(arrow);
+    if (current_ != root_) {
+        const QStringList steps =
+            current_.mid(root_.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString &step : steps) {
+            folder += QLatin1Char('/') + step;
+            crumbs_.append({step, folder});
         }
-    };
-    addStep(rootName_, root_, steps.isEmpty());
-    for (int i = 0; i < steps.size(); ++i) {
-        folder += QLatin1Char('/') + steps[i];
-        addStep(steps[i], folder, i == steps.size() - 1);
     }
-    path_->addStretch();
+    // A first step of the root's own name (a Setups folder in use that is the game's
+    // folder itself) would read "Assetto Corsa Competizione > Assetto Corsa Competizione":
+    // the two are shown as one step, which leads to that folder.
+    if (crumbs_.size() > 1 && crumbs_[1].label == rootName_)
+        crumbs_.removeFirst();
+    layoutPath();
 
     list_->clear();
     const auto entries = QDir(current_).entryInfoList(
@@ -218,9 +221,113 @@ void FolderPicker::showFolder()
     }
 }
 
+void FolderPicker::layoutPath()
+{
+    // A step may be the sender of the tap that led here: it goes later.
+    while (QLayoutItem *item = path_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->setProperty("gone", true);
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    // Each step is as wide as its text; when the steps do not fit, those after the root
+    // give way to "…" from the front, the root's name is elided in its middle if it must
+    // be, and the folder shown always keeps its whole name.
+    const QFontMetrics metrics(font());
+    constexpr int kPadding = 14; // the step's padding and frame
+    constexpr int kArrow = 16 + 2;
+    const auto widthOf = [&](const QString &label) {
+        return metrics.horizontalAdvance(label) + kPadding;
+    };
+    const int available = qMax(120, pathBar_->width() > 0 ? pathBar_->width() : width() - 32);
+    const qsizetype last = crumbs_.size() - 1;
+
+    QList<qsizetype> shown{last};
+    int used = widthOf(crumbs_[last].label);
+    bool gap = false;
+    if (last > 0) {
+        const int rootWidth = widthOf(crumbs_[0].label) + kArrow;
+        const int gapWidth = widthOf(QStringLiteral("…")) + kArrow;
+        for (qsizetype i = last - 1; i >= 1; --i) {
+            const int step = widthOf(crumbs_[i].label) + kArrow;
+            const int reserve = i > 1 ? gapWidth : 0;
+            if (used + step + rootWidth + reserve > available) {
+                gap = true;
+                break;
+            }
+            used += step;
+            shown.prepend(i);
+        }
+        shown.prepend(0);
+        used += kArrow + (gap ? gapWidth : 0);
+    }
+
+    for (qsizetype n = 0; n < shown.size(); ++n) {
+        const qsizetype i = shown[n];
+        const bool isLast = i == last;
+        QString label = crumbs_[i].label;
+        if (i == 0 && !isLast)
+            label = metrics.elidedText(label, Qt::ElideMiddle,
+                                       qMax(metrics.horizontalAdvance(QStringLiteral("A…Z")),
+                                            available - used - kPadding));
+        const auto addStep = [&](const QString &text, const QString &target, bool current) {
+            auto *step = new QToolButton;
+            step->setObjectName(QStringLiteral("pathStep"));
+            step->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            step->setToolTip(QDir::toNativeSeparators(target));
+            step->setAutoRaise(true);
+            step->setCursor(Qt::PointingHandCursor);
+            step->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px 6px; }")
+                                    .arg(current ? Theme::kText.name() : Theme::kGrey.name()));
+            step->setFixedWidth(widthOf(text));
+            connect(step, &QToolButton::clicked, this, [this, target] { goTo(target); });
+            path_->addWidget(step);
+            if (!current) {
+                auto *arrow = new QLabel;
+                arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kGrey, 16));
+                path_->addWidget(arrow);
+            }
+        };
+        addStep(label, crumbs_[i].target, isLast);
+        if (i == 0 && gap)
+            addStep(QStringLiteral("…"), crumbs_[shown[n + 1] - 1].target, false);
+    }
+    path_->addStretch();
+}
+
+void FolderPicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!crumbs_.isEmpty())
+        layoutPath();
+}
+
+QStringList FolderPicker::pathLabels() const
+{
+    QStringList labels;
+    for (auto *step : pathBar_->findChildren<QToolButton *>(QStringLiteral("pathStep"),
+                                                            Qt::FindDirectChildrenOnly))
+        if (!step->property("gone").toBool())
+            labels << step->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return labels;
+}
+
+QString FolderPicker::folderToPick() const
+{
+    const auto selected = list_->selectedItems();
+    if (!selected.isEmpty()) {
+        const QFileInfo info(current_ + QLatin1Char('/') + selected.first()->text());
+        if (info.isDir())
+            return clean(info.absoluteFilePath());
+    }
+    return current_;
+}
+
 void FolderPicker::pick()
 {
-    const QString chosen = QDir::toNativeSeparators(current_);
+    const QString chosen = QDir::toNativeSeparators(folderToPick());
     const auto onPicked = onPicked_;
     closePicker();
     if (onPicked)

@@ -1,5 +1,7 @@
 // Picks a folder below one root folder: a path bar that starts with the root's name, the
-// entries of the folder shown (only names without "."), and Select and Cancel.
+// entries of the folder shown (only names without "."), and Select and Cancel. A tap
+// highlights a folder, a double tap or Enter goes into it; Select takes the highlighted
+// folder, else the one shown.
 #pragma once
 
 #include <QWidget>
@@ -35,11 +37,17 @@ public:
     // The names listed now, in order.
     QStringList entryNames() const;
 
+    // Highlights the listed folder `name` (as a tap does); false when none is listed.
+    bool highlight(const QString &name);
     // Goes into the listed entry `name` when it is a folder.
     bool enter(const QString &name);
     void goTo(const QString &folder);
-    // Picks the folder shown and closes the picker.
+    // Picks the highlighted folder, else the one shown, and closes the picker.
     void pick();
+    // The folder Select would pick now.
+    QString folderToPick() const;
+    // The path bar's labels, in order ("…" for the folders left out to make it fit).
+    QStringList pathLabels() const;
     // Closes the picker without picking.
     void cancel();
 
@@ -49,14 +57,24 @@ public:
     // The names the picker lists: those without a ".".
     static bool listed(const QString &name) { return !name.contains(QLatin1Char('.')); }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    struct Crumb {
+        QString label;
+        QString target;
+    };
     void showFolder();
+    void layoutPath();
     void closePicker();
 
     QString root_;
     QString rootName_;
     QString current_;
     std::function<void(QString)> onPicked_;
+    QList<Crumb> crumbs_; // root first, the folder shown last
+    QWidget *pathBar_;
     QHBoxLayout *path_;
     QListWidget *list_;
     QPushButton *select_;

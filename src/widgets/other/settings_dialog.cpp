@@ -19,10 +19,13 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
+    header->setSpacing(12);
     auto *gear = new QLabel;
+    gear->setObjectName(QStringLiteral("gear"));
     gear->setPixmap(Icons::pixmap(QStringLiteral("gear"), Theme::kText, 30));
     header->addWidget(gear);
     auto *title = new QLabel(QStringLiteral("SETTINGS"));
+    title->setObjectName(QStringLiteral("title"));
     title->setFont(Theme::font(1.5, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kPrimary.name()));
     title->setAlignment(Qt::AlignCenter);

@@ -232,10 +232,10 @@ void Switcher::paintEvent(QPaintEvent *)
         row.setRight(iconBox.left() - 6);
     }
     if (hasLabel() && row.width() > 1 && row.height() > 1) {
-        QFont f = Theme::font(kTextScale);
+        const QFont f = Theme::font(kTextScale);
         const QFontMetricsF fm(f);
         const QSizeF natural(fm.horizontalAdvance(params_.text), fm.height());
-        const qreal scale = qMin(row.width() / natural.width(), row.height() / natural.height());
+        const qreal scale = labelScale();
         p.save();
         p.translate(row.center());
         p.scale(scale, scale);
@@ -246,6 +246,45 @@ void Switcher::paintEvent(QPaintEvent *)
             Qt::AlignCenter, params_.text);
         p.restore();
     }
+}
+
+QRectF Switcher::labelRow() const
+{
+    QRectF row = tileRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    if (hasIcon())
+        row.setRight(row.right() - kIconSize - 6);
+    return row;
+}
+
+qreal Switcher::fittingScale() const
+{
+    if (!hasLabel())
+        return 0;
+    const QFontMetricsF fm(Theme::font(kTextScale));
+    const QSizeF natural(fm.horizontalAdvance(params_.text), fm.height());
+    // A little air on each side, so that no letter touches the border.
+    const QRectF room = labelRow().adjusted(kLabelGap, 1, -kLabelGap, -1);
+    if (room.width() <= 0 || room.height() <= 0 || natural.isEmpty())
+        return 0;
+    return qMin(room.width() / natural.width(), room.height() / natural.height());
+}
+
+qreal Switcher::labelScale() const
+{
+    const qreal own = fittingScale();
+    if (!sharedScale_)
+        return own;
+    const qreal shared = sharedScale_();
+    return shared > 0 ? qMin(own, shared) : own;
+}
+
+QRectF Switcher::labelRect() const
+{
+    const QFontMetricsF fm(Theme::font(kTextScale));
+    const qreal scale = labelScale();
+    QRectF r(0, 0, fm.horizontalAdvance(params_.text) * scale, fm.height() * scale);
+    r.moveCenter(labelRow().center());
+    return r;
 }
 
 void Switcher::tap(QPointF at)

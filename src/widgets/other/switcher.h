@@ -54,6 +54,14 @@ public:
     bool isAnimating() const;
     bool isRippling() const { return ripple_.state() == QAbstractAnimation::Running; }
 
+    // The label's size: the scale that fills the room the tile leaves it (with a gap to
+    // the border), no larger than the shared scale of a row that keeps its labels alike.
+    qreal fittingScale() const;
+    qreal labelScale() const;
+    QRectF labelRect() const;
+    // A row of tiles passes the one scale its labels share (0: none).
+    void setSharedScale(std::function<qreal()> shared) { sharedScale_ = std::move(shared); }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -63,6 +71,7 @@ public:
     static constexpr int kPadding = 5;
     static constexpr int kIconSize = 24;
     static constexpr double kTextScale = 1.3;
+    static constexpr int kLabelGap = 4;
 
 signals:
     void tapped();
@@ -78,6 +87,7 @@ protected:
 private:
     void tap(QPointF at);
     QRectF tileRect() const;
+    QRectF labelRow() const;
     static void paintFrame(QPainter &p, const QRectF &tile, const Decoration &d);
     static QColor blend(const QColor &a, const QColor &b, qreal t);
 
@@ -93,4 +103,5 @@ private:
     QPointF rippleCentre_;
     bool pressed_ = false;
     bool keyboardFocus_ = false;
+    std::function<qreal()> sharedScale_;
 };

@@ -115,12 +115,14 @@ VersionNoticeDialog *VersionNoticeDialog::showOutdated(Navigator &navigator,
                                                        std::optional<QDateTime> usableUntil)
 {
     auto *notice = new VersionNoticeDialog(Kind::Outdated, std::move(usableUntil));
-    navigator.showDialog(notice, {.name = kOutdatedName, .dismissible = true, .onClosed = [] {
-                                      dlog(QStringLiteral("this version is no longer usable; "
-                                                          "leaving"));
-                                      if (UiState::exists())
-                                          UiState::current().exit(1);
-                                  }});
+    // A stray Esc must not end the program: only a deliberate tap or the button does.
+    navigator.showDialog(
+        notice, {.name = kOutdatedName, .dismissible = true, .escapeCloses = false, .onClosed = [] {
+                     dlog(QStringLiteral("this version is no longer usable; "
+                                         "leaving"));
+                     if (UiState::exists())
+                         UiState::current().exit(1);
+                 }});
     return notice;
 }
 

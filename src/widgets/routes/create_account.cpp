@@ -2,14 +2,19 @@
 
 #include "logic/access_handler.h"
 #include "logic/settings_handler.h"
+#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/other/login_card.h"
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
+#include "widgets/theme.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
@@ -18,7 +23,28 @@ CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Create Account")));
+    // The title, with a way back to the login form for someone who has an account after all.
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(0);
+    back_ = new QToolButton;
+    back_->setObjectName(QStringLiteral("back"));
+    back_->setText(QStringLiteral("Login"));
+    back_->setToolTip(QStringLiteral("Back to the login form"));
+    back_->setIcon(QIcon(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kText, 24)
+                             .transformed(QTransform().scale(-1, 1))));
+    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back_->setAutoRaise(true);
+    back_->setCursor(Qt::PointingHandCursor);
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (auto *nav = Navigator::of(this); nav && nav->top() == this)
+            nav->replace(QStringLiteral("/login"));
+    });
+    row->addWidget(back_);
+    row->addWidget(PageFrame::titleBar(QStringLiteral("Create Account")));
+    row->addStretch();
+    frame_->setTopBar(bar);
     layout->addWidget(frame_);
     // Drawn again once the settings have loaded (the notification comes just before).
     connect(&SettingsHandler::instance(), &SettingsHandler::changed, this,
@@ -41,6 +67,9 @@ void CreateAccountView::redraw()
     repeat_ = card->addField(QStringLiteral("repeat password"), true);
     submit_ = card->addButton(QStringLiteral("Submit"), true);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    // Enter in either password field submits, as on the login form.
+    for (TextField *field : {password_, repeat_})
+        connect(field->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     auto *body = new QWidget;
     auto *centre = new QVBoxLayout(body);
     centre->addWidget(card, 0, Qt::AlignCenter);

@@ -1,5 +1,5 @@
 // The create-account screen: a user name and the password twice. A created account sends
-// the user back to the login screen.
+// the user back to the login screen; so does the back button of its title bar.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +7,7 @@
 
 class PageFrame;
 class QPushButton;
+class QToolButton;
 class TextField;
 
 class CreateAccountView : public QWidget {
@@ -19,6 +20,7 @@ public:
     TextField *passwordField() const { return password_; }
     TextField *repeatField() const { return repeat_; }
     QPushButton *submitButton() const { return submit_; }
+    QToolButton *backButton() const { return back_; }
 
 signals:
     // The service has answered an account request (tests wait on it).
@@ -34,4 +36,5 @@ private:
     TextField *password_ = nullptr;
     TextField *repeat_ = nullptr;
     QPushButton *submit_ = nullptr;
+    QToolButton *back_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "settings.h"
 
 #include "logic/settings_handler.h"
+#include "logic/setups_folder_count.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/path_field.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/page_frame.h"
 #include "widgets/theme.h"
@@ -65,6 +67,8 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
     layout->addWidget(frame_);
     if (showNavigation_)
         frame_->setTopBar(new TitleGeneral(VP::Settings));
+    else
+        frame_->setTopBarShown(false); // the dialog's header stands above it
     if (!transparent_)
         Theme::fillBackground(this, Theme::kPage);
 
@@ -118,9 +122,16 @@ void SettingsView::redraw()
             box->setPlaceholderText(index < 0 ? s.value.toString() : QString());
         } else if (auto *field = qobject_cast<QLineEdit *>(control)) {
             field->setText(s.value.toString());
+            field->setToolTip(s.value.toString());
             // A long path shows from its beginning until the field is used.
             if (!field->hasFocus())
                 field->setCursorPosition(0);
+            // What the folder just chosen holds, while it is the one stored.
+            if (auto *found = list_->findChild<QLabel *>(QStringLiteral("found_") + key)) {
+                const auto chosen = found_.value(key);
+                found->setVisible(!chosen.first.isEmpty() && chosen.first == s.value.toString());
+                found->setText(chosen.second);
+            }
         }
     }
 }
@@ -207,9 +218,10 @@ QWidget *SettingsView::entryFor(const QString &key)
         break;
     }
     case SettingType::string: {
-        auto *field = new QLineEdit;
+        auto *field = new PathField;
         field->setObjectName(QStringLiteral("field_") + key);
         field->setAccessibleName(s.title);
+        field->setPlaceholderText(s.description);
         field->setMinimumHeight(36);
         field->setStyleSheet(
             QStringLiteral("QLineEdit { background: %1; border: none; "
@@ -221,6 +233,10 @@ QWidget *SettingsView::entryFor(const QString &key)
         field->installEventFilter(this);
         controls_.insert(key, field);
         texts->addWidget(field);
+        auto *found = plain(QString(), 1.0, Theme::kSecondaryText);
+        found->setObjectName(QStringLiteral("found_") + key);
+        found->hide();
+        texts->addWidget(found);
         break;
     }
     }
@@ -246,9 +262,18 @@ bool SettingsView::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsView::pickFolder(const QString &key)
 {
-    FolderPicker::open(this, [key](const QString &folder) {
+    QPointer<SettingsView> self(this);
+    FolderPicker::open(this, [self, key](const QString &folder) {
+        if (self)
+            self->found_.insert(key, {folder, SetupsFolderCount::of(folder).summary()});
         SettingsHandler::instance().updateSetting(key, folder);
     });
+}
+
+QString SettingsView::foundText(const QString &key) const
+{
+    auto *found = list_ ? list_->findChild<QLabel *>(QStringLiteral("found_") + key) : nullptr;
+    return found && !found->isHidden() ? found->text() : QString();
 }
 
 QStringList SettingsView::listedKeys() const

@@ -32,6 +32,9 @@ public:
 
     // Opens the folder picker for the text setting `key`.
     void pickFolder(const QString &key);
+    // The line under the field of `key` that tells what the folder just chosen holds;
+    // empty when none is shown.
+    QString foundText(const QString &key) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,5 +50,6 @@ private:
     QWidget *list_ = nullptr;
     QStringList keys_;
     QHash<QString, QWidget *> controls_;
+    QHash<QString, std::pair<QString, QString>> found_; // key -> (folder chosen, its summary)
     bool redrawPending_ = false;
 };
