@@ -44,6 +44,13 @@ void SnackBar::paintEvent(QPaintEvent *)
     p.drawLine(rect().topLeft(), rect().topRight());
 }
 
+std::function<std::function<void()>()> SnackBar::refreshingOn(Navigator *navigator)
+{
+    return [nav = QPointer<Navigator>(navigator)]() -> std::function<void()> {
+        return nav ? showRefreshing(nav) : std::function<void()>{};
+    };
+}
+
 std::function<void()> SnackBar::showRefreshing(Navigator *navigator)
 {
     auto *row = new QWidget;

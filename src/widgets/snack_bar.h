@@ -27,6 +27,8 @@ public:
     // the function that closes it; the bar stays at least kMinimumRefreshing milliseconds
     // in sight, so that a reload that ends at once is still seen to have happened.
     static std::function<void()> showRefreshing(class Navigator *navigator);
+    // What a reload calls to show that bar on `navigator` (nothing once it has gone).
+    static std::function<std::function<void()>()> refreshingOn(class Navigator *navigator);
     static constexpr int kMinimumRefreshing = 1200;
 
     static constexpr int kHeight = 48;

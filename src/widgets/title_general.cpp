@@ -190,9 +190,7 @@ QCoro::Task<void> TitleGeneral::refresh()
     QPointer<Navigator> nav = Navigator::of(this);
     try {
         // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
-        DataHandler::InitOptions options{.showRefreshing = [nav]() -> std::function<void()> {
-            return nav ? SnackBar::showRefreshing(nav) : std::function<void()>{};
-        }};
+        DataHandler::InitOptions options{.showRefreshing = SnackBar::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));

@@ -259,10 +259,8 @@ QCoro::Task<void> MarketPlaceView::updateSetupCache()
     QPointer<Navigator> nav = Navigator::of(this);
     try {
         co_await LocalManager().init();
-        DataHandler::InitOptions options{
-            .blockLocal = true, .showRefreshing = [nav]() -> std::function<void()> {
-                return nav ? SnackBar::showRefreshing(nav) : std::function<void()>{};
-            }};
+        DataHandler::InitOptions options{.blockLocal = true,
+                                         .showRefreshing = SnackBar::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
         co_await DataHandler::getMarketSetups();
     } catch (const std::exception &e) {

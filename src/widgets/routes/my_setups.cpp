@@ -207,9 +207,7 @@ QCoro::Task<void> MySetupView::updateSetupCache()
     QPointer<MySetupView> self(this);
     QPointer<Navigator> nav = Navigator::of(this);
     try {
-        DataHandler::InitOptions options{.showRefreshing = [nav]() -> std::function<void()> {
-            return nav ? SnackBar::showRefreshing(nav) : std::function<void()>{};
-        }};
+        DataHandler::InitOptions options{.showRefreshing = SnackBar::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
