@@ -1,5 +1,6 @@
 #include "motec_log.h"
 
+#include "setup_widget_card.h"
 #include "widgets/image_cache.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
@@ -21,24 +22,12 @@ MotecCard::MotecCard(MotecLogPtr log, QWidget *trailing, QWidget *parent)
     row->setContentsMargins(kMargin + kPictureWidth + 10, kMargin, kMargin + 10, kMargin);
     row->setSpacing(8);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    age_ = new QLabel(log_->getHumanName());
-    age_->setObjectName(QStringLiteral("age"));
-    age_->setFont(Theme::font(1.5));
-    car_ = new QLabel(log_->getHumanCar());
-    car_->setObjectName(QStringLiteral("car"));
-    track_ = new QLabel(log_->getHumanTrack());
-    track_->setObjectName(QStringLiteral("track"));
-    // Spread evenly over the card's height.
-    texts->addStretch();
-    for (auto *label : {age_, car_, track_}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(label);
-        texts->addStretch();
-    }
-    row->addLayout(texts, 1);
+    const SetupCard::Texts texts = SetupCard::texts(log_->getHumanName(), log_->getHumanCar(),
+                                                    log_->getHumanTrack(), QStringLiteral("age"));
+    age_ = texts.title;
+    car_ = texts.car;
+    track_ = texts.track;
+    row->addLayout(texts.column, 1);
     if (trailing_)
         row->addWidget(trailing_);
 

@@ -14,6 +14,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+SetupCard::Texts SetupCard::texts(const QString &title, const QString &car, const QString &track,
+                                  const QString &titleName)
+{
+    Texts t{new QLabel(title), new QLabel(car), new QLabel(track), new QVBoxLayout};
+    t.title->setObjectName(titleName);
+    t.title->setFont(Theme::font(1.5));
+    t.car->setObjectName(QStringLiteral("car"));
+    t.track->setObjectName(QStringLiteral("track"));
+    t.column->setSpacing(0);
+    t.column->addStretch();
+    for (QLabel *label : {t.title, t.car, t.track}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        t.column->addWidget(label);
+        t.column->addStretch();
+    }
+    return t;
+}
+
 SetupCard::SetupCard(SetupPtr setup, QWidget *trailing, bool highlighted, QWidget *parent)
     : QFrame(parent), setup_(std::move(setup)), trailing_(trailing), highlighted_(highlighted)
 {
@@ -24,23 +43,12 @@ SetupCard::SetupCard(SetupPtr setup, QWidget *trailing, bool highlighted, QWidge
     row->setContentsMargins(kMargin + kPictureWidth + 10, kMargin, kMargin + 10, kMargin);
     row->setSpacing(8);
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    name_ = new QLabel(setup_->getHumanName());
-    name_->setObjectName(QStringLiteral("name"));
-    name_->setFont(Theme::font(1.5));
-    car_ = new QLabel(setup_->getHumanCar());
-    car_->setObjectName(QStringLiteral("car"));
-    track_ = new QLabel(setup_->getHumanTrack());
-    track_->setObjectName(QStringLiteral("track"));
-    // Spread evenly over the card's height.
-    texts->addStretch();
-    for (auto *label : {name_, car_, track_}) {
-        label->setTextFormat(Qt::PlainText);
-        texts->addWidget(label);
-        texts->addStretch();
-    }
-    row->addLayout(texts, 1);
+    const Texts texts = SetupCard::texts(setup_->getHumanName(), setup_->getHumanCar(),
+                                         setup_->getHumanTrack(), QStringLiteral("name"));
+    name_ = texts.title;
+    car_ = texts.car;
+    track_ = texts.track;
+    row->addLayout(texts.column, 1);
 
     examine_ = new QToolButton;
     examine_->setObjectName(QStringLiteral("examine"));

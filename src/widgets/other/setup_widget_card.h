@@ -7,6 +7,7 @@
 #include <QFrame>
 
 class QLabel;
+class QVBoxLayout;
 class QToolButton;
 
 class SetupCard : public QFrame {
@@ -35,6 +36,18 @@ public:
     QColor backgroundTopRight() const;
     // 2 when highlighted, 0 otherwise.
     int borderWidth() const { return highlighted_ ? 2 : 0; }
+
+    // A card's three texts, spread evenly over its height: a title at 1.5 times the normal
+    // size, the car and the track, plain text that lets taps through. The labels are named
+    // `titleName`, "car" and "track".
+    struct Texts {
+        QLabel *title;
+        QLabel *car;
+        QLabel *track;
+        QVBoxLayout *column;
+    };
+    static Texts texts(const QString &title, const QString &car, const QString &track,
+                       const QString &titleName);
 
     static constexpr int kPictureWidth = 170;
     static constexpr int kCardHeight = 100;
