@@ -1,6 +1,6 @@
 #include "server_options.h"
 
-#include "whole_number.h"
+#include "http/whole_number.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // The command line of tuneshelf-server.
 #pragma once
 
-#include "password_hasher.h"
-#include "version_table.h"
+#include "store/password_hasher.h"
+#include "store/version_table.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,14 +1,14 @@
 #include "service_app.h"
 
-#include "account_endpoints.h"
-#include "demo_seed.h"
-#include "friend_endpoints.h"
-#include "json_reply.h"
-#include "motec_endpoints.h"
-#include "router.h"
-#include "schema.h"
-#include "setup_endpoints.h"
-#include "static_endpoints.h"
+#include "endpoints/account_endpoints.h"
+#include "endpoints/friend_endpoints.h"
+#include "endpoints/motec_endpoints.h"
+#include "endpoints/setup_endpoints.h"
+#include "endpoints/static_endpoints.h"
+#include "http/json_reply.h"
+#include "http/router.h"
+#include "store/demo_seed.h"
+#include "store/schema.h"
 
 #include <httplib.h>
 

@@ -1,18 +1,18 @@
 // The running service: the database, the stores, the endpoints and the HTTP server.
 #pragma once
 
-#include "access_log.h"
-#include "account_store.h"
-#include "car_brands.h"
-#include "clock.h"
-#include "connection_pool.h"
-#include "friend_store.h"
-#include "icon_painter.h"
-#include "motec_store.h"
-#include "password_hasher.h"
+#include "db/connection_pool.h"
+#include "http/access_log.h"
 #include "server_options.h"
-#include "setup_store.h"
-#include "version_table.h"
+#include "store/account_store.h"
+#include "store/friend_store.h"
+#include "store/motec_store.h"
+#include "store/password_hasher.h"
+#include "store/setup_store.h"
+#include "store/version_table.h"
+#include "support/car_brands.h"
+#include "support/clock.h"
+#include "support/icon_painter.h"
 
 #include <condition_variable>
 #include <memory>

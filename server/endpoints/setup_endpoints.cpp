@@ -1,0 +1,172 @@
+#include "endpoints/setup_endpoints.h"
+
+#include "http/field_limits.h"
+#include "support/clock.h"
+
+#include <httplib.h>
+
+namespace service {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The members in the order in which the client reads them.
+Json setupObject(const StoredSetup &setup)
+{
+    Json object = Json::object();
+    object["content"] = setup.content;
+    object["id"] = setup.setupId;
+    object["name"] = setup.name;
+    object["track"] = setup.track;
+    object["username"] = setup.username;
+    object["borrowing_policy"] = setup.borrowingPolicy;
+    return object;
+}
+
+bool isPolicy(const std::string &text)
+{
+    return text == "nobody" || text == "friends" || text == "everyone";
+}
+
+} // namespace
+
+SetupEndpoints::SetupEndpoints(SetupStore &setups, MotecStore &motec, const CarBrands &brands)
+    : setups_(setups), motec_(motec), brands_(brands)
+{
+}
+
+void SetupEndpoints::registerOn(Router &router)
+{
+    const auto bind = [this](void (SetupEndpoints::*method)(Call &, httplib::Response &)) {
+        return [this, method](Call &call, httplib::Response &response) {
+            (this->*method)(call, response);
+        };
+    };
+    router.withSession("getMySetups.php", ReplyShape::List, bind(&SetupEndpoints::mySetups));
+    router.withSession("getMarketSetups.php", ReplyShape::List,
+                       bind(&SetupEndpoints::marketSetups));
+    router.withSession("getCarIcons.php", ReplyShape::Object, bind(&SetupEndpoints::carIcon));
+    router.withSession("saveSetup.php", ReplyShape::List, bind(&SetupEndpoints::save));
+    router.withSession("removeSetup.php", ReplyShape::Object, bind(&SetupEndpoints::remove));
+    router.withSession("getSharinginfo.php", ReplyShape::Object,
+                       bind(&SetupEndpoints::sharingInfo));
+    router.withSession("setSharinginfo.php", ReplyShape::List,
+                       bind(&SetupEndpoints::setSharingInfo));
+}
+
+void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
+{
+    Json list = Json::array();
+    for (const auto &setup : setups_.listOwn(call.user->id)) {
+        Json object = setupObject(setup);
+        const auto brand = brands_.brandOf(setup.car);
+        object["brand"] = brand ? Json(brand->name) : Json(nullptr);
+        list.push_back(std::move(object));
+    }
+    reply::json(response, 200, list);
+}
+
+void SetupEndpoints::marketSetups(Call &call, httplib::Response &response)
+{
+    Json list = Json::array();
+    for (const auto &setup : setups_.listMarket(call.user->id)) {
+        list.push_back(setupObject(setup));
+    }
+    reply::json(response, 200, list);
+}
+
+void SetupEndpoints::carIcon(Call &call, httplib::Response &response)
+{
+    const auto car = call.fields.get("carname", limits::car);
+    if (!car) {
+        reply::error(response, ReplyShape::Object, 400, "The field \"carname\" is missing.");
+        return;
+    }
+    reply::json(response, 200, {{"picture", brands_.pictureOf(*car)}});
+}
+
+void SetupEndpoints::save(Call &call, httplib::Response &response)
+{
+    const auto id = call.fields.get("id", limits::setupId);
+    const auto userId = call.fields.get("user_id", limits::number);
+    const auto track = call.fields.get("track", limits::track);
+    const auto car = call.fields.get("car", limits::car);
+    const auto name = call.fields.get("name", limits::setupName);
+    const auto content = call.fields.get("content", limits::content);
+    if (!id || !userId || !track || !car || !name || !content) {
+        reply::error(response, ReplyShape::List, 400,
+                     "A setup needs id, user_id, track, car, name and content, within their "
+                     "length limits.");
+        return;
+    }
+    if (*userId != std::to_string(call.user->id)) {
+        reply::error(response, ReplyShape::List, 403, "The user id does not match the session.");
+        return;
+    }
+    const auto result =
+        setups_.save(call.user->id, SetupFields{*id, *name, *track, *car, *content});
+    reply::json(response, 200,
+                Json::array({{{"id", *id},
+                              {"result", result == SetupStore::SaveResult::Created ? "created"
+                                                                                   : "updated"}}}));
+}
+
+void SetupEndpoints::remove(Call &call, httplib::Response &response)
+{
+    const auto id = call.fields.get("id", limits::setupId);
+    if (!id) {
+        reply::error(response, ReplyShape::Object, 400, "The field \"id\" is missing.");
+        return;
+    }
+    if (!setups_.remove(call.user->id, *id)) {
+        reply::error(response, ReplyShape::Object, 404, "You have no setup with this id.");
+        return;
+    }
+    reply::json(response, 200, {{"id", *id}, {"result", "removed"}});
+}
+
+void SetupEndpoints::sharingInfo(Call &call, httplib::Response &response)
+{
+    const auto id = call.fields.get("id", limits::setupId);
+    if (!id) {
+        reply::error(response, ReplyShape::Object, 400, "The field \"id\" is missing.");
+        return;
+    }
+    const auto policy = setups_.policy(call.user->id, *id);
+    if (!policy) {
+        reply::error(response, ReplyShape::Object, 404, "You have no setup with this id.");
+        return;
+    }
+    Json files = Json::array();
+    for (const auto &log : motec_.listForSetup(call.user->id, *id)) {
+        Json file = Json::object();
+        file["username"] = log.uploaderName;
+        file["timestamp"] = Clock::readableUtc(log.uploadedAt);
+        file["filename"] = log.storedName;
+        files.push_back(std::move(file));
+    }
+    Json object = Json::object();
+    object["borrowing_policy"] = *policy;
+    object["motec_files"] = std::move(files);
+    reply::json(response, 200, object);
+}
+
+void SetupEndpoints::setSharingInfo(Call &call, httplib::Response &response)
+{
+    const auto id = call.fields.get("id", limits::setupId);
+    const auto policy = call.fields.get("borrowing_policy", limits::policy);
+    if (!id || !policy || !isPolicy(*policy)) {
+        reply::error(response, ReplyShape::List, 400,
+                     "Give the setup's id and a borrowing_policy of \"nobody\", \"friends\" or "
+                     "\"everyone\".");
+        return;
+    }
+    if (!setups_.setPolicy(call.user->id, *id, *policy)) {
+        reply::error(response, ReplyShape::List, 404, "You have no setup with this id.");
+        return;
+    }
+    reply::json(response, 200, Json::array({{{"id", *id}, {"borrowing_policy", *policy}}}));
+}
+
+} // namespace service

@@ -1,0 +1,32 @@
+// The setup endpoints: getMySetups.php, getMarketSetups.php, getCarIcons.php,
+// saveSetup.php, removeSetup.php, getSharinginfo.php and setSharinginfo.php.
+#pragma once
+
+#include "http/router.h"
+#include "store/motec_store.h"
+#include "store/setup_store.h"
+#include "support/car_brands.h"
+
+namespace service {
+
+class SetupEndpoints {
+public:
+    SetupEndpoints(SetupStore &setups, MotecStore &motec, const CarBrands &brands);
+
+    void registerOn(Router &router);
+
+private:
+    void mySetups(Call &call, httplib::Response &response);
+    void marketSetups(Call &call, httplib::Response &response);
+    void carIcon(Call &call, httplib::Response &response);
+    void save(Call &call, httplib::Response &response);
+    void remove(Call &call, httplib::Response &response);
+    void sharingInfo(Call &call, httplib::Response &response);
+    void setSharingInfo(Call &call, httplib::Response &response);
+
+    SetupStore &setups_;
+    MotecStore &motec_;
+    const CarBrands &brands_;
+};
+
+} // namespace service

@@ -1,0 +1,30 @@
+#include "http/json_reply.h"
+
+#include <httplib.h>
+
+namespace service::reply {
+
+void json(httplib::Response &response, int status, const nlohmann::ordered_json &body)
+{
+    response.status = status;
+    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
+}
+
+void denied(httplib::Response &response, ReplyShape shape)
+{
+    if (shape == ReplyShape::MessageObject) {
+        json(response, 200, {{"message", "Please log in again."}});
+        return;
+    }
+    json(response, 401,
+         shape == ReplyShape::List ? nlohmann::ordered_json::array()
+                                   : nlohmann::ordered_json::object());
+}
+
+void error(httplib::Response &response, ReplyShape shape, int status, const std::string &text)
+{
+    json(response, shape == ReplyShape::MessageObject ? 200 : status, {{"message", text}});
+}
+
+} // namespace service::reply

@@ -1,0 +1,67 @@
+// Uploaded MoTeC logs. Each file is stored under a random name that the service makes;
+// that name is the download capability. The name the uploader's file had is kept as
+// data only. Downloads end 30 days after the upload; the record stays so that the
+// uploader still sees the log as sent.
+#pragma once
+
+#include "db/connection_pool.h"
+#include "support/clock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace service {
+
+struct MotecRecord {
+    std::int64_t uploaderId = 0;
+    std::string uploaderName;
+    std::string originalName;
+    std::string storedName;
+    std::string setupId;
+    std::int64_t uploadedAt = 0;
+};
+
+struct MotecDownload {
+    std::filesystem::path path;
+    std::string originalName;
+    std::uint64_t size = 0;
+};
+
+class MotecStore {
+public:
+    static constexpr std::int64_t lifetimeSeconds = 30LL * 24 * 60 * 60;
+
+    MotecStore(ConnectionPool &pool, std::filesystem::path folder, const Clock &clock);
+
+    // Creates the folders, drops unfinished uploads and files without a record, and ends
+    // expired downloads. Call before serving.
+    void prepare();
+    // A fresh path for an incoming upload.
+    std::filesystem::path incomingPath() const;
+    // Moves a finished upload into place and records it; returns the stored name.
+    std::string keep(const std::filesystem::path &incoming, std::int64_t uploaderId,
+                     std::int64_t setupOwnerId, const std::string &setupId,
+                     const std::string &originalName, std::uint64_t size);
+    std::vector<MotecRecord> listByUploader(std::int64_t uploaderId);
+    // The logs that can still be downloaded for one setup of the owner, oldest first.
+    std::vector<MotecRecord> listForSetup(std::int64_t ownerId, const std::string &setupId);
+    std::optional<MotecDownload> download(const std::string &storedName);
+    // Deletes the files whose download time is over; returns how many.
+    int expire();
+
+    static bool isStoredName(const std::string &name);
+
+private:
+    std::filesystem::path filesFolder() const { return folder_ / "files"; }
+    std::filesystem::path incomingFolder() const { return folder_ / "incoming"; }
+    std::int64_t oldestAlive() const { return clock_.now() - lifetimeSeconds; }
+
+    ConnectionPool &pool_;
+    std::filesystem::path folder_;
+    const Clock &clock_;
+};
+
+} // namespace service

@@ -1,0 +1,84 @@
+#include "store/schema.h"
+
+#include "db/sqlite_transaction.h"
+
+namespace service {
+
+namespace {
+
+// Times are whole seconds since 1970 (UTC).
+// Setups are keyed by owner and the client's identifier, since two users may publish
+// the same file and so the same identifier.
+// A friendship is stored once per pair of users, whoever asked; "state" is 0 while the
+// request is open, 1 once accepted, 2 once declined or removed.
+// A MoTeC upload names the setup it was sent with by owner and identifier, so that it
+// stays attached when the owner publishes that setup again.
+const char *const schemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS users(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password_hash TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions(
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    secret_hash BLOB NOT NULL UNIQUE,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS setups(
+    id INTEGER PRIMARY KEY,
+    owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    setup_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    track TEXT NOT NULL,
+    car TEXT NOT NULL,
+    content TEXT NOT NULL,
+    borrowing_policy TEXT NOT NULL DEFAULT 'nobody'
+        CHECK(borrowing_policy IN ('nobody', 'friends', 'everyone')),
+    created_at INTEGER NOT NULL,
+    updated_at INTEGER NOT NULL,
+    UNIQUE(owner_id, setup_id)
+);
+CREATE INDEX IF NOT EXISTS setups_by_policy ON setups(borrowing_policy);
+CREATE TABLE IF NOT EXISTS friendships(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    requester_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    addressee_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    state INTEGER NOT NULL CHECK(state IN (0, 1, 2)),
+    last_change INTEGER NOT NULL,
+    CHECK(requester_id <> addressee_id)
+);
+CREATE UNIQUE INDEX IF NOT EXISTS friendships_pair
+    ON friendships(min(requester_id, addressee_id), max(requester_id, addressee_id));
+CREATE INDEX IF NOT EXISTS friendships_by_addressee ON friendships(addressee_id);
+CREATE TABLE IF NOT EXISTS motec_uploads(
+    id INTEGER PRIMARY KEY,
+    uploader_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    setup_owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    setup_id TEXT NOT NULL,
+    original_name TEXT NOT NULL,
+    stored_name TEXT NOT NULL UNIQUE,
+    size INTEGER NOT NULL,
+    uploaded_at INTEGER NOT NULL,
+    file_present INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX IF NOT EXISTS motec_by_uploader ON motec_uploads(uploader_id);
+CREATE INDEX IF NOT EXISTS motec_by_setup ON motec_uploads(setup_owner_id, setup_id);
+CREATE TABLE IF NOT EXISTS versions(
+    position INTEGER PRIMARY KEY,
+    version TEXT NOT NULL,
+    usable_until TEXT
+);
+)sql";
+
+} // namespace
+
+void applySchema(SqliteConnection &connection)
+{
+    SqliteTransaction transaction(connection);
+    connection.exec(schemaSql);
+    transaction.commit();
+}
+
+} // namespace service
