@@ -60,9 +60,13 @@ Options:
   --listen HOST:PORT       address to listen on (default 127.0.0.1:8787); PORT 0 picks
                            a free port. Once connections are accepted, one line
                            "listening on http://HOST:PORT" goes to standard output.
-  --data DIR               folder of the database and the uploaded MoTeC logs
+  --data DIR               folder of the SQLite database and the uploaded MoTeC logs
                            (default $XDG_DATA_HOME/tuneshelf-server or
                            ~/.local/share/tuneshelf-server)
+  --database URL           keep everything, MoTeC logs included, in a PostgreSQL
+                           database instead (a libpq connection string such as
+                           postgresql://tuneshelf@db.example:5432/tuneshelf); any
+                           number of instances may share it
   --seed-demo              add the demo users alice, bob, carol, dave and erin
                            (password "demo"), their friendships and shared setups,
                            unless they are there already
@@ -85,6 +89,7 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
     ServerOptions options;
     options.dataDir = defaultDataDir();
     ParsedOptions result;
+    bool dataGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::optional<std::string> inlineValue;
@@ -123,6 +128,13 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
                 return fail("--data needs a folder");
             }
             options.dataDir = *v;
+            dataGiven = true;
+        } else if (arg == "--database") {
+            const auto v = value();
+            if (!v || v->empty()) {
+                return fail("--database needs a PostgreSQL connection string");
+            }
+            options.database = *v;
         } else if (arg == "--version-info") {
             const auto v = value();
             const auto entry = v ? VersionTable::parse(*v) : std::nullopt;
@@ -162,6 +174,10 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
         } else {
             return fail("unknown option " + arg);
         }
+    }
+    if (dataGiven && !options.database.empty()) {
+        result.error = "--data and --database exclude each other";
+        return result;
     }
     result.options = options;
     return result;

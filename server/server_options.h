@@ -16,6 +16,9 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8787;
     std::filesystem::path dataDir;
+    // A libpq connection string; when set, everything is kept in that PostgreSQL
+    // database and nothing in a data folder.
+    std::string database;
     bool seedDemo = false;
     bool versionsGiven = false;
     std::vector<VersionEntry> versions;

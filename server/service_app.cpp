@@ -1,5 +1,7 @@
 #include "service_app.h"
 
+#include "db/postgres/pg_connection.h"
+#include "db/sqlite/sqlite_connection.h"
 #include "endpoints/account_endpoints.h"
 #include "endpoints/friend_endpoints.h"
 #include "endpoints/motec_endpoints.h"
@@ -36,13 +38,35 @@ ServiceApp::ServiceApp(ServerOptions options)
 
 ServiceApp::~ServiceApp() = default;
 
-void ServiceApp::openData()
+void ServiceApp::openSqlite()
 {
     std::filesystem::create_directories(options_.dataDir);
     std::filesystem::permissions(options_.dataDir, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    pool_ = std::make_unique<ConnectionPool>(options_.dataDir / "tuneshelf.sqlite3",
-                                             static_cast<std::size_t>(options_.threads) + 2);
+    const auto file = options_.dataDir / "tuneshelf.sqlite3";
+    pool_ = std::make_unique<ConnectionPool>(
+        [file] { return std::make_unique<SqliteConnection>(file); },
+        static_cast<std::size_t>(options_.threads) + 2);
+    motec_ = std::make_unique<MotecStore>(*pool_, options_.dataDir / "motec", clock_);
+}
+
+void ServiceApp::openPostgres()
+{
+    spool_ = std::make_unique<SpoolFolder>();
+    const std::string database = options_.database;
+    pool_ = std::make_unique<ConnectionPool>(
+        [database] { return std::make_unique<PgConnection>(database); },
+        static_cast<std::size_t>(options_.threads) + 2);
+    motec_ = std::make_unique<MotecStore>(*pool_, spool_->path(), clock_, MotecStorage::Database);
+}
+
+void ServiceApp::openData()
+{
+    if (options_.database.empty()) {
+        openSqlite();
+    } else {
+        openPostgres();
+    }
     {
         auto db = pool_->acquire();
         applySchema(*db);
@@ -50,7 +74,6 @@ void ServiceApp::openData()
     accounts_ = std::make_unique<AccountStore>(*pool_, hasher_, clock_);
     setups_ = std::make_unique<SetupStore>(*pool_, clock_);
     friends_ = std::make_unique<FriendStore>(*pool_, clock_);
-    motec_ = std::make_unique<MotecStore>(*pool_, options_.dataDir / "motec", clock_);
     versions_ = std::make_unique<VersionTable>(*pool_);
     motec_->prepare();
     if (options_.versionsGiven) {
@@ -71,8 +94,14 @@ int ServiceApp::run()
     try {
         openData();
     } catch (const std::exception &error) {
-        std::cerr << "tuneshelf-server: cannot open " << options_.dataDir << ": " << error.what()
-                  << "\n";
+        // The connection string is never printed: it may hold a password.
+        std::cerr << "tuneshelf-server: cannot open ";
+        if (options_.database.empty()) {
+            std::cerr << options_.dataDir;
+        } else {
+            std::cerr << "the PostgreSQL database";
+        }
+        std::cerr << ": " << error.what() << "\n";
         return 1;
     }
     const int threads = options_.threads;

@@ -13,6 +13,7 @@
 #include "support/car_brands.h"
 #include "support/clock.h"
 #include "support/icon_painter.h"
+#include "support/spool_folder.h"
 
 #include <condition_variable>
 #include <memory>
@@ -36,6 +37,8 @@ public:
 
 private:
     void openData();
+    void openSqlite();
+    void openPostgres();
     void serve();
     void expireLoop();
 
@@ -46,6 +49,8 @@ private:
     IconPainter icons_;
     AccessLog accessLog_;
     std::unique_ptr<ConnectionPool> pool_;
+    // With PostgreSQL: this instance's folder for uploads being received.
+    std::unique_ptr<SpoolFolder> spool_;
     std::unique_ptr<AccountStore> accounts_;
     std::unique_ptr<SetupStore> setups_;
     std::unique_ptr<FriendStore> friends_;

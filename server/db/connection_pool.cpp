@@ -2,7 +2,7 @@
 
 namespace service {
 
-ConnectionPool::Lease::Lease(ConnectionPool &pool, std::unique_ptr<SqliteConnection> connection)
+ConnectionPool::Lease::Lease(ConnectionPool &pool, std::unique_ptr<Connection> connection)
     : pool_(pool), connection_(std::move(connection))
 {
 }
@@ -12,8 +12,8 @@ ConnectionPool::Lease::~Lease()
     pool_.release(std::move(connection_));
 }
 
-ConnectionPool::ConnectionPool(std::filesystem::path file, std::size_t size)
-    : file_(std::move(file)), unopened_(size == 0 ? 1 : size)
+ConnectionPool::ConnectionPool(Opener open, std::size_t size)
+    : open_(std::move(open)), unopened_(size == 0 ? 1 : size)
 {
 }
 
@@ -29,7 +29,7 @@ ConnectionPool::Lease ConnectionPool::acquire()
     --unopened_;
     lock.unlock();
     try {
-        return Lease(*this, std::make_unique<SqliteConnection>(file_));
+        return Lease(*this, open_());
     } catch (...) {
         std::lock_guard relock(mutex_);
         ++unopened_;
@@ -38,11 +38,15 @@ ConnectionPool::Lease ConnectionPool::acquire()
     }
 }
 
-void ConnectionPool::release(std::unique_ptr<SqliteConnection> connection)
+void ConnectionPool::release(std::unique_ptr<Connection> connection)
 {
     {
         std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(connection));
+        if (connection->usable()) {
+            idle_.push_back(std::move(connection));
+        } else {
+            ++unopened_;
+        }
     }
     available_.notify_one();
 }

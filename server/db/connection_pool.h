@@ -1,12 +1,12 @@
-// A fixed set of database connections shared by the request threads. A request leases
-// one connection for its whole duration; SQLite's WAL mode lets readers run beside the
-// one writer, and writers wait for each other through the busy timeout.
+// A fixed set of database connections shared by the request threads, opened as they are
+// first needed. A request leases one connection for as long as it needs it; a lost
+// connection is dropped when it comes back and a fresh one is opened in its place.
 #pragma once
 
-#include "db/sqlite_connection.h"
+#include "db/connection.h"
 
 #include <condition_variable>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,31 +15,33 @@ namespace service {
 
 class ConnectionPool {
 public:
+    using Opener = std::function<std::unique_ptr<Connection>()>;
+
     class Lease {
     public:
-        Lease(ConnectionPool &pool, std::unique_ptr<SqliteConnection> connection);
+        Lease(ConnectionPool &pool, std::unique_ptr<Connection> connection);
         ~Lease();
         Lease(const Lease &) = delete;
         Lease &operator=(const Lease &) = delete;
-        SqliteConnection &operator*() { return *connection_; }
-        SqliteConnection *operator->() { return connection_.get(); }
+        Connection &operator*() { return *connection_; }
+        Connection *operator->() { return connection_.get(); }
 
     private:
         ConnectionPool &pool_;
-        std::unique_ptr<SqliteConnection> connection_;
+        std::unique_ptr<Connection> connection_;
     };
 
-    ConnectionPool(std::filesystem::path file, std::size_t size);
+    ConnectionPool(Opener open, std::size_t size);
 
     Lease acquire();
 
 private:
-    void release(std::unique_ptr<SqliteConnection> connection);
+    void release(std::unique_ptr<Connection> connection);
 
-    std::filesystem::path file_;
+    Opener open_;
     std::mutex mutex_;
     std::condition_variable available_;
-    std::vector<std::unique_ptr<SqliteConnection>> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t unopened_;
 };
 

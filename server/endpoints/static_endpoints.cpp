@@ -84,33 +84,24 @@ void StaticEndpoints::icon(const httplib::Request &request, httplib::Response &r
 
 void StaticEndpoints::download(const httplib::Request &request, httplib::Response &response)
 {
-    // The name is only ever looked up; the file's path comes from the service's record.
+    // The name is only ever looked up; where the bytes are comes from the service's record.
     const auto found = motec_.download(request.matches[1].str());
     if (!found) {
-        notFound(response);
-        return;
-    }
-    auto stream = std::make_shared<std::ifstream>(found->path, std::ios::binary);
-    if (!*stream) {
         notFound(response);
         return;
     }
     response.set_header("Content-Disposition",
                         "attachment; filename=\"" + plainFileName(found->originalName) + "\"");
     response.set_header("Cache-Control", "no-store");
-    response.set_content_provider(
-        found->size, "application/octet-stream",
-        [stream](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            char buffer[64 * 1024];
-            stream->seekg(static_cast<std::streamoff>(offset));
-            const std::size_t wanted = std::min(length, sizeof buffer);
-            stream->read(buffer, static_cast<std::streamsize>(wanted));
-            const auto got = stream->gcount();
-            if (got <= 0) {
-                return false;
-            }
-            return sink.write(buffer, static_cast<std::size_t>(got));
-        });
+    response.set_content_provider(found->size, "application/octet-stream",
+                                  [content = found->content](std::size_t offset, std::size_t length,
+                                                             httplib::DataSink &sink) {
+                                      std::string piece;
+                                      if (!content->read(offset, length, piece)) {
+                                          return false;
+                                      }
+                                      return sink.write(piece.data(), piece.size());
+                                  });
 }
 
 void StaticEndpoints::page(const httplib::Request &, httplib::Response &response)

@@ -1,7 +1,7 @@
 #include "store/account_store.h"
 
-#include "db/sqlite_error.h"
-#include "db/sqlite_transaction.h"
+#include "db/db_error.h"
+#include "db/transaction.h"
 #include "store/session_token.h"
 
 namespace service {
@@ -21,7 +21,7 @@ std::optional<std::int64_t> AccountStore::createAccount(const std::string &usern
     const std::string hash = hasher_.hash(password);
     auto db = pool_.acquire();
     try {
-        SqliteTransaction transaction(*db);
+        Transaction transaction(*db);
         db->prepare("INSERT INTO users(username, password_hash, created_at) VALUES(?, ?, ?)")
             .bind(1, username)
             .bind(2, hash)
@@ -30,7 +30,7 @@ std::optional<std::int64_t> AccountStore::createAccount(const std::string &usern
         const std::int64_t id = db->lastInsertId();
         transaction.commit();
         return id;
-    } catch (const SqliteError &error) {
+    } catch (const DbError &error) {
         if (error.isConstraint()) {
             return std::nullopt; // someone took the name in the meantime
         }
@@ -61,7 +61,7 @@ std::optional<std::string> AccountStore::login(std::string_view username, std::s
     const SessionToken token = SessionToken::issue(storedName, id);
     const std::string secretHash = token.secretHash();
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
     db->prepare("INSERT INTO sessions(user_id, secret_hash, created_at) VALUES(?, ?, ?)")
         .bind(1, id)
         .bindBlob(2, secretHash.data(), secretHash.size())

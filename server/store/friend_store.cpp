@@ -1,9 +1,11 @@
 #include "store/friend_store.h"
 
-#include "db/sqlite_error.h"
-#include "db/sqlite_transaction.h"
+#include "db/db_error.h"
+#include "db/transaction.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace service {
 
@@ -22,7 +24,7 @@ struct Relation {
     int state = 0;
 };
 
-std::optional<Relation> findRelation(SqliteConnection &db, std::int64_t id)
+std::optional<Relation> findRelation(Connection &db, std::int64_t id)
 {
     auto query =
         db.prepare("SELECT requester_id, addressee_id, state FROM friendships WHERE id = ?");
@@ -33,11 +35,11 @@ std::optional<Relation> findRelation(SqliteConnection &db, std::int64_t id)
     return Relation{query.integer(0), query.integer(1), static_cast<int>(query.integer(2))};
 }
 
-std::optional<Relation> findPair(SqliteConnection &db, std::int64_t a, std::int64_t b)
+std::optional<Relation> findPair(Connection &db, std::int64_t a, std::int64_t b)
 {
     auto query = db.prepare("SELECT requester_id, addressee_id, state FROM friendships "
-                            "WHERE min(requester_id, addressee_id) = min(?1, ?2) "
-                            "AND max(requester_id, addressee_id) = max(?1, ?2)");
+                            "WHERE (requester_id = ?1 AND addressee_id = ?2) "
+                            "OR (requester_id = ?2 AND addressee_id = ?1)");
     query.bind(1, a).bind(2, b);
     if (!query.step()) {
         return std::nullopt;
@@ -88,8 +90,8 @@ std::vector<FriendRelation> FriendStore::list(std::int64_t userId)
 FriendStore::RequestResult FriendStore::request(std::int64_t userId, std::string_view otherName)
 {
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
-    auto lookup = db->prepare("SELECT id FROM users WHERE username = ?");
+    Transaction transaction(*db);
+    auto lookup = db->prepare("SELECT id FROM users WHERE username = lower(?)");
     lookup.bind(1, otherName);
     if (!lookup.step()) {
         return {RequestOutcome::UnknownUser};
@@ -98,6 +100,10 @@ FriendStore::RequestResult FriendStore::request(std::int64_t userId, std::string
     if (otherId == userId) {
         return {RequestOutcome::Self};
     }
+    // Two requests between the same pair, on any instance, run one after the other: the
+    // second sees the first one's row and is refused.
+    transaction.lock("friends " + std::to_string(std::min(userId, otherId)) + " " +
+                     std::to_string(std::max(userId, otherId)));
     if (const auto existing = findPair(*db, userId, otherId)) {
         return {refusalFor(*existing, userId)};
     }
@@ -120,7 +126,9 @@ FriendStore::ChangeOutcome FriendStore::change(std::int64_t userId, std::int64_t
         return ChangeOutcome::BadStatus;
     }
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
+    // An accept and a decline of one relation, on any instance, run one after the other.
+    transaction.lock("friendship " + std::to_string(relationId));
     const auto relation = findRelation(*db, relationId);
     if (!relation || (relation->requester != userId && relation->addressee != userId)) {
         return ChangeOutcome::NotFound;

@@ -1,9 +1,10 @@
 #include "store/motec_store.h"
 
-#include "db/sqlite_transaction.h"
+#include "db/transaction.h"
 #include "support/secure_random.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <unistd.h>
@@ -23,7 +24,7 @@ void syncFolder(const std::filesystem::path &folder)
     }
 }
 
-std::vector<MotecRecord> readRecords(SqliteStatement &query)
+std::vector<MotecRecord> readRecords(Statement &query)
 {
     std::vector<MotecRecord> records;
     while (query.step()) {
@@ -44,8 +45,9 @@ constexpr const char *recordColumns =
 
 } // namespace
 
-MotecStore::MotecStore(ConnectionPool &pool, std::filesystem::path folder, const Clock &clock)
-    : pool_(pool), folder_(std::move(folder)), clock_(clock)
+MotecStore::MotecStore(ConnectionPool &pool, std::filesystem::path folder, const Clock &clock,
+                       MotecStorage storage)
+    : pool_(pool), folder_(std::move(folder)), clock_(clock), storage_(storage)
 {
 }
 
@@ -56,12 +58,15 @@ bool MotecStore::isStoredName(const std::string &name)
 
 void MotecStore::prepare()
 {
-    std::filesystem::create_directories(filesFolder());
     std::filesystem::create_directories(incomingFolder());
     for (const auto &entry : std::filesystem::directory_iterator(incomingFolder())) {
         std::filesystem::remove_all(entry.path());
     }
     expire();
+    if (storage_ == MotecStorage::Database) {
+        return; // a log and its record are written in one transaction
+    }
+    std::filesystem::create_directories(filesFolder());
     std::set<std::string> present;
     {
         auto db = pool_.acquire();
@@ -89,12 +94,16 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
                              const std::string &originalName, std::uint64_t size)
 {
     const std::string storedName = randomHex(storedNameBytes);
+    if (storage_ == MotecStorage::Database) {
+        keepInDatabase(incoming, storedName, uploaderId, setupOwnerId, setupId, originalName, size);
+        return storedName;
+    }
     const std::filesystem::path target = filesFolder() / storedName;
     std::filesystem::rename(incoming, target);
     syncFolder(filesFolder());
     try {
         auto db = pool_.acquire();
-        SqliteTransaction transaction(*db);
+        Transaction transaction(*db);
         db->prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
                     "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
             .bind(1, uploaderId)
@@ -112,6 +121,50 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
         throw;
     }
     return storedName;
+}
+
+void MotecStore::keepInDatabase(const std::filesystem::path &incoming,
+                                const std::string &storedName, std::int64_t uploaderId,
+                                std::int64_t setupOwnerId, const std::string &setupId,
+                                const std::string &originalName, std::uint64_t size)
+{
+    std::ifstream in(incoming, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read the received MoTeC log");
+    }
+    auto db = pool_.acquire();
+    Transaction transaction(*db);
+    db->prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
+                "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, uploaderId)
+        .bind(2, setupOwnerId)
+        .bind(3, setupId)
+        .bind(4, originalName)
+        .bind(5, storedName)
+        .bind(6, static_cast<std::int64_t>(size))
+        .bind(7, clock_.now())
+        .run();
+    const std::int64_t uploadId = db->lastInsertId();
+    // The file streams in one chunk at a time; the whole log is never in memory.
+    std::string chunk(chunkBytes, '\0');
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0) {
+            break;
+        }
+        db->prepare("INSERT INTO motec_chunks(upload_id, first_byte, bytes) VALUES(?, ?, ?)")
+            .bind(1, uploadId)
+            .bind(2, static_cast<std::int64_t>(copied))
+            .bindBlob(3, chunk.data(), got)
+            .run();
+        copied += got;
+    }
+    if (copied != size) {
+        throw std::runtime_error("the received MoTeC log changed size");
+    }
+    transaction.commit();
 }
 
 std::vector<MotecRecord> MotecStore::listByUploader(std::int64_t uploaderId)
@@ -141,18 +194,30 @@ std::optional<MotecDownload> MotecStore::download(const std::string &storedName)
         return std::nullopt;
     }
     auto db = pool_.acquire();
-    auto query = db->prepare("SELECT original_name, size FROM motec_uploads WHERE stored_name = ? "
-                             "AND file_present = 1 AND uploaded_at > ?");
+    auto query = db->prepare("SELECT id, original_name, size FROM motec_uploads "
+                             "WHERE stored_name = ? AND file_present = 1 AND uploaded_at > ?");
     query.bind(1, storedName).bind(2, oldestAlive());
     if (!query.step()) {
         return std::nullopt;
     }
-    return MotecDownload{filesFolder() / storedName, query.text(0),
-                         static_cast<std::uint64_t>(query.integer(1))};
+    MotecDownload found{nullptr, query.text(1), static_cast<std::uint64_t>(query.integer(2))};
+    if (storage_ == MotecStorage::Database) {
+        found.content = std::make_shared<MotecChunkContent>(pool_, query.integer(0));
+        return found;
+    }
+    auto file = std::make_shared<MotecFileContent>(filesFolder() / storedName);
+    if (!file->isOpen()) {
+        return std::nullopt;
+    }
+    found.content = std::move(file);
+    return found;
 }
 
 int MotecStore::expire()
 {
+    if (storage_ == MotecStorage::Database) {
+        return expireInDatabase();
+    }
     std::vector<std::string> expired;
     const std::int64_t limit = oldestAlive();
     {
@@ -170,6 +235,24 @@ int MotecStore::expire()
         std::filesystem::remove(filesFolder() / name, ignored);
     }
     return static_cast<int>(expired.size());
+}
+
+int MotecStore::expireInDatabase()
+{
+    const std::int64_t limit = oldestAlive();
+    auto db = pool_.acquire();
+    Transaction transaction(*db);
+    db->prepare("DELETE FROM motec_chunks WHERE upload_id IN (SELECT id FROM motec_uploads "
+                "WHERE file_present = 1 AND uploaded_at <= ?)")
+        .bind(1, limit)
+        .run();
+    db->prepare("UPDATE motec_uploads SET file_present = 0 "
+                "WHERE file_present = 1 AND uploaded_at <= ?")
+        .bind(1, limit)
+        .run();
+    const int expired = db->changes();
+    transaction.commit();
+    return expired;
 }
 
 } // namespace service

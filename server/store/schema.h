@@ -1,11 +1,13 @@
-// The tables of the service's database.
+// The tables of the service's database, on either engine.
 #pragma once
 
-#include "db/sqlite_connection.h"
+#include "db/connection.h"
 
 namespace service {
 
-// Creates every table and index that does not exist yet. Safe to run on every start.
-void applySchema(SqliteConnection &connection);
+// Brings the database to the newest schema: creates what is missing and runs every
+// upgrade step it has not had yet. Runs under a lock that every instance of the service
+// takes, so that instances starting together apply each step once.
+void applySchema(Connection &connection);
 
 } // namespace service

@@ -1,6 +1,6 @@
 #include "store/setup_store.h"
 
-#include "db/sqlite_transaction.h"
+#include "db/transaction.h"
 
 namespace service {
 
@@ -16,7 +16,7 @@ constexpr const char *visibleToViewer =
 constexpr const char *setupColumns = "s.setup_id, s.name, s.track, s.car, s.content, "
                                      "s.borrowing_policy, u.username";
 
-std::vector<StoredSetup> readSetups(SqliteStatement &query)
+std::vector<StoredSetup> readSetups(Statement &query)
 {
     std::vector<StoredSetup> setups;
     while (query.step()) {
@@ -33,7 +33,12 @@ SetupStore::SetupStore(ConnectionPool &pool, const Clock &clock) : pool_(pool), 
 SetupStore::SaveResult SetupStore::save(std::int64_t ownerId, const SetupFields &setup)
 {
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
+    // Saves of one identifier, by any owner on any instance, run one after the other:
+    // a second save of the same setup finds the first one's row, and rows of one
+    // identifier get their ids in the order they are committed, so the first publisher
+    // stays first.
+    transaction.lock("setup " + setup.setupId);
     const std::int64_t now = clock_.now();
     db->prepare("UPDATE setups SET name = ?3, track = ?4, car = ?5, content = ?6, updated_at = ?7 "
                 "WHERE owner_id = ?1 AND setup_id = ?2")
@@ -66,7 +71,7 @@ SetupStore::SaveResult SetupStore::save(std::int64_t ownerId, const SetupFields 
 bool SetupStore::remove(std::int64_t ownerId, const std::string &setupId)
 {
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
     db->prepare("DELETE FROM setups WHERE owner_id = ? AND setup_id = ?")
         .bind(1, ownerId)
         .bind(2, setupId)
@@ -81,7 +86,7 @@ std::vector<StoredSetup> SetupStore::listOwn(std::int64_t ownerId)
     auto db = pool_.acquire();
     auto query = db->prepare(std::string("SELECT ") + setupColumns +
                              " FROM setups s JOIN users u ON u.id = s.owner_id "
-                             "WHERE s.owner_id = ? ORDER BY s.name COLLATE NOCASE, s.id");
+                             "WHERE s.owner_id = ? ORDER BY lower(s.name), s.id");
     query.bind(1, ownerId);
     return readSetups(query);
 }
@@ -91,7 +96,7 @@ std::vector<StoredSetup> SetupStore::listMarket(std::int64_t viewerId)
     auto db = pool_.acquire();
     auto query = db->prepare(std::string("SELECT ") + setupColumns +
                              " FROM setups s JOIN users u ON u.id = s.owner_id WHERE " +
-                             visibleToViewer + " ORDER BY s.name COLLATE NOCASE, s.id");
+                             visibleToViewer + " ORDER BY lower(s.name), s.id");
     query.bind(1, viewerId);
     return readSetups(query);
 }
@@ -112,7 +117,7 @@ bool SetupStore::setPolicy(std::int64_t ownerId, const std::string &setupId,
                            const std::string &policy)
 {
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
     db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ? "
                 "WHERE owner_id = ? AND setup_id = ?")
         .bind(1, policy)

@@ -1,6 +1,6 @@
 #include "store/version_table.h"
 
-#include "db/sqlite_transaction.h"
+#include "db/transaction.h"
 
 namespace service {
 
@@ -24,7 +24,9 @@ std::optional<VersionEntry> VersionTable::parse(const std::string &text)
 void VersionTable::replace(const std::vector<VersionEntry> &entries)
 {
     auto db = pool_.acquire();
-    SqliteTransaction transaction(*db);
+    Transaction transaction(*db);
+    // Instances that start together with the option replace the table one after the other.
+    transaction.lock("versions");
     db->prepare("DELETE FROM versions").run();
     for (const auto &entry : entries) {
         auto insert = db->prepare("INSERT INTO versions(version, usable_until) VALUES(?, ?)");

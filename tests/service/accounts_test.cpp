@@ -2,8 +2,6 @@
 // getVersionInfo.php, and how passwords and tokens are kept.
 #include "service_fixture.h"
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -30,21 +28,23 @@ bool folderHolds(const std::filesystem::path &folder, const std::string &text)
     return false;
 }
 
-std::vector<std::string> column(const std::filesystem::path &db, const std::string &sql)
+// Whether the service's stored data holds the text: any file of the data folder, or on
+// PostgreSQL any row of any table, read as text.
+bool storageHolds(const std::filesystem::path &dataDir, const std::string &text)
 {
-    sqlite3 *handle = nullptr;
-    sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
-    std::vector<std::string> values;
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        const auto *text = sqlite3_column_blob(statement, 0);
-        values.emplace_back(static_cast<const char *>(text),
-                            static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    if (!onPostgres()) {
+        return folderHolds(dataDir, text);
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    return values;
+    for (const auto &table :
+         queryColumn(dataDir, "SELECT table_name FROM information_schema.tables "
+                              "WHERE table_schema = 'public'")) {
+        const std::string sql =
+            "SELECT count(*) FROM " + table + " t WHERE strpos(t::text, $1) > 0";
+        if (queryColumn(dataDir, sql, {text}).at(0) != "0") {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string secretOf(const std::string &token)
@@ -173,12 +173,12 @@ TEST_F(Accounts, PasswordsAreKeptOnlyAsArgon2idAndTokensOnlyAsHashes)
     call("/tuneshelf/getMySetups.php", {}, dave);
     service_->stop();
 
-    const auto hashes = column(dataDir() / "tuneshelf.sqlite3", "SELECT password_hash FROM users");
+    const auto hashes = queryColumn(dataDir(), "SELECT password_hash FROM users");
     ASSERT_EQ(hashes.size(), 1u);
     EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u) << hashes[0];
     for (const std::string &secret :
          {password, dave.token, again.token, secretOf(dave.token), secretOf(again.token)}) {
-        EXPECT_FALSE(folderHolds(dataDir(), secret)) << "the data folder holds a secret";
+        EXPECT_FALSE(storageHolds(dataDir(), secret)) << "the stored data holds a secret";
     }
     const std::string log = service_->log();
     EXPECT_NE(log.find("/tuneshelf/login.php"), std::string::npos) << "requests are logged";

@@ -125,6 +125,6 @@ TEST_F(Durability, EveryAcknowledgedWriteSurvivesSigkill)
         EXPECT_EQ(client_->get("/tuneshelf/motec_data/" + log["filename"].get<std::string>()).body,
                   std::string(2000, 'm'));
     }
-    EXPECT_EQ(filesIn(dataDir() / "motec" / "files"), listed);
-    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
+    EXPECT_EQ(storedLogs(), listed);
+    EXPECT_TRUE(nothingIncoming());
 }

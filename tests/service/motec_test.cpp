@@ -60,7 +60,7 @@ protected:
         return call("/tuneshelf/getSharinginfo.php", {{"id", setupId}}, owner)
             .json()["motec_files"];
     }
-    std::size_t storedFiles() { return filesIn(dataDir() / "motec" / "files"); }
+    std::size_t storedFiles() { return storedLogs(); }
 
     Session alice, bob;
     PublishedSetup shared;
@@ -165,6 +165,13 @@ TEST_F(Motec, StoredNamesAreRandomAndRequestNamesNeverBecomePaths)
     }
     EXPECT_EQ(storedNames.size(), names.size()) << "the same name twice is stored twice";
 
+    if (onPostgres()) {
+        // Everything is in the database: the instance keeps no file of its own.
+        EXPECT_FALSE(std::filesystem::exists(dataDir()));
+        EXPECT_EQ(storedLogs(), names.size());
+        EXPECT_TRUE(nothingIncoming());
+        return;
+    }
     // Nothing but the database and the stored logs exists in the data folder.
     for (const auto &file : filesBelow(dataDir())) {
         const bool database = file.rfind("tuneshelf.sqlite3", 0) == 0;
@@ -199,7 +206,7 @@ TEST_F(Motec, TheUploadCapIsExact)
     ASSERT_EQ(mine.size(), 1u);
     EXPECT_EQ(mine[0]["filename"], "exact.ld");
     EXPECT_EQ(storedFiles(), 1u);
-    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
+    EXPECT_TRUE(nothingIncoming());
 }
 
 TEST_F(Motec, RefusedUploadsStoreNothing)
@@ -264,7 +271,7 @@ TEST_F(Motec, RefusedUploadsStoreNothing)
     }
     EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).body, "[]");
     EXPECT_EQ(storedFiles(), 0u);
-    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "motec" / "incoming"));
+    EXPECT_TRUE(nothingIncoming());
 
     // Once friends, the friends-only setup takes uploads.
     befriend(bob, alice);

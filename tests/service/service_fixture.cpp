@@ -4,6 +4,24 @@
 
 namespace servicetest {
 
+namespace {
+
+// The PostgreSQL runs skip every test, saying why, where no cluster could be started.
+class PostgresCheck : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (onPostgres() && !postgresUnavailable().empty()) {
+            GTEST_SKIP() << "PostgreSQL tests skipped: " << postgresUnavailable();
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const postgresCheck =
+    ::testing::AddGlobalTestEnvironment(new PostgresCheck);
+
+} // namespace
+
 const std::vector<TokenEndpoint> &tokenEndpoints()
 {
     static const std::vector<TokenEndpoint> endpoints = {
@@ -67,6 +85,40 @@ void ServiceTest::TearDown()
     if (service_ && service_->running()) {
         EXPECT_EQ(service_->stop(), 0);
     }
+    if (onPostgres() && service_) {
+        dropDatabaseFor(dataDir());
+    }
+}
+
+std::size_t ServiceTest::storedLogs() const
+{
+    if (onPostgres()) {
+        return std::stoul(
+            queryColumn(dataDir(), "SELECT count(DISTINCT upload_id) FROM motec_chunks").at(0));
+    }
+    return filesIn(dataDir() / "motec" / "files");
+}
+
+bool ServiceTest::nothingIncoming() const
+{
+    std::vector<std::filesystem::path> folders;
+    if (onPostgres()) {
+        // Each instance's folder under the temporary folder has its "incoming".
+        const auto temporary = ServiceProcess::spoolFolder(dataDir());
+        if (std::filesystem::exists(temporary)) {
+            for (const auto &entry : std::filesystem::directory_iterator(temporary)) {
+                folders.push_back(entry.path() / "incoming");
+            }
+        }
+    } else {
+        folders.push_back(dataDir() / "motec" / "incoming");
+    }
+    for (const auto &folder : folders) {
+        if (filesIn(folder) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ServiceTest::restart(const std::vector<std::string> &extraArgs)

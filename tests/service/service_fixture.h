@@ -5,6 +5,7 @@
 #include "service_client.h"
 #include "service_process.h"
 #include "temp_dir.h"
+#include "test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,12 @@ protected:
     std::string relationIdWith(const Session &of, const Session &other);
 
     std::filesystem::path dataDir() const { return temp_.path() / "data"; }
+    // The MoTeC logs whose bytes are kept: files in the data folder, or logs with chunks
+    // in the database.
+    std::size_t storedLogs() const;
+    // Whether no upload being received is left over: the data folder's "incoming", or
+    // the temporary folder of a service on PostgreSQL.
+    bool nothingIncoming() const;
 
     TempDir temp_;
     std::unique_ptr<ServiceProcess> service_;

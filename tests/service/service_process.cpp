@@ -1,5 +1,7 @@
 #include "service_process.h"
 
+#include "test_database.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -55,7 +57,8 @@ std::string readLine(int fd, std::chrono::seconds timeout)
 
 // Forks a child that sends its standard output to `out` and its standard error to
 // `errFd`, then runs `args`. Throws when no child could be made.
-pid_t spawn(std::vector<std::string> &args, int out[2], int errFd, bool dieWithParent)
+pid_t spawn(std::vector<std::string> &args, int out[2], int errFd, bool dieWithParent,
+            const std::string &tmpDir = {})
 {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -70,6 +73,9 @@ pid_t spawn(std::vector<std::string> &args, int out[2], int errFd, bool dieWithP
         if (dieWithParent) {
             // A test that dies takes its service with it.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+        }
+        if (!tmpDir.empty()) {
+            setenv("TMPDIR", tmpDir.c_str(), 1);
         }
         dup2(out[1], STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
@@ -101,20 +107,32 @@ std::filesystem::path ServiceProcess::binary()
     return path;
 }
 
+std::filesystem::path ServiceProcess::spoolFolder(const std::filesystem::path &dataDir)
+{
+    return dataDir.string() + ".tmp";
+}
+
 ServiceProcess::ServiceProcess(const std::filesystem::path &dataDir,
                                std::vector<std::string> extraArgs)
     : logFile_(dataDir.string() + ".log")
 {
-    std::vector<std::string> args = {
-        binary().string(), "--listen", "127.0.0.1:0", "--data", dataDir.string(),
-        "--hash-cost",     "min",      "--threads",   "6"};
+    std::vector<std::string> args = {binary().string(), "--listen", "127.0.0.1:0"};
+    std::string tmpDir;
+    if (onPostgres()) {
+        tmpDir = spoolFolder(dataDir).string();
+        std::filesystem::create_directories(tmpDir);
+        args.insert(args.end(), {"--database", databaseFor(dataDir)});
+    } else {
+        args.insert(args.end(), {"--data", dataDir.string()});
+    }
+    args.insert(args.end(), {"--hash-cost", "min", "--threads", "6"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
     if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
     }
     const int logFd = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = spawn(args, out, logFd, true);
+    pid_ = spawn(args, out, logFd, true, tmpDir);
     close(out[1]);
     close(logFd);
     firstLine_ = readLine(out[0], std::chrono::seconds(30));

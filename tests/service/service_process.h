@@ -13,7 +13,9 @@ namespace servicetest {
 class ServiceProcess {
 public:
     // Starts the service on `dataDir` with `--hash-cost min` and the extra arguments, and
-    // waits for its "listening on" line.
+    // waits for its "listening on" line. On PostgreSQL (test_database.h) the service
+    // gets the folder's database instead, and the folder spoolFolder() as its
+    // temporary folder.
     ServiceProcess(const std::filesystem::path &dataDir, std::vector<std::string> extraArgs = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess &) = delete;
@@ -31,6 +33,8 @@ public:
     bool running() const { return pid_ > 0; }
 
     static std::filesystem::path binary();
+    // Where a service on PostgreSQL keeps the uploads it is receiving.
+    static std::filesystem::path spoolFolder(const std::filesystem::path &dataDir);
     // Runs the binary to its end with the arguments; returns exit status and stdout.
     static std::pair<int, std::string> runToEnd(const std::vector<std::string> &args);
 

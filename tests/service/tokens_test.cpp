@@ -176,8 +176,8 @@ TEST_F(TokenMatrix, UploadWithABadTokenIsRefusedAndKeepsNoFile)
     EXPECT_EQ(
         call("/tuneshelf/getSharinginfo.php", {{"id", bobSetup.id}}, bob).json()["motec_files"],
         Json::array());
-    EXPECT_EQ(filesIn(dataDir() / "motec" / "files"), 0u);
-    EXPECT_EQ(filesIn(dataDir() / "motec" / "incoming"), 0u);
+    EXPECT_EQ(storedLogs(), 0u);
+    EXPECT_TRUE(nothingIncoming());
 }
 
 TEST_F(TokenMatrix, AnotherUsersValidTokenReachesOnlyThatUsersOwnSetups)

@@ -1,6 +1,6 @@
-#include "db/sqlite_connection.h"
+#include "db/sqlite/sqlite_connection.h"
 
-#include "db/sqlite_error.h"
+#include "db/sqlite/sqlite_statement.h"
 
 #include <sqlite3.h>
 
@@ -14,7 +14,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path &file)
         const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqliteError(rc, message);
+        throw sqliteError(rc, message);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
@@ -28,9 +28,9 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(db_);
 }
 
-SqliteStatement SqliteConnection::prepare(std::string_view sql)
+Statement SqliteConnection::prepare(std::string_view sql)
 {
-    return SqliteStatement(db_, sql);
+    return Statement(std::make_unique<SqliteStatement>(db_, sql));
 }
 
 void SqliteConnection::exec(const char *sql)
@@ -40,11 +40,11 @@ void SqliteConnection::exec(const char *sql)
     if (rc != SQLITE_OK) {
         const std::string message = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw SqliteError(rc, message);
+        throw sqliteError(rc, message);
     }
 }
 
-std::int64_t SqliteConnection::lastInsertId() const
+std::int64_t SqliteConnection::lastInsertId()
 {
     return sqlite3_last_insert_rowid(db_);
 }
@@ -52,6 +52,21 @@ std::int64_t SqliteConnection::lastInsertId() const
 int SqliteConnection::changes() const
 {
     return sqlite3_changes(db_);
+}
+
+void SqliteConnection::begin()
+{
+    exec("BEGIN IMMEDIATE");
+}
+
+void SqliteConnection::commit()
+{
+    exec("COMMIT");
+}
+
+void SqliteConnection::rollback()
+{
+    exec("ROLLBACK");
 }
 
 } // namespace service
