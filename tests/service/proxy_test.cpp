@@ -1,0 +1,279 @@
+// Two instances of the service on one PostgreSQL database, behind Caddy balancing
+// between them: whatever one instance stored, the other serves; killing one in the
+// middle of a burst of writes loses no write that was acknowledged, and the other keeps
+// answering.
+#include "service_fixture.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <netinet/in.h>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace servicetest;
+
+namespace {
+
+int freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr *>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool accepts(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+// Caddy with the test's configuration, in front of the given instances.
+class CaddyProcess {
+public:
+    CaddyProcess(const std::filesystem::path &folder, const std::vector<int> &upstreams)
+        : port_(freePort())
+    {
+        std::string list;
+        for (const int upstream : upstreams) {
+            list +=
+                (list.empty() ? "" : " ") + std::string("127.0.0.1:") + std::to_string(upstream);
+        }
+        const std::string config = std::string(TUNESHELF_PROXY_CADDYFILE);
+        const std::string home = folder.string();
+        const std::string log = (folder / "caddy.log").string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setenv("TUNESHELF_PROXY_PORT", std::to_string(port_).c_str(), 1);
+            setenv("TUNESHELF_UPSTREAMS", list.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_DATA_HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+            if (!freopen(log.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) {
+                _exit(126);
+            }
+            execlp("caddy", "caddy", "run", "--config", config.c_str(), "--adapter", "caddyfile",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !accepts(port_); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~CaddyProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    int port() const { return port_; }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+bool caddyInstalled()
+{
+    return std::system("command -v caddy >/dev/null 2>&1") == 0;
+}
+
+std::string bytesOf(std::size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7919 + static_cast<std::size_t>(seed) * 31) >> 3);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class Proxy : public ServiceTest {
+protected:
+    // As many request threads as a default instance has.
+    std::vector<std::string> serviceArgs() const override { return {"--threads", "16"}; }
+    void SetUp() override
+    {
+        if (!onPostgres()) {
+            GTEST_SKIP() << "several instances share a PostgreSQL database only";
+        }
+        if (!caddyInstalled()) {
+            GTEST_FAIL() << "caddy is not installed (scripts/install-deps installs it)";
+        }
+        ServiceTest::SetUp();
+        second_ = std::make_unique<ServiceProcess>(dataDir(), serviceArgs());
+        secondClient_ = std::make_unique<ServiceClient>(second_->port());
+        caddy_ = std::make_unique<CaddyProcess>(
+            temp_.path(), std::vector<int>{service_->port(), second_->port()});
+        ASSERT_TRUE(accepts(caddy_->port())) << "caddy did not start";
+    }
+    void TearDown() override
+    {
+        caddy_.reset();
+        secondClient_.reset();
+        if (second_) {
+            EXPECT_EQ(second_->stop(), 0);
+        }
+        ServiceTest::TearDown();
+    }
+
+    std::unique_ptr<ServiceProcess> second_;
+    std::unique_ptr<ServiceClient> secondClient_;
+    std::unique_ptr<CaddyProcess> caddy_;
+};
+
+TEST_F(Proxy, WhatOneInstanceStoredTheOtherServes)
+{
+    // An account made through the first logs in through the second.
+    ASSERT_EQ(
+        client_->post("/tuneshelf/createAccount.php", {{"username", "alice"}, {"password", "pw"}})
+            .status,
+        200);
+    const Reply login =
+        secondClient_->post("/tuneshelf/login.php", {{"username", "alice"}, {"password", "pw"}});
+    ASSERT_TRUE(login.json().contains("token")) << login.body;
+    const Session alice = this->login("alice", "pw");
+
+    // A setup saved through the first is in the second's marketplace.
+    const Session bob = signUp("bob");
+    const PublishedSetup shared = publish(alice, 1, "everyone");
+    const Reply market =
+        secondClient_->post("/tuneshelf/getMarketSetups.php", {{"token", bob.token}});
+    EXPECT_EQ(idsIn(market), std::vector<std::string>{shared.id});
+
+    // A log of several chunks uploaded through the first downloads through the second and
+    // through the proxy.
+    const std::string bytes = bytesOf(3 * 256 * 1024 + 1234, 5);
+    ASSERT_EQ(client_->uploadMotec("lap.ld", bytes, shared.id, bob.idText(), bob.token).status,
+              200);
+    const Json info =
+        secondClient_
+            ->post("/tuneshelf/getSharinginfo.php", {{"id", shared.id}, {"token", alice.token}})
+            .json();
+    ASSERT_EQ(info["motec_files"].size(), 1u) << info.dump();
+    const std::string path =
+        "/tuneshelf/motec_data/" + info["motec_files"][0]["filename"].get<std::string>();
+    EXPECT_TRUE(secondClient_->get(path).body == bytes);
+    ServiceClient proxy(caddy_->port());
+    EXPECT_TRUE(proxy.get(path).body == bytes);
+    EXPECT_EQ(storedLogs(), 1u);
+}
+
+TEST_F(Proxy, KillingOneInstanceMidBurstLosesNoAcknowledgedWrite)
+{
+    client_ = std::make_unique<ServiceClient>(caddy_->port());
+    const Session owner = signUp("owner");
+    const PublishedSetup target = publish(owner, 1, "everyone");
+
+    std::mutex mutex;
+    std::set<std::string> savedIds;
+    std::set<std::string> accounts;
+    std::set<std::string> uploads;
+    std::atomic<int> attempts{0};
+    std::atomic<int> acknowledgedAfterKill{0};
+    std::atomic<bool> killed{false};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            ServiceClient client(caddy_->port());
+            for (int i = 0; !stop; ++i) {
+                bool acknowledged = false;
+                if (i % 3 == 0) {
+                    const PublishedSetup setup = sampleSetup(t * 100000 + i + 10);
+                    const Reply reply =
+                        client.post("/tuneshelf/saveSetup.php", {{"id", setup.id},
+                                                                 {"user_id", owner.idText()},
+                                                                 {"track", setup.track},
+                                                                 {"car", setup.car},
+                                                                 {"name", setup.name},
+                                                                 {"content", setup.content},
+                                                                 {"token", owner.token}});
+                    if ((acknowledged = reply.status == 200)) {
+                        std::lock_guard lock(mutex);
+                        savedIds.insert(setup.id);
+                    }
+                } else if (i % 3 == 1) {
+                    const std::string name = "w" + std::to_string(t) + "-" + std::to_string(i);
+                    const Reply reply = client.post("/tuneshelf/createAccount.php",
+                                                    {{"username", name}, {"password", "pw"}});
+                    if ((acknowledged = reply.status == 200 && !reply.json().contains("message"))) {
+                        std::lock_guard lock(mutex);
+                        accounts.insert(name);
+                    }
+                } else {
+                    const std::string name = "log-" + std::to_string(t) + "-" + std::to_string(i);
+                    const Reply reply = client.uploadMotec(name, bytesOf(3000, i), target.id,
+                                                           owner.idText(), owner.token);
+                    if ((acknowledged = reply.status == 200)) {
+                        std::lock_guard lock(mutex);
+                        uploads.insert(name);
+                    }
+                }
+                if (acknowledged && killed) {
+                    ++acknowledgedAfterKill;
+                }
+                ++attempts;
+            }
+        });
+    }
+    while (attempts < 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    service_->kill();
+    killed = true;
+    while (attempts < 250) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    for (auto &writer : writers) {
+        writer.join();
+    }
+    EXPECT_GT(acknowledgedAfterKill, 100) << "the other instance kept taking writes";
+
+    // The proxy answers every request now, from the instance left.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(call("/tuneshelf/getMySetups.php", {}, owner).status, 200);
+    }
+    std::set<std::string> present;
+    for (const auto &setup : call("/tuneshelf/getMySetups.php", {}, owner).json()) {
+        present.insert(setup["id"].get<std::string>());
+    }
+    for (const auto &id : savedIds) {
+        EXPECT_TRUE(present.count(id)) << "lost setup " << id;
+    }
+    for (const auto &name : accounts) {
+        EXPECT_TRUE(client_->post("/tuneshelf/login.php", {{"username", name}, {"password", "pw"}})
+                        .json()
+                        .contains("token"))
+            << "lost account " << name;
+    }
+    std::set<std::string> logs;
+    for (const auto &log : call("/tuneshelf/getMotec.php", {}, owner).json()) {
+        logs.insert(log["filename"].get<std::string>());
+    }
+    for (const auto &name : uploads) {
+        EXPECT_TRUE(logs.count(name)) << "lost upload " << name;
+    }
+}
