@@ -1,6 +1,8 @@
 // tuneshelf-server: the Tuneshelf online service.
+#include "db/postgres/pg_connection.h"
 #include "server_options.h"
 #include "service_app.h"
+#include "store/sqlite_migration.h"
 
 #include <sodium.h>
 
@@ -24,6 +26,19 @@ int main(int argc, char **argv)
     if (sodium_init() < 0) {
         std::cerr << "tuneshelf-server: libsodium could not start\n";
         return 1;
+    }
+    if (!parsed.options->migrateFrom.empty()) {
+        try {
+            service::PgConnection target(parsed.options->database);
+            for (const auto &[what, count] :
+                 service::migrateSqliteToPostgres(parsed.options->migrateFrom, target)) {
+                std::cout << what << ": " << count << "\n";
+            }
+            return 0;
+        } catch (const std::exception &error) {
+            std::cerr << "tuneshelf-server: migration failed: " << error.what() << "\n";
+            return 1;
+        }
     }
 
     // SIGINT and SIGTERM are taken by one thread that stops the server cleanly; every

@@ -67,6 +67,10 @@ Options:
                            database instead (a libpq connection string such as
                            postgresql://tuneshelf@db.example:5432/tuneshelf); any
                            number of instances may share it
+  --migrate-from-sqlite DIR
+                           copy the SQLite data folder DIR (accounts, sessions,
+                           setups, friends, MoTeC logs, versions) into the empty
+                           PostgreSQL database of --database, then exit
   --seed-demo              add the demo users alice, bob, carol, dave and erin
                            (password "demo"), their friendships and shared setups,
                            unless they are there already
@@ -135,6 +139,12 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
                 return fail("--database needs a PostgreSQL connection string");
             }
             options.database = *v;
+        } else if (arg == "--migrate-from-sqlite") {
+            const auto v = value();
+            if (!v || v->empty()) {
+                return fail("--migrate-from-sqlite needs a data folder");
+            }
+            options.migrateFrom = *v;
         } else if (arg == "--version-info") {
             const auto v = value();
             const auto entry = v ? VersionTable::parse(*v) : std::nullopt;
@@ -174,6 +184,10 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
         } else {
             return fail("unknown option " + arg);
         }
+    }
+    if (!options.migrateFrom.empty() && options.database.empty()) {
+        result.error = "--migrate-from-sqlite needs --database";
+        return result;
     }
     if (dataGiven && !options.database.empty()) {
         result.error = "--data and --database exclude each other";

@@ -19,6 +19,8 @@ struct ServerOptions {
     // A libpq connection string; when set, everything is kept in that PostgreSQL
     // database and nothing in a data folder.
     std::string database;
+    // With --migrate-from-sqlite: the SQLite data folder to copy into `database`.
+    std::filesystem::path migrateFrom;
     bool seedDemo = false;
     bool versionsGiven = false;
     std::vector<VersionEntry> versions;
