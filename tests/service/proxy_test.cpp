@@ -2,101 +2,17 @@
 // between them: whatever one instance stored, the other serves; killing one in the
 // middle of a burst of writes loses no write that was acknowledged, and the other keeps
 // answering.
+#include "caddy_process.h"
 #include "service_fixture.h"
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <csignal>
 #include <mutex>
-#include <netinet/in.h>
 #include <set>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace servicetest;
 
 namespace {
-
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr *>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool accepts(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return connected;
-}
-
-// Caddy with the test's configuration, in front of the given instances.
-class CaddyProcess {
-public:
-    CaddyProcess(const std::filesystem::path &folder, const std::vector<int> &upstreams)
-        : port_(freePort())
-    {
-        std::string list;
-        for (const int upstream : upstreams) {
-            list +=
-                (list.empty() ? "" : " ") + std::string("127.0.0.1:") + std::to_string(upstream);
-        }
-        const std::string config = std::string(TUNESHELF_PROXY_CADDYFILE);
-        const std::string home = folder.string();
-        const std::string log = (folder / "caddy.log").string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            setenv("TUNESHELF_PROXY_PORT", std::to_string(port_).c_str(), 1);
-            setenv("TUNESHELF_UPSTREAMS", list.c_str(), 1);
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_DATA_HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-            if (!freopen(log.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) {
-                _exit(126);
-            }
-            execlp("caddy", "caddy", "run", "--config", config.c_str(), "--adapter", "caddyfile",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !accepts(port_); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~CaddyProcess()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    int port() const { return port_; }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-};
-
-bool caddyInstalled()
-{
-    return std::system("command -v caddy >/dev/null 2>&1") == 0;
-}
 
 std::string bytesOf(std::size_t size, int seed)
 {
@@ -118,15 +34,16 @@ protected:
         if (!onPostgres()) {
             GTEST_SKIP() << "several instances share a PostgreSQL database only";
         }
-        if (!caddyInstalled()) {
+        if (!CaddyProcess::installed()) {
             GTEST_FAIL() << "caddy is not installed (scripts/install-deps installs it)";
         }
         ServiceTest::SetUp();
         second_ = std::make_unique<ServiceProcess>(dataDir(), serviceArgs());
         secondClient_ = std::make_unique<ServiceClient>(second_->port());
-        caddy_ = std::make_unique<CaddyProcess>(
-            temp_.path(), std::vector<int>{service_->port(), second_->port()});
-        ASSERT_TRUE(accepts(caddy_->port())) << "caddy did not start";
+        caddy_ =
+            std::make_unique<CaddyProcess>(TUNESHELF_PROXY_CADDYFILE, temp_.path(),
+                                           std::vector<int>{service_->port(), second_->port()});
+        ASSERT_TRUE(caddy_->ready()) << "caddy did not start";
     }
     void TearDown() override
     {
