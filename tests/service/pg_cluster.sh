@@ -67,12 +67,18 @@ as_owner "$bindir/initdb" -D "$folder/data" -U tuneshelf --auth=trust -E UTF8 --
   exit 1
 }
 
+# The tests need no crash safety of the cluster itself (it is never killed); the bench
+# (TUNESHELF_PG_DURABLE=1) keeps PostgreSQL's own, to compare fairly with SQLite's
+# synchronous=FULL.
+durability="-c fsync=off -c full_page_writes=off"
+if [ "${TUNESHELF_PG_DURABLE:-0}" = 1 ]; then durability=""; fi
+
 # A free port: try random ones until the server starts on one.
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
   port=$((20000 + RANDOM % 40000))
   if as_owner "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
     -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$folder \
-        -c max_connections=400 -c fsync=off -c full_page_writes=off -c shared_buffers=64MB" \
+        -c max_connections=400 -c shared_buffers=64MB $durability" \
     start >/dev/null 2>&1; then
     echo "postgresql://tuneshelf@127.0.0.1:$port/postgres" >"$state/url"
     echo "pg_cluster: PostgreSQL $("$bindir/postgres" --version | awk '{print $3}') on 127.0.0.1:$port"
