@@ -57,7 +57,8 @@ Fields saveFields(const Account &owner, int seed)
         {"name", file.name}, {"content", file.content}, {"token", owner.token}};
 }
 
-// 20 owners with 10 setups each, every one shared with everyone.
+// 20 owners with 10 setups each, every one shared with everyone, then one account per
+// client that saves; what it saves stays its own, so every marketplace stays the same.
 std::vector<Account> seed(int port)
 {
     ServiceClient client(port);
@@ -73,6 +74,9 @@ std::vector<Account> seed(int port)
                 "/tuneshelf/setSharinginfo.php",
                 {{"id", id}, {"borrowing_policy", "everyone"}, {"token", accounts.back().token}});
         }
+    }
+    for (int t = 0; t < clients; ++t) {
+        accounts.push_back(signUp(client, "saver" + std::to_string(t)));
     }
     return accounts;
 }
@@ -128,7 +132,7 @@ Figures measure(int port, double seconds, int round)
         const int number = round * 10000000 + (t + 1) * 100000 + i;
         return client
                    .post("/tuneshelf/saveSetup.php",
-                         saveFields(accounts[static_cast<std::size_t>(t)], number))
+                         saveFields(accounts[static_cast<std::size_t>(owners + t)], number))
                    .status == 200;
     });
     return figures;
