@@ -66,9 +66,9 @@ std::variant<QByteArray, QString> readSetupFile(const QString &path)
     const qint64 size = file.size();
     if (size > SetupScan::kMaxSetupBytes)
         return QStringLiteral("skipped %1: larger than a setup file can be").arg(native(path));
-    QByteArray bytes;
-    bytes.reserve(qsizetype(size) + Setup::kReadPadding);
-    bytes.resize(qsizetype(size));
+    // The padding is zeros: the car read looks at it without being led by it, and tools
+    // that watch for reads of memory never written stay quiet.
+    QByteArray bytes(qsizetype(size) + Setup::kReadPadding, '\0');
     qint64 got = 0;
     while (got < size) {
         const qint64 n = file.read(bytes.data() + got, size - got);
@@ -76,9 +76,9 @@ std::variant<QByteArray, QString> readSetupFile(const QString &path)
             break;
         got += n;
     }
-    // A file that shrank since its size was taken keeps what could be read.
-    if (got < size)
-        bytes.resize(qsizetype(got));
+    // Shrinking keeps the capacity. A file that shrank since its size was taken keeps what
+    // could be read.
+    bytes.resize(qsizetype(got));
     return bytes;
 }
 
