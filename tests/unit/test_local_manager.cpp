@@ -310,9 +310,9 @@ private slots:
         const auto releasePipe = [&] {
             if (std::exchange(released, true))
                 return;
+            // Opening the other end lets the scan's open return; it then reads nothing.
             QFile writer(QString::fromLocal8Bit(pipe));
-            if (writer.open(QIODevice::WriteOnly))
-                writer.write(setupText("porsche_935"));
+            writer.open(QIODevice::WriteOnly);
         };
         // Also when a check fails: the waiting scan holds pool threads.
         const auto atExit = qScopeGuard(releasePipe);
