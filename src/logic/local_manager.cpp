@@ -102,7 +102,7 @@ QCoro::Task<bool> LocalManager::init()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const auto game = firstEntryContaining(documents, kGameFolder);
 
-    // Detection, when no saved folder was taken.
+    // Detection, while no Setups folder has been settled in this run of the program.
     if (!local.setupsFolderFound) {
         if (!game || !game->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
