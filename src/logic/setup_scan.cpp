@@ -10,6 +10,9 @@
 #include <qcoro/qcorofuture.h>
 #include <variant>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -169,8 +172,16 @@ ScanResult SetupScan::scan(const QString &setupsFolder)
 
 void SetupScan::release(std::shared_ptr<SetupList> list)
 {
-    if (list)
-        QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list.reset(); });
+    if (!list)
+        return;
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable {
+        list.reset();
+#ifdef __GLIBC__
+        // The records were made on several threads and so in several of the allocator's
+        // arenas; freed there they would stay with the process, a list's worth of memory.
+        malloc_trim(0);
+#endif
+    });
 }
 
 QCoro::Task<ScanResult> SetupScan::start(const QString &setupsFolder)
