@@ -1,4 +1,5 @@
-// The scan of a large Setups folder against md5sum over the same files.
+// The scan of a large Setups folder against md5sum over the same files, and the longest
+// time the scan held the thread that runs it (the user-interface thread of the program).
 // usage: bench_scan HOME [RUNS]   (HOME holds Documents/Assetto Corsa Competizione/Setups)
 #include "bench_support.h"
 #include "general/debug_log.h"
@@ -7,9 +8,65 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <qcoro/qcorotask.h>
+
+namespace {
+
+// Processor time of the calling thread, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// One run of init(): its milliseconds, and the longest stretch in which the calling thread
+// handled no event. A 1 ms timer ticks on that thread while the run waits in its event loop;
+// every gap between two ticks (and from the start to the first, from the last to the end)
+// is a stretch in which the thread was held, so the longest gap bounds the longest hold from
+// above by about a millisecond. On a busy machine a gap also holds the time the thread
+// waited for a processor; the thread's own processor time in its longest gap leaves that
+// out.
+struct Run {
+    double ms = 0;
+    double blockedMs = 0;
+    double busyMs = 0;
+};
+
+Run timedInit()
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 lastCpu = 0;
+    Run run;
+    const auto gapEnds = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        run.blockedMs = std::max(run.blockedMs, double(now - last) / 1e6);
+        run.busyMs = std::max(run.busyMs, double(cpu - lastCpu) / 1e6);
+        last = now;
+        lastCpu = cpu;
+    };
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, gapEnds);
+    tick.start();
+    clock.start();
+    lastCpu = threadCpuNs();
+    QCoro::waitFor(LocalManager().init());
+    gapEnds();
+    run.ms = double(last) / 1e6;
+    return run;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,12 +92,17 @@ int main(int argc, char **argv)
     const double rssAfter = bench::currentRssMb();
 
     std::vector<double> scan, md5;
+    double blocked = 0;
+    double busy = 0;
     const QString setups = home + "/Documents/Assetto Corsa Competizione/Setups";
     const QString command =
         QString("find '%1' -type f -print0 | xargs -0 md5sum > /dev/null").arg(setups);
     bench::timeShellMs(command); // warm
     for (int i = 0; i < runs; ++i) {
-        scan.push_back(bench::timeMs([] { QCoro::waitFor(LocalManager().init()); }));
+        const Run run = timedInit();
+        scan.push_back(run.ms);
+        blocked = std::max(blocked, run.blockedMs);
+        busy = std::max(busy, run.busyMs);
         md5.push_back(bench::timeShellMs(command));
     }
     const double s = bench::median(scan);
@@ -49,6 +111,9 @@ int main(int argc, char **argv)
     bench::figure("scan init ms", s);
     bench::figure("scan md5sum ms", m);
     bench::figure("scan/md5sum", s / m);
+    // The longest over all runs.
+    bench::figure("scan ui blocked max ms", blocked, 1);
+    bench::figure("scan ui busy max ms", busy, 1);
     bench::figure("scan peak rss MB", bench::peakRssMb(), 1);
     bench::figure("scan rss per setup KB", (rssAfter - rssBefore) * 1024.0 / double(count), 2);
     return 0;

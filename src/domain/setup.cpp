@@ -2,12 +2,28 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <optional>
 #include <simdjson.h>
 #include <vector>
 
 namespace {
 
 const QString kUnknownCar = QStringLiteral("?");
+
+static_assert(Setup::kReadPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
+
+// A digest as lower-case hexadecimal digits, written straight into the text.
+QString hexOf(QByteArrayView digest)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString hex(digest.size() * 2, Qt::Uninitialized);
+    QChar *out = hex.data();
+    for (const char byte : digest) {
+        *out++ = QLatin1Char(kDigits[uchar(byte) >> 4]);
+        *out++ = QLatin1Char(kDigits[uchar(byte) & 0xf]);
+    }
+    return hex;
+}
 
 } // namespace
 
@@ -36,7 +52,7 @@ std::shared_ptr<Setup> Setup::fromFile(const QString &name, const QByteArray &by
     md5.addData(name.toUtf8());
     md5.addData(utf8);
     md5.addData(track.toUtf8());
-    const QString id = QString::fromLatin1(md5.result().toHex());
+    const QString id = hexOf(md5.resultView());
 
     SetupFields f{
         .name = name, .content = std::move(content), .track = track, .id = id, .path = path};
@@ -56,8 +72,18 @@ Setup::CarInfo Setup::readCar(const QByteArray &utf8)
         return {kUnknownCar, kUnknownCar};
     // One parser per thread: building one allocates, and the scan asks thousands of times.
     thread_local simdjson::ondemand::parser parser;
-    const simdjson::padded_string padded(utf8.constData(), size_t(utf8.size()));
-    auto doc = parser.iterate(padded);
+    // Bytes read with spare capacity past their end are parsed where they lie; others are
+    // copied once into a padded string.
+    std::optional<simdjson::padded_string> copy;
+    simdjson::padded_string_view view;
+    if (utf8.capacity() - utf8.size() >= kReadPadding) {
+        view = simdjson::padded_string_view(utf8.constData(), size_t(utf8.size()),
+                                            size_t(utf8.capacity()));
+    } else {
+        copy.emplace(utf8.constData(), size_t(utf8.size()));
+        view = *copy;
+    }
+    auto doc = parser.iterate(view);
     simdjson::ondemand::object object;
     if (doc.get_object().get(object) != simdjson::SUCCESS)
         return {kUnknownCar, kUnknownCar};

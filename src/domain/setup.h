@@ -28,9 +28,14 @@ public:
     explicit Setup(SetupFields fields);
 
     // A local file's record: the content is the file's bytes decoded as UTF-8 and the id
-    // is the local identifier. Reuses the bytes so the file is not encoded twice.
+    // is the local identifier. Reuses the bytes so the file is not encoded twice; bytes
+    // with kReadPadding spare bytes of capacity past their end are read for the car where
+    // they lie, without a copy.
     static std::shared_ptr<Setup> fromFile(const QString &name, const QByteArray &bytes,
                                            const QString &track, const QString &path);
+
+    // The spare capacity past a file's bytes that lets fromFile() parse them in place.
+    static constexpr qsizetype kReadPadding = 64;
 
     // MD5 of name + content + track as UTF-8, 32 lower-case hex digits.
     static QString localId(const QString &name, const QString &content, const QString &track);
@@ -63,15 +68,19 @@ public:
     // A hash of the content, worked out once when the record is made, so that lookups and
     // comparisons of setups need not read the whole content each time. It takes a fixed
     // seed, so equal contents have equal hashes in every record of the run; tables that file
-    // setups by it mix in their own seed.
+    // setups by it mix in their own seed. The seed is not zero: Qt hashes long texts with a
+    // zero seed by SipHash and with any other seed, where the processor has AES, by a hash
+    // some five times faster, and the scan works this hash out for every file.
     size_t contentHash() const { return contentHash_; }
-    // A hash of content, name and track, worked out once with the content hash: equal
-    // setups have equal key hashes.
+    // A hash of content, name and track, mixed from the content hash and the two short
+    // texts: equal setups have equal key hashes.
     size_t keyHash() const { return keyHash_; }
     // The hash contentHash() gives for a record with this content.
-    static size_t contentHashOf(const QString &content) { return qHash(content, 0); }
+    static size_t contentHashOf(const QString &content) { return qHash(content, kContentSeed); }
 
 private:
+    static constexpr size_t kContentSeed = size_t(0x9e3779b97f4a7c15ULL);
+
     struct CarInfo {
         QString car;       // text "carName", or "?"
         QString carAsText; // any "carName" value as text, or "?"

@@ -27,6 +27,10 @@ struct LocalState {
     bool setupsFolderFound = false;
     std::optional<QString> motecFolder;
     std::shared_ptr<SetupList> scannedSetups; // absent until the first complete scan
+    // Scans run on worker threads and land in the order they started: a scan that ends
+    // after a later one has landed leaves that later list in place.
+    quint64 scansStarted = 0;
+    quint64 scanLanded = 0; // the number of the scan whose list scannedSetups is
     QList<std::function<void()>> updateFunctions;
 };
 

@@ -8,6 +8,7 @@
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/service_protocol.h"
+#include "logic/setup_scan.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,29 +58,6 @@ QString directoryForm(const QFileInfo &entry)
     return native(entry.absoluteFilePath()) + sep();
 }
 
-// A name starting with "." (.gitkeep, .DS_Store, .git): the bookkeeping of some other
-// program, never a track folder or a setup.
-bool isHidden(const QFileInfo &entry)
-{
-    return entry.fileName().startsWith('.');
-}
-
-// An entry where a car or track folder belongs; false, with a log line, when it cannot be
-// scanned as one.
-bool isScannableFolder(const QFileInfo &entry, const char *what)
-{
-    if (!entry.isDir()) {
-        dlog(QStringLiteral("skipped %1: a file where a %2 folder belongs")
-                 .arg(native(entry.filePath()), QLatin1String(what)));
-        return false;
-    }
-    if (!entry.isReadable()) {
-        dlog(QStringLiteral("skipped %1: the folder cannot be read").arg(native(entry.filePath())));
-        return false;
-    }
-    return true;
-}
-
 // Newest first; logs without a date after the dated ones.
 bool newerFirst(const MotecLogPtr &a, const MotecLogPtr &b)
 {
@@ -109,7 +87,7 @@ QCoro::Task<bool> LocalManager::init()
     SettingsHandler &settings = SettingsHandler::instance();
     LocalState &local = AppState::current().local;
 
-    // 1. The saved folder, when it exists.
+    // The saved folder, when it exists.
     if (settings.loaded) {
         const QString saved = settings.getSetting(QStringLiteral("setup_path")).value.toString();
         if (!saved.isEmpty() && QFileInfo(saved).isDir()) {
@@ -120,11 +98,11 @@ QCoro::Task<bool> LocalManager::init()
         }
     }
 
-    // 2. The Documents folder is looked at on every run.
+    // The Documents folder is looked at on every run.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const auto game = firstEntryContaining(documents, kGameFolder);
 
-    // 3. Detection.
+    // Detection, while no Setups folder has been settled in this run of the program.
     if (!local.setupsFolderFound) {
         if (!game || !game->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
@@ -149,14 +127,14 @@ QCoro::Task<bool> LocalManager::init()
     }
     const QString setupsFolder = *local.setupsFolder;
 
-    // 4. The MoTeC folder beside it.
+    // The MoTeC folder beside the Setups folder.
     const auto motec =
         firstEntryContaining(parentFolder(setupsFolder), sep() + QStringLiteral("MoTeC"));
     if (motec && motec->isDir()) {
         local.motecFolder = directoryForm(*motec);
         dlog(QStringLiteral("Successfully detected Motec folder - %1").arg(*local.motecFolder));
 
-        // 5. The watch: one tick now, then one every second.
+        // The watch: one tick now, then one every second.
         AppState::current().motec._motecOnlineCache.reset();
         co_await updateMotec();
         MotecState &watch = AppState::current().motec;
@@ -173,61 +151,22 @@ QCoro::Task<bool> LocalManager::init()
         dlog(QStringLiteral("Could not detect Motec folder, cannot load Motec data"));
     }
 
-    // 6.-8. The scan, its count, the sort.
-    auto scanned = scan(setupsFolder);
-    AppState::current().local.scannedSetups = scanned;
-    co_return true;
-}
-
-std::shared_ptr<SetupList> LocalManager::scan(const QString &setupsFolder)
-{
-    auto list = std::make_shared<SetupList>();
-    const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-    QDirIterator cars(setupsFolder, filter);
-    while (cars.hasNext()) {
-        cars.next();
-        const QFileInfo car = cars.fileInfo();
-        if (car.fileName().contains('.'))
-            continue;
-        if (!isScannableFolder(car, "car"))
-            continue;
-        QDirIterator tracks(car.filePath(), filter);
-        while (tracks.hasNext()) {
-            tracks.next();
-            const QFileInfo trackInfo = tracks.fileInfo();
-            if (isHidden(trackInfo))
-                continue;
-            if (!isScannableFolder(trackInfo, "track"))
-                continue;
-            const QString track = trackInfo.fileName();
-            QDirIterator files(trackInfo.filePath(), filter);
-            while (files.hasNext()) {
-                files.next();
-                const QFileInfo file = files.fileInfo();
-                if (isHidden(file))
-                    continue;
-                const QString path = native(file.filePath());
-                if (file.isDir()) {
-                    dlog(QStringLiteral("skipped %1: a folder where a setup file belongs")
-                             .arg(path));
-                    continue;
-                }
-                QFile f(file.filePath());
-                if (!f.open(QIODevice::ReadOnly)) {
-                    dlog(QStringLiteral("skipped %1: %2").arg(path, f.errorString()));
-                    continue;
-                }
-                if (f.size() > kMaxSetupBytes) {
-                    dlog(QStringLiteral("skipped %1: larger than a setup file can be").arg(path));
-                    continue;
-                }
-                list->append(Setup::fromFile(file.fileName(), f.readAll(), track, path));
-            }
-        }
+    // The scan reads and hashes the files on worker threads; its list, sorted, and its log
+    // lines come back here, where the process-wide state is written. Scans land in the order
+    // they started, so an overlapping earlier run cannot put back an older list.
+    const quint64 serial = AppState::current().serial();
+    const quint64 number = ++AppState::current().local.scansStarted;
+    ScanResult scanned = co_await SetupScan::start(setupsFolder);
+    if (!AppState::isCurrent(serial))
+        co_return false;
+    for (const QString &line : std::as_const(scanned.logLines))
+        dlog(line);
+    LocalState &landed = AppState::current().local;
+    if (number > landed.scanLanded) {
+        landed.scanLanded = number;
+        SetupScan::release(std::exchange(landed.scannedSetups, std::move(scanned.setups)));
     }
-    dlog(QStringLiteral("found %1 local setups.").arg(list->size()));
-    sortByName(*list);
-    return list;
+    co_return true;
 }
 
 QCoro::Task<void> LocalManager::updateMotec()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "domain/setup.h"
+#include "logic/setup_scan.h"
 #include "logic/setup_trash.h"
 
 #include <QString>
@@ -58,9 +59,8 @@ public:
     static SetupList localSetups();
 
     // Files larger than this are not setups the game wrote; the scan passes them over.
-    static constexpr qint64 kMaxSetupBytes = 1024 * 1024;
+    static constexpr qint64 kMaxSetupBytes = SetupScan::kMaxSetupBytes;
 
 private:
     static void markUploaded();
-    static std::shared_ptr<SetupList> scan(const QString &setupsFolder);
 };

@@ -7,8 +7,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
+#include <QThreadPool>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -288,6 +293,46 @@ private slots:
             QVERIFY2(s, f.name.c_str());
             QCOMPARE(s->car(), f.car.empty() ? QString("?") : QString::fromStdString(f.car));
         }
+    }
+
+    void overlappingRunsLandInTheOrderTheyStarted()
+    {
+#ifdef Q_OS_UNIX
+        // A reload may start while an earlier run still scans. The list of the run that
+        // started last stays, also when the earlier run's scan ends after it: here the
+        // earlier scan waits at a pipe until the later run has landed.
+        TempHome home;
+        QDir().mkpath(home.setupsFolder() + "/porsche_935/spa");
+        const QByteArray pipe = QFile::encodeName(home.setupsFolder() + "/porsche_935/spa/pipe");
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        home.writeFile("other/porsche_935/monza/only.json", setupText("porsche_935"));
+        bool released = false;
+        const auto releasePipe = [&] {
+            if (std::exchange(released, true))
+                return;
+            // Opening the other end lets the scan's open return; it then reads nothing.
+            QFile writer(QString::fromLocal8Bit(pipe));
+            writer.open(QIODevice::WriteOnly);
+        };
+        // Also when a check fails: the waiting scan holds pool threads.
+        const auto atExit = qScopeGuard(releasePipe);
+        // The waiting scan holds two threads of the pool (the walk and the reader at the
+        // pipe); the later scan needs threads of its own.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads + 2);
+        const auto restorePool = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+
+        auto earlier = LocalManager().init();
+        home.settings().updateSetting("setup_path", home.path() + "/other");
+        QVERIFY(await(LocalManager().init()));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"only.json"}));
+        releasePipe();
+        QVERIFY(await(std::move(earlier)));
+        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"only.json"}));
+#else
+        QSKIP("needs a named pipe");
+#endif
     }
 
     void watchTimerStartsOnce()

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <algorithm>
 
 class TestSetup : public QObject {
     Q_OBJECT
@@ -49,6 +50,23 @@ private slots:
         QTEST(s->car(), "car");
         QTEST(s->getHumanCar(), "humanCar");
         QCOMPARE(s->getCarString(), s->car());
+
+        // A file's bytes with spare room behind them are read for the car where they lie;
+        // what the room holds plays no part.
+        const QByteArray utf8 = content.toUtf8();
+        for (const QByteArray &tail :
+             {QByteArray(Setup::kReadPadding, '\0'),
+              QByteArray("\", \"carName\": \"evil\"} ]}").leftJustified(Setup::kReadPadding)}) {
+            QByteArray bytes(utf8.size() + tail.size(), Qt::Uninitialized);
+            std::copy(utf8.cbegin(), utf8.cend(), bytes.begin());
+            std::copy(tail.cbegin(), tail.cend(), bytes.begin() + utf8.size());
+            bytes.resize(utf8.size());
+            QVERIFY(bytes.capacity() - bytes.size() >= Setup::kReadPadding);
+            const auto file = Setup::fromFile("a.json", bytes, "monza", "p");
+            QTEST(file->car(), "car");
+            QTEST(file->getHumanCar(), "humanCar");
+            QVERIFY(file->equals(*s));
+        }
     }
 
     void humanTexts_data()
