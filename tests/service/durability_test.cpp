@@ -9,7 +9,11 @@
 
 using namespace servicetest;
 
-class Durability : public ServiceTest {};
+class Durability : public ServiceTest {
+protected:
+    // The burst creates accounts as fast as it can, past the per-address limit.
+    std::vector<std::string> serviceArgs() const override { return {"--account-limit", "1000"}; }
+};
 
 TEST_F(Durability, EveryAcknowledgedWriteSurvivesSigkill)
 {
