@@ -243,6 +243,8 @@ int main(int argc, char **argv)
         TempDir temp;
         const auto www = temp.path() / "www";
         std::filesystem::create_directories(www);
+        // nginx's workers may run as another user: they must read the files.
+        std::filesystem::permissions(temp.path(), std::filesystem::perms(0755));
         // The service as it is deployed, without its request log (nginx keeps none either).
         ServiceProcess service(temp.path() / "data",
                                {"--threads", "16", "--quiet", "--account-limit", "100"});
