@@ -22,12 +22,25 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
+// The address's 16 bytes (IPv4 as mapped into IPv6); empty for text that is no address.
+std::string addressBytes(const std::string &address)
+{
+    std::array<unsigned char, 16> bytes{};
+    if (inet_pton(AF_INET, address.c_str(), bytes.data() + 12) == 1) {
+        bytes[10] = bytes[11] = 0xff;
+    } else if (inet_pton(AF_INET6, address.c_str(), bytes.data()) != 1) {
+        return "";
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Proxies are trusted by their exact address.
 bool isTrusted(const std::string &address, const std::vector<std::string> &trustedProxies)
 {
-    const std::string key = addressKey(address);
-    return !key.empty() &&
+    const std::string bytes = addressBytes(address);
+    return !bytes.empty() &&
            std::any_of(trustedProxies.begin(), trustedProxies.end(),
-                       [&](const std::string &proxy) { return addressKey(proxy) == key; });
+                       [&](const std::string &proxy) { return addressBytes(proxy) == bytes; });
 }
 
 } // namespace
