@@ -211,7 +211,8 @@ int main(int argc, char **argv)
     // The service's database in memory when it can be: seeding writes 4,000 times.
     if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
         qputenv("TMPDIR", "/dev/shm");
-    ServiceProcess service;
+    // Eleven accounts from one address: past the service's hourly limit for new accounts.
+    ServiceProcess service({QStringLiteral("--account-limit"), QStringLiteral("100")});
 
     // The catalogue: the user's setups are local files and published; others share theirs.
     Seeder seed(service.url());

@@ -1,5 +1,6 @@
 #include "server_options.h"
 
+#include "http/client_address.h"
 #include "http/whole_number.h"
 
 #include <cstdlib>
@@ -82,6 +83,17 @@ Options:
                            interactive (default) or min (for tests only)
   --threads N              request threads (default 16); each open connection holds
                            one while it is kept alive
+  --quota-setups N         setups one user may keep published (default 1000)
+  --quota-bytes N          bytes of setup texts one user may keep published
+                           (default 16777216, 16 MiB)
+  --hash-slots N           password hashes run at once (default: one per core, at most
+                           half the threads); a few more logins wait up to 5 s for a
+                           slot, the rest are told the service is busy
+  --login-limit N          login attempts per client address and minute (default 30)
+  --account-limit N        new accounts per client address and hour (default 10)
+  --trusted-proxy ADDR     a reverse proxy in front of the service; for connections from
+                           it the client address is read from X-Forwarded-For. Repeat
+                           for several.
   --clock-offset SECONDS   shift the service's clock (for tests of expiry)
   --quiet                  no request log on standard error
   --help                   show this text
@@ -174,6 +186,28 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
                 return fail("--threads needs a number from 1 to 256");
             }
             options.threads = *threads;
+        } else if (arg == "--quota-setups" || arg == "--quota-bytes") {
+            const auto v = value();
+            const auto number = v ? wholeNumber<std::int64_t>(*v) : std::nullopt;
+            if (!number || *number < 1) {
+                return fail(arg + " needs a positive number");
+            }
+            (arg == "--quota-setups" ? options.quotaSetups : options.quotaBytes) = *number;
+        } else if (arg == "--hash-slots" || arg == "--login-limit" || arg == "--account-limit") {
+            const auto v = value();
+            const auto number = v ? wholeNumber<int>(*v) : std::nullopt;
+            if (!number || *number < 1) {
+                return fail(arg + " needs a positive number");
+            }
+            (arg == "--hash-slots"    ? options.hashSlots
+             : arg == "--login-limit" ? options.loginLimit
+                                      : options.accountLimit) = *number;
+        } else if (arg == "--trusted-proxy") {
+            const auto v = value();
+            if (!v || addressKey(*v).empty()) {
+                return fail("--trusted-proxy needs an IP address");
+            }
+            options.trustedProxies.push_back(*v);
         } else if (arg == "--clock-offset") {
             const auto v = value();
             const auto offset = v ? wholeNumber<std::int64_t>(*v) : std::nullopt;

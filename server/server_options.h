@@ -27,6 +27,12 @@ struct ServerOptions {
     std::uint64_t maxUploadBytes = 64ULL * 1024 * 1024;
     PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
     int threads = 16;
+    std::int64_t quotaSetups = 1000;
+    std::int64_t quotaBytes = 16LL * 1024 * 1024;
+    int hashSlots = 0;     // 0: one per core
+    int loginLimit = 30;   // login attempts per client address and minute
+    int accountLimit = 10; // new accounts per client address and hour
+    std::vector<std::string> trustedProxies;
     std::int64_t clockOffset = 0;
     bool quiet = false;
     bool help = false;

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -22,6 +23,25 @@ namespace service {
 namespace {
 
 constexpr auto expiryInterval = std::chrono::minutes(10);
+// Logins beyond the free hash slots may wait up to this long for one. Hashing and waiting
+// logins together hold at most half the request threads (and at most five per slot), so
+// that the other half serves everyone else.
+constexpr auto hashWait = std::chrono::seconds(5);
+
+std::size_t hashSlots(const ServerOptions &options)
+{
+    const std::size_t wanted = options.hashSlots > 0 ? static_cast<std::size_t>(options.hashSlots)
+                                                     : HashGate::defaultSlots();
+    return std::min(wanted,
+                    std::max<std::size_t>(1, static_cast<std::size_t>(options.threads) / 2));
+}
+
+std::size_t hashWaiters(const ServerOptions &options)
+{
+    const std::size_t slots = hashSlots(options);
+    const std::size_t half = static_cast<std::size_t>(options.threads) / 2;
+    return std::min(4 * slots, half > slots ? half - slots : 0);
+}
 
 std::string urlHost(const std::string &host)
 {
@@ -32,7 +52,8 @@ std::string urlHost(const std::string &host)
 
 ServiceApp::ServiceApp(ServerOptions options)
     : options_(std::move(options)), clock_(options_.clockOffset), hasher_(options_.hashCost),
-      icons_(brands_), server_(std::make_unique<httplib::Server>())
+      hashGate_(hashSlots(options_), hashWaiters(options_), hashWait), icons_(brands_),
+      server_(std::make_unique<httplib::Server>())
 {
 }
 
@@ -71,8 +92,9 @@ void ServiceApp::openData()
         auto db = pool_->acquire();
         applySchema(*db);
     }
-    accounts_ = std::make_unique<AccountStore>(*pool_, hasher_, clock_);
-    setups_ = std::make_unique<SetupStore>(*pool_, clock_);
+    accounts_ = std::make_unique<AccountStore>(*pool_, hasher_, hashGate_, clock_);
+    setups_ = std::make_unique<SetupStore>(*pool_, clock_,
+                                           SetupQuota{options_.quotaSetups, options_.quotaBytes});
     friends_ = std::make_unique<FriendStore>(*pool_, clock_);
     versions_ = std::make_unique<VersionTable>(*pool_);
     motec_->prepare();
@@ -108,6 +130,9 @@ int ServiceApp::run()
     server_->new_task_queue = [threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
+    // Small replies (icons, kept-alive requests) leave at once instead of after the
+    // peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     // RequestReader sets the real limits; this only bounds what the library itself reads.
     server_->set_payload_max_length(options_.maxUploadBytes + 24 * 1024 * 1024);
     if (!options_.quiet) {
@@ -125,7 +150,10 @@ int ServiceApp::run()
     });
 
     Router router(*server_, *accounts_, options_.maxUploadBytes);
-    AccountEndpoints accountEndpoints(*accounts_, *versions_);
+    AccountEndpoints accountEndpoints(*accounts_, *versions_,
+                                      AddressLimits{static_cast<std::size_t>(options_.loginLimit),
+                                                    static_cast<std::size_t>(options_.accountLimit),
+                                                    options_.trustedProxies});
     SetupEndpoints setupEndpoints(*setups_, *motec_, brands_);
     FriendEndpoints friendEndpoints(*friends_);
     MotecEndpoints motecEndpoints(*motec_, *setups_);
@@ -186,6 +214,11 @@ void ServiceApp::expireLoop()
             motec_->expire();
         } catch (const std::exception &error) {
             std::cerr << "expiring MoTeC logs failed: " << error.what() << "\n";
+        }
+        try {
+            accounts_->expireSessions();
+        } catch (const std::exception &error) {
+            std::cerr << "expiring sessions failed: " << error.what() << "\n";
         }
         lock.lock();
     }

@@ -12,6 +12,7 @@
 #include "store/version_table.h"
 #include "support/car_brands.h"
 #include "support/clock.h"
+#include "support/hash_gate.h"
 #include "support/icon_painter.h"
 #include "support/spool_folder.h"
 
@@ -45,6 +46,7 @@ private:
     ServerOptions options_;
     Clock clock_;
     PasswordHasher hasher_;
+    HashGate hashGate_;
     CarBrands brands_;
     IconPainter icons_;
     AccessLog accessLog_;

@@ -1,5 +1,6 @@
 #include "endpoints/account_endpoints.h"
 
+#include "http/client_address.h"
 #include "http/field_limits.h"
 
 #include <httplib.h>
@@ -19,10 +20,22 @@ std::string lowered(std::string_view text)
     return out;
 }
 
+const char *const busyMessage = "The service is busy; please try again in a moment.";
+
+// A refusal of login.php or createAccount.php that passes with time.
+void refuseForNow(httplib::Response &response, const std::string &message, int retryAfterSeconds)
+{
+    reply::json(response, 200, {{"message", message}});
+    response.set_header("Retry-After", std::to_string(retryAfterSeconds));
+}
+
 } // namespace
 
-AccountEndpoints::AccountEndpoints(AccountStore &accounts, VersionTable &versions)
-    : accounts_(accounts), versions_(versions)
+AccountEndpoints::AccountEndpoints(AccountStore &accounts, VersionTable &versions,
+                                   const AddressLimits &limits)
+    : accounts_(accounts), versions_(versions), trustedProxies_(limits.trustedProxies),
+      logins_(limits.loginsPerMinute, std::chrono::minutes(1)),
+      newAccounts_(limits.accountsPerHour, std::chrono::hours(1))
 {
 }
 
@@ -32,6 +45,8 @@ void AccountEndpoints::registerOn(Router &router)
                 [this](Call &call, httplib::Response &response) { login(call, response); });
     router.open("createAccount.php", ReplyShape::MessageObject,
                 [this](Call &call, httplib::Response &response) { createAccount(call, response); });
+    router.withSession("logout.php", ReplyShape::Object,
+                       [this](Call &call, httplib::Response &response) { logout(call, response); });
     router.open("getVersionInfo.php", ReplyShape::List,
                 [this](Call &call, httplib::Response &response) { versionInfo(call, response); });
 }
@@ -60,12 +75,25 @@ void AccountEndpoints::login(Call &call, httplib::Response &response)
         reply::json(response, 200, {{"message", "Please enter your user name and password."}});
         return;
     }
-    const auto token = accounts_.login(lowered(*username), *password);
-    if (!token) {
-        reply::json(response, 200, {{"message", "Wrong user name or password."}});
+    if (!logins_.allow(clientAddress(call.request, trustedProxies_))) {
+        refuseForNow(response,
+                     "Too many login attempts from your address; please wait a minute and try "
+                     "again.",
+                     60);
         return;
     }
-    reply::json(response, 200, {{"token", *token}});
+    const auto loggedIn = accounts_.login(lowered(*username), *password);
+    switch (loggedIn.outcome) {
+    case AccountStore::Outcome::Busy:
+        refuseForNow(response, busyMessage, 5);
+        return;
+    case AccountStore::Outcome::Refused:
+        reply::json(response, 200, {{"message", "Wrong user name or password."}});
+        return;
+    case AccountStore::Outcome::Done:
+        break;
+    }
+    reply::json(response, 200, {{"token", loggedIn.token}});
 }
 
 void AccountEndpoints::createAccount(Call &call, httplib::Response &response)
@@ -87,12 +115,33 @@ void AccountEndpoints::createAccount(Call &call, httplib::Response &response)
         reply::json(response, 200, {{"message", "The password is too long."}});
         return;
     }
-    const auto id = accounts_.createAccount(*username, *password);
-    if (!id) {
-        reply::json(response, 200, {{"message", "This user name is already taken."}});
+    if (!newAccounts_.allow(clientAddress(call.request, trustedProxies_))) {
+        refuseForNow(response,
+                     "Too many new accounts from your address; please try again in an hour.", 3600);
         return;
     }
-    reply::json(response, 200, {{"username", *username}, {"user_id", std::to_string(*id)}});
+    const auto created = accounts_.createAccount(*username, *password);
+    switch (created.outcome) {
+    case AccountStore::Outcome::Busy:
+        refuseForNow(response, busyMessage, 5);
+        return;
+    case AccountStore::Outcome::Refused:
+        reply::json(response, 200, {{"message", "This user name is already taken."}});
+        return;
+    case AccountStore::Outcome::Done:
+        break;
+    }
+    reply::json(response, 200, {{"username", *username}, {"user_id", std::to_string(created.id)}});
+}
+
+void AccountEndpoints::logout(Call &call, httplib::Response &response)
+{
+    // The router has checked the token: its session ends here.
+    if (!accounts_.logout(*call.fields.find("token"))) {
+        reply::denied(response, ReplyShape::Object);
+        return;
+    }
+    reply::json(response, 200, {{"result", "logged out"}});
 }
 
 void AccountEndpoints::versionInfo(Call &, httplib::Response &response)

@@ -29,10 +29,17 @@ bool isPolicy(const std::string &text)
     return text == "nobody" || text == "friends" || text == "everyone";
 }
 
+std::string mebibytes(std::int64_t bytes)
+{
+    const std::int64_t mib = 1024 * 1024;
+    return bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB"
+                            : std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 SetupEndpoints::SetupEndpoints(SetupStore &setups, MotecStore &motec, const CarBrands &brands)
-    : setups_(setups), motec_(motec), brands_(brands)
+    : setups_(setups), motec_(motec), brands_(brands), listing_(setups)
 {
 }
 
@@ -69,11 +76,7 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 
 void SetupEndpoints::marketSetups(Call &call, httplib::Response &response)
 {
-    Json list = Json::array();
-    for (const auto &setup : setups_.listMarket(call.user->id)) {
-        list.push_back(setupObject(setup));
-    }
-    reply::json(response, 200, list);
+    listing_.reply(call.user->id, response);
 }
 
 void SetupEndpoints::carIcon(Call &call, httplib::Response &response)
@@ -104,12 +107,29 @@ void SetupEndpoints::save(Call &call, httplib::Response &response)
         reply::error(response, ReplyShape::List, 403, "The user id does not match the session.");
         return;
     }
-    const auto result =
-        setups_.save(call.user->id, SetupFields{*id, *name, *track, *car, *content});
-    reply::json(response, 200,
-                Json::array({{{"id", *id},
-                              {"result", result == SetupStore::SaveResult::Created ? "created"
-                                                                                   : "updated"}}}));
+    const auto saved = setups_.save(call.user->id, SetupFields{*id, *name, *track, *car, *content});
+    const auto &quota = setups_.quota();
+    switch (saved.result) {
+    case SetupStore::SaveResult::OverSetupQuota:
+        reply::error(response, ReplyShape::List, 403,
+                     "You can keep at most " + std::to_string(quota.maxSetups) +
+                         " setups published; take one offline first.");
+        return;
+    case SetupStore::SaveResult::OverByteQuota:
+        reply::error(response, ReplyShape::List, 403,
+                     "Your published setups can take at most " + mebibytes(quota.maxBytes) +
+                         " in all; take some offline first.");
+        return;
+    case SetupStore::SaveResult::Created:
+    case SetupStore::SaveResult::Updated:
+        break;
+    }
+    listing_.refresh(saved.rowId);
+    reply::json(
+        response, 200,
+        Json::array({{{"id", *id},
+                      {"result",
+                       saved.result == SetupStore::SaveResult::Created ? "created" : "updated"}}}));
 }
 
 void SetupEndpoints::remove(Call &call, httplib::Response &response)
@@ -119,10 +139,12 @@ void SetupEndpoints::remove(Call &call, httplib::Response &response)
         reply::error(response, ReplyShape::Object, 400, "The field \"id\" is missing.");
         return;
     }
-    if (!setups_.remove(call.user->id, *id)) {
+    const auto removed = setups_.remove(call.user->id, *id);
+    if (!removed) {
         reply::error(response, ReplyShape::Object, 404, "You have no setup with this id.");
         return;
     }
+    listing_.drop(*removed);
     reply::json(response, 200, {{"id", *id}, {"result", "removed"}});
 }
 
@@ -162,10 +184,12 @@ void SetupEndpoints::setSharingInfo(Call &call, httplib::Response &response)
                      "\"everyone\".");
         return;
     }
-    if (!setups_.setPolicy(call.user->id, *id, *policy)) {
+    const auto changed = setups_.setPolicy(call.user->id, *id, *policy);
+    if (!changed) {
         reply::error(response, ReplyShape::List, 404, "You have no setup with this id.");
         return;
     }
+    listing_.refresh(*changed);
     reply::json(response, 200, Json::array({{{"id", *id}, {"borrowing_policy", *policy}}}));
 }
 

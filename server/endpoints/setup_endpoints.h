@@ -2,6 +2,7 @@
 // saveSetup.php, removeSetup.php, getSharinginfo.php and setSharinginfo.php.
 #pragma once
 
+#include "endpoints/market_listing.h"
 #include "http/router.h"
 #include "store/motec_store.h"
 #include "store/setup_store.h"
@@ -27,6 +28,7 @@ private:
     SetupStore &setups_;
     MotecStore &motec_;
     const CarBrands &brands_;
+    MarketListing listing_;
 };
 
 } // namespace service

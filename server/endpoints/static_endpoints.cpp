@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -61,14 +63,44 @@ void StaticEndpoints::registerOn(Router &router)
                                          httplib::Response &response) { page(request, response); });
 }
 
+std::string StaticEndpoints::baseName(const std::string &name)
+{
+    const auto slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base == "." || base == ".." || base.empty()) {
+        return "motec.ld";
+    }
+    return base;
+}
+
 std::string StaticEndpoints::plainFileName(const std::string &name)
 {
     std::string out;
-    for (const char c : name) {
+    for (const char c : baseName(name)) {
         const auto byte = static_cast<unsigned char>(c);
-        out.push_back(byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\' ? '_' : c);
+        out.push_back(byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\' || c == ';' ? '_' : c);
     }
-    return out.empty() ? std::string("motec.ld") : out;
+    return out;
+}
+
+std::string StaticEndpoints::contentDisposition(const std::string &name)
+{
+    // The quoted name is plain ASCII; the exact name follows in RFC 8187 form, which
+    // browsers prefer where they read it.
+    static const char *const hex = "0123456789ABCDEF";
+    const std::string base = baseName(name);
+    std::string encoded;
+    for (const char c : base) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || (c != '\0' && std::strchr("!#$&+-.^_`|~", c))) {
+            encoded.push_back(c);
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0f];
+        }
+    }
+    return "attachment; filename=\"" + plainFileName(name) + "\"; filename*=UTF-8''" + encoded;
 }
 
 void StaticEndpoints::icon(const httplib::Request &request, httplib::Response &response)
@@ -90,8 +122,7 @@ void StaticEndpoints::download(const httplib::Request &request, httplib::Respons
         notFound(response);
         return;
     }
-    response.set_header("Content-Disposition",
-                        "attachment; filename=\"" + plainFileName(found->originalName) + "\"");
+    response.set_header("Content-Disposition", contentDisposition(found->originalName));
     response.set_header("Cache-Control", "no-store");
     response.set_content_provider(found->size, "application/octet-stream",
                                   [content = found->content](std::size_t offset, std::size_t length,

@@ -15,9 +15,13 @@ public:
 
     void registerOn(Router &router);
 
-    // The file name for a Content-Disposition header: quotes, controls and non-ASCII
-    // letters replaced by "_".
+    // The last path component of an uploader's file name ("motec.ld" for none, "." or "..").
+    static std::string baseName(const std::string &name);
+    // The base name for a quoted header value: quotes, backslashes, semicolons, controls
+    // and non-ASCII letters replaced by "_".
     static std::string plainFileName(const std::string &name);
+    // "attachment; filename="{plain}"; filename*=UTF-8''{percent-encoded base name}"
+    static std::string contentDisposition(const std::string &name);
 
 private:
     void icon(const httplib::Request &request, httplib::Response &response);

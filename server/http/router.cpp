@@ -4,11 +4,15 @@
 
 #include <httplib.h>
 
+#include <malloc.h>
+
 #include <iostream>
 
 namespace service {
 
 namespace {
+
+constexpr std::size_t largeReplyBytes = 4 * 1024 * 1024;
 
 std::string escapeForPattern(const std::string &path)
 {
@@ -95,8 +99,12 @@ void Router::post(const std::string &path, ReplyShape shape, bool needsSession,
                         return;
                     }
                 }
-                Call call{body.fields, user ? &*user : nullptr, body};
+                Call call{body.fields, user ? &*user : nullptr, body, request};
                 handler(call, response);
+                if (response.body.size() >= largeReplyBytes) {
+                    // The handler's temporaries were about as large: give their pages back.
+                    malloc_trim(0);
+                }
             } catch (const std::exception &error) {
                 std::cerr << "error serving " << fullPath << ": " << error.what() << "\n";
                 reply::error(response, shape, 500, "The service failed; please try again.");

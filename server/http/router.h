@@ -23,6 +23,7 @@ struct Call {
     const FormFields &fields;
     const AuthenticatedUser *user; // set on endpoints that need a session
     RequestReader::Result &body;
+    const httplib::Request &request;
 };
 
 class Router {

@@ -46,11 +46,11 @@ bool DemoSeed::run()
     }
     std::map<std::string, std::int64_t> ids;
     for (const std::string &name : gendata::demoUsers()) {
-        const auto id = accounts_.createAccount(name, "demo");
-        if (!id) {
-            throw std::runtime_error("demo user name taken: " + name);
+        const auto created = accounts_.createAccount(name, "demo");
+        if (created.outcome != AccountStore::Outcome::Done) {
+            throw std::runtime_error("demo user could not be made: " + name);
         }
-        ids[name] = *id;
+        ids[name] = created.id;
     }
 
     // The id of the relation a friend request stored; on the fresh demo users every

@@ -16,21 +16,36 @@ constexpr const char *visibleToViewer =
 constexpr const char *setupColumns = "s.setup_id, s.name, s.track, s.car, s.content, "
                                      "s.borrowing_policy, u.username";
 
-std::vector<StoredSetup> readSetups(Statement &query)
+// With `withKeys`, the row's id and revision follow the setup's columns.
+std::vector<StoredSetup> readSetups(Statement &query, bool withKeys = false)
 {
     std::vector<StoredSetup> setups;
     while (query.step()) {
-        setups.push_back(StoredSetup{query.text(0), query.text(1), query.text(2), query.text(3),
-                                     query.text(4), query.text(5), query.text(6)});
+        StoredSetup setup{query.text(0), query.text(1), query.text(2), query.text(3),
+                          query.text(4), query.text(5), query.text(6)};
+        if (withKeys) {
+            setup.rowId = query.integer(7);
+            setup.revision = query.integer(8);
+        }
+        setups.push_back(std::move(setup));
     }
     return setups;
 }
 
 } // namespace
 
-SetupStore::SetupStore(ConnectionPool &pool, const Clock &clock) : pool_(pool), clock_(clock) {}
+SetupStore::SetupStore(ConnectionPool &pool, const Clock &clock, SetupQuota quota)
+    : pool_(pool), clock_(clock), quota_(quota)
+{
+}
 
-SetupStore::SaveResult SetupStore::save(std::int64_t ownerId, const SetupFields &setup)
+std::int64_t SetupStore::sizeOf(const SetupFields &setup)
+{
+    return static_cast<std::int64_t>(setup.content.size() + setup.name.size() + setup.track.size() +
+                                     setup.car.size());
+}
+
+SetupStore::Saved SetupStore::save(std::int64_t ownerId, const SetupFields &setup)
 {
     auto db = pool_.acquire();
     Transaction transaction(*db);
@@ -40,20 +55,39 @@ SetupStore::SaveResult SetupStore::save(std::int64_t ownerId, const SetupFields 
     // stays first.
     transaction.lock("setup " + setup.setupId);
     const std::int64_t now = clock_.now();
-    db->prepare("UPDATE setups SET name = ?3, track = ?4, car = ?5, content = ?6, updated_at = ?7 "
-                "WHERE owner_id = ?1 AND setup_id = ?2")
-        .bind(1, ownerId)
+    const std::int64_t size = sizeOf(setup);
+    {
+        // What the owner keeps besides this identifier.
+        auto others = db->prepare("SELECT COUNT(*), COALESCE(SUM(size_bytes), 0) FROM setups "
+                                  "WHERE owner_id = ? AND setup_id <> ?");
+        others.bind(1, ownerId).bind(2, setup.setupId);
+        others.step();
+        if (others.integer(0) + 1 > quota_.maxSetups) {
+            return Saved{SaveResult::OverSetupQuota};
+        }
+        if (others.integer(1) + size > quota_.maxBytes) {
+            return Saved{SaveResult::OverByteQuota};
+        }
+    }
+    auto updated = db->prepare("UPDATE setups SET name = ?3, track = ?4, car = ?5, content = ?6, "
+                               "updated_at = ?7, size_bytes = ?8, revision = revision + 1 "
+                               "WHERE owner_id = ?1 AND setup_id = ?2 RETURNING id");
+    updated.bind(1, ownerId)
         .bind(2, setup.setupId)
         .bind(3, setup.name)
         .bind(4, setup.track)
         .bind(5, setup.car)
         .bind(6, setup.content)
         .bind(7, now)
-        .run();
-    SaveResult result = SaveResult::Updated;
-    if (db->changes() == 0) {
-        db->prepare("INSERT INTO setups(owner_id, setup_id, name, track, car, content, "
-                    "created_at, updated_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)")
+        .bind(8, size);
+    Saved saved{SaveResult::Updated};
+    if (updated.step()) {
+        saved.rowId = updated.integer(0);
+        updated.step();
+    } else {
+        db->prepare(
+              "INSERT INTO setups(owner_id, setup_id, name, track, car, content, "
+              "created_at, updated_at, size_bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)")
             .bind(1, ownerId)
             .bind(2, setup.setupId)
             .bind(3, setup.name)
@@ -61,24 +95,34 @@ SetupStore::SaveResult SetupStore::save(std::int64_t ownerId, const SetupFields 
             .bind(5, setup.car)
             .bind(6, setup.content)
             .bind(7, now)
+            .bind(8, size)
             .run();
-        result = SaveResult::Created;
+        saved = Saved{SaveResult::Created, db->lastInsertId()};
+        db->prepare("INSERT INTO publications(owner_id, setup_id, first_published_at) "
+                    "VALUES(?, ?, ?) ON CONFLICT(owner_id, setup_id) DO NOTHING")
+            .bind(1, ownerId)
+            .bind(2, setup.setupId)
+            .bind(3, now)
+            .run();
     }
     transaction.commit();
-    return result;
+    return saved;
 }
 
-bool SetupStore::remove(std::int64_t ownerId, const std::string &setupId)
+std::optional<std::int64_t> SetupStore::remove(std::int64_t ownerId, const std::string &setupId)
 {
     auto db = pool_.acquire();
     Transaction transaction(*db);
-    db->prepare("DELETE FROM setups WHERE owner_id = ? AND setup_id = ?")
-        .bind(1, ownerId)
-        .bind(2, setupId)
-        .run();
-    const bool removed = db->changes() > 0;
+    auto removed =
+        db->prepare("DELETE FROM setups WHERE owner_id = ? AND setup_id = ? RETURNING id");
+    removed.bind(1, ownerId).bind(2, setupId);
+    std::optional<std::int64_t> rowId;
+    if (removed.step()) {
+        rowId = removed.integer(0);
+        removed.step();
+    }
     transaction.commit();
-    return removed;
+    return rowId;
 }
 
 std::vector<StoredSetup> SetupStore::listOwn(std::int64_t ownerId)
@@ -91,14 +135,31 @@ std::vector<StoredSetup> SetupStore::listOwn(std::int64_t ownerId)
     return readSetups(query);
 }
 
-std::vector<StoredSetup> SetupStore::listMarket(std::int64_t viewerId)
+std::vector<SetupKey> SetupStore::listMarketKeys(std::int64_t viewerId)
+{
+    auto db = pool_.acquire();
+    auto query = db->prepare(std::string("SELECT s.id, s.revision FROM setups s WHERE ") +
+                             visibleToViewer + " ORDER BY lower(s.name), s.id");
+    query.bind(1, viewerId);
+    std::vector<SetupKey> keys;
+    while (query.step()) {
+        keys.push_back(SetupKey{query.integer(0), query.integer(1)});
+    }
+    return keys;
+}
+
+std::optional<StoredSetup> SetupStore::fetch(std::int64_t rowId)
 {
     auto db = pool_.acquire();
     auto query = db->prepare(std::string("SELECT ") + setupColumns +
-                             " FROM setups s JOIN users u ON u.id = s.owner_id WHERE " +
-                             visibleToViewer + " ORDER BY lower(s.name), s.id");
-    query.bind(1, viewerId);
-    return readSetups(query);
+                             ", s.id, s.revision FROM setups s JOIN users u ON u.id = s.owner_id "
+                             "WHERE s.id = ?");
+    query.bind(1, rowId);
+    auto setups = readSetups(query, true);
+    if (setups.empty()) {
+        return std::nullopt;
+    }
+    return std::move(setups.front());
 }
 
 std::optional<std::string> SetupStore::policy(std::int64_t ownerId, const std::string &setupId)
@@ -113,30 +174,32 @@ std::optional<std::string> SetupStore::policy(std::int64_t ownerId, const std::s
     return query.text(0);
 }
 
-bool SetupStore::setPolicy(std::int64_t ownerId, const std::string &setupId,
-                           const std::string &policy)
+std::optional<std::int64_t> SetupStore::setPolicy(std::int64_t ownerId, const std::string &setupId,
+                                                  const std::string &policy)
 {
     auto db = pool_.acquire();
     Transaction transaction(*db);
-    db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ? "
-                "WHERE owner_id = ? AND setup_id = ?")
-        .bind(1, policy)
-        .bind(2, clock_.now())
-        .bind(3, ownerId)
-        .bind(4, setupId)
-        .run();
-    const bool changed = db->changes() > 0;
+    auto changed =
+        db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ?, "
+                    "revision = revision + 1 WHERE owner_id = ? AND setup_id = ? RETURNING id");
+    changed.bind(1, policy).bind(2, clock_.now()).bind(3, ownerId).bind(4, setupId);
+    std::optional<std::int64_t> rowId;
+    if (changed.step()) {
+        rowId = changed.integer(0);
+        changed.step();
+    }
     transaction.commit();
-    return changed;
+    return rowId;
 }
 
 std::optional<std::int64_t> SetupStore::resolveVisibleOwner(std::int64_t viewerId,
                                                             const std::string &setupId)
 {
     auto db = pool_.acquire();
-    auto query =
-        db->prepare(std::string("SELECT s.owner_id FROM setups s WHERE s.setup_id = ?2 AND ") +
-                    visibleToViewer + " ORDER BY (s.owner_id = ?1), s.created_at, s.id LIMIT 1");
+    auto query = db->prepare(std::string("SELECT s.owner_id FROM setups s JOIN publications p "
+                                         "ON p.owner_id = s.owner_id AND p.setup_id = s.setup_id "
+                                         "WHERE s.setup_id = ?2 AND ") +
+                             visibleToViewer + " ORDER BY (s.owner_id = ?1), p.id LIMIT 1");
     query.bind(1, viewerId).bind(2, setupId);
     if (!query.step()) {
         return std::nullopt;

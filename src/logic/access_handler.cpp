@@ -10,6 +10,9 @@
 
 namespace {
 
+// Ends the session on the service (token only); the one endpoint only this file calls.
+constexpr char kLogout[] = "/tuneshelf/logout.php";
+
 SessionState &session()
 {
     return AppState::current().session;
@@ -148,6 +151,10 @@ QCoro::Task<bool> AccessHandler::reLogin()
 
 void AccessHandler::logout()
 {
+    // The service ends the session too, so that the token is worth nothing wherever it
+    // was kept; the request goes out on its own and its reply is not awaited.
+    if (const auto &token = session().token; token && !token->isEmpty())
+        objectRequest(kLogout, FormFields{{Protocol::Key::token, *token}});
     session().username.reset();
     session().token.reset();
     forgetSessionData();

@@ -2,6 +2,7 @@
 // check, against the reference service and, for replies it never gives, a test server.
 #include "log_capture.h"
 #include "logic/access_handler.h"
+#include "logic/service_protocol.h"
 #include "logic/startup.h"
 #include "service_fixture.h"
 #include "service_process.h"
@@ -142,6 +143,28 @@ private slots:
         QCOMPARE(AccessHandler::token(), std::optional<QString>("")); // empty, not absent
         QVERIFY(!AccessHandler::username());
         QVERIFY(log.has("could not relogin"));
+    }
+
+    void logoutEndsTheSessionOnTheService()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        QVERIFY(await(AccessHandler().createAccount("alice", "pw")));
+        QVERIFY(await(AccessHandler().tryLogin("alice", "pw")));
+        const QString token = AccessHandler::token().value_or("");
+        QVERIFY(await(AccessHandler::requestList(Protocol::kMySetups)).ok());
+
+        LogCapture log;
+        AccessHandler().logout();
+        QVERIFY(!AccessHandler::token());
+        // The request goes out on its own; once the service has it, the old token is refused.
+        home.state().session.token = token;
+        QTRY_COMPARE(await(AccessHandler::requestList(Protocol::kMySetups)).failure,
+                     ServiceFailure::Status);
+        QCOMPARE(log.startingWith("[http] POST /tuneshelf/logout.php ").size(), 1);
+        for (const auto &line : log.lines())
+            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
     }
 
     void restoreWaitsForTheSettings()

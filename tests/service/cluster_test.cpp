@@ -53,6 +53,12 @@ Fields withToken(Fields fields, const Session &session)
 
 class Cluster : public ServiceTest {
 protected:
+    // The races create and log in many accounts from one address.
+    std::vector<std::string> serviceArgs() const override
+    {
+        return {"--account-limit", "1000", "--login-limit", "1000"};
+    }
+
     void SetUp() override
     {
         ServiceTest::SetUp();
@@ -197,7 +203,7 @@ TEST(ClusterStart, InstancesStartingTogetherOnAFreshDatabaseShareOneSchema)
         EXPECT_TRUE(failures[i].empty()) << failures[i];
     }
     EXPECT_EQ(queryColumn(data, "SELECT version FROM schema_version"),
-              std::vector<std::string>{"1"});
+              std::vector<std::string>{"2"});
     for (auto &instance : instances) {
         if (instance) {
             EXPECT_EQ(instance->stop(), 0);

@@ -9,7 +9,15 @@
 
 using namespace servicetest;
 
-class Durability : public ServiceTest {};
+class Durability : public ServiceTest {
+protected:
+    // The burst creates accounts as fast as it can and the check logs into each: both past
+    // the per-address limits.
+    std::vector<std::string> serviceArgs() const override
+    {
+        return {"--account-limit", "1000", "--login-limit", "1000"};
+    }
+};
 
 TEST_F(Durability, EveryAcknowledgedWriteSurvivesSigkill)
 {

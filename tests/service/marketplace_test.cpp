@@ -108,3 +108,47 @@ TEST_F(Marketplace, PolicyAndFriendshipChangesShowAtOnce)
     ASSERT_EQ(call("/tuneshelf/removeSetup.php", {{"id", id}}, owner).status, 200);
     EXPECT_TRUE(marketIds(viewer).empty());
 }
+
+TEST_F(Marketplace, EveryChangeOfASetupShowsInTheNextListing)
+{
+    // Listings are made from texts kept per setup: each change must reach the next one.
+    const Session owner = signUp("owner");
+    const Session viewer = signUp("viewer");
+    PublishedSetup setup = publish(owner, 7, "everyone");
+    const PublishedSetup other = publish(owner, 8, "everyone");
+    const auto entryOf = [&](const std::string &id) {
+        for (const auto &entry : call("/tuneshelf/getMarketSetups.php", {}, viewer).json()) {
+            if (entry["id"] == id) {
+                return entry;
+            }
+        }
+        return Json();
+    };
+    ASSERT_EQ(entryOf(setup.id)["content"], setup.content);
+
+    setup.content = "{\"carName\": \"changed \\u00e9 \\\"quoted\\\"\"}\n";
+    setup.name = "Renamed.json";
+    ASSERT_EQ(save(owner, setup).status, 200);
+    EXPECT_EQ(entryOf(setup.id)["content"], setup.content);
+    EXPECT_EQ(entryOf(setup.id)["name"], "Renamed.json");
+
+    setPolicy(owner, setup.id, "friends");
+    EXPECT_TRUE(entryOf(setup.id).is_null());
+    befriend(owner, viewer);
+    EXPECT_EQ(entryOf(setup.id)["borrowing_policy"], "friends");
+
+    ASSERT_EQ(call("/tuneshelf/removeSetup.php", {{"id", setup.id}}, owner).status, 200);
+    EXPECT_TRUE(entryOf(setup.id).is_null());
+    ASSERT_EQ(save(owner, setup).status, 200);
+    EXPECT_TRUE(entryOf(setup.id).is_null()) << "published anew, as \"nobody\"";
+    setPolicy(owner, setup.id, "everyone");
+    EXPECT_EQ(entryOf(setup.id)["content"], setup.content);
+    EXPECT_EQ(entryOf(other.id)["content"], other.content);
+
+    // The same texts after a restart, when they are made on first use.
+    const std::string before = call("/tuneshelf/getMarketSetups.php", {}, viewer).body;
+    restart();
+    const Reply after = call("/tuneshelf/getMarketSetups.php", {}, viewer);
+    expectJsonOk(after);
+    EXPECT_EQ(after.body, before);
+}

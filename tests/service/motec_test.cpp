@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace servicetest;
 
 namespace {
@@ -32,6 +37,37 @@ std::vector<std::string> filesBelow(const std::filesystem::path &folder)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A header of a GET reply exactly as it came over the wire (the HTTP library of the
+// tests decodes percent escapes in header values).
+std::string rawHeader(int port, const std::string &path, const std::string &name)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t n = 0;
+        while (reply.find("\r\n\r\n") == std::string::npos &&
+               (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+    const auto start = head.find("\r\n" + name + ": ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    const auto value = start + 4 + name.size();
+    return head.substr(value, head.find("\r\n", value) - value);
 }
 
 } // namespace
@@ -158,10 +194,9 @@ TEST_F(Motec, StoredNamesAreRandomAndRequestNamesNeverBecomePaths)
         const Reply download = client_->get("/tuneshelf/motec_data/" + stored);
         EXPECT_EQ(download.status, 200);
         EXPECT_EQ(download.contentDisposition.find_first_of("\r\n"), std::string::npos);
-        EXPECT_EQ(
-            std::count(download.contentDisposition.begin(), download.contentDisposition.end(), '"'),
-            2)
-            << download.contentDisposition;
+        const std::string raw =
+            rawHeader(service_->port(), "/tuneshelf/motec_data/" + stored, "Content-Disposition");
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), '"'), 2) << raw;
     }
     EXPECT_EQ(storedNames.size(), names.size()) << "the same name twice is stored twice";
 
@@ -299,6 +334,61 @@ TEST_F(Motec, AnIdentifierPublishedTwiceGoesToTheFirstOtherPublisher)
     setPolicy(carol, same.id, "nobody");
     ASSERT_EQ(upload(bob, same.id, logName, bytesOf(50, 8)).status, 200);
     EXPECT_EQ(sharedLogs(alice, same.id).size(), 1u);
+}
+
+TEST_F(Motec, ALogGoesToTheFirstPublisherAlsoAfterItPublishedAgain)
+{
+    // alice publishes first, carol copies the same file later; alice takes hers offline
+    // and publishes it again. The log still goes to alice, not to the copy.
+    const Session carol = signUp("carol");
+    const PublishedSetup same = sampleSetup(11);
+    for (const Session *owner : {&static_cast<const Session &>(alice), &carol}) {
+        ASSERT_EQ(save(*owner, same).status, 200);
+        setPolicy(*owner, same.id, "everyone");
+    }
+    ASSERT_EQ(call("/tuneshelf/removeSetup.php", {{"id", same.id}}, alice).status, 200);
+    ASSERT_EQ(save(alice, same).status, 200);
+    setPolicy(alice, same.id, "everyone");
+
+    ASSERT_EQ(upload(bob, same.id, logName, bytesOf(50, 3)).status, 200);
+    EXPECT_EQ(sharedLogs(alice, same.id).size(), 1u);
+    EXPECT_EQ(sharedLogs(carol, same.id).size(), 0u);
+}
+
+TEST_F(Motec, DownloadsNameTheUploadedFileByItsBaseNameOnly)
+{
+    struct Case {
+        std::string uploaded;
+        std::string disposition;
+    };
+    const std::vector<Case> cases = {
+        {logName, "attachment; filename=\"" + logName + "\"; filename*=UTF-8''" + logName},
+        {"../../../../tmp/x", "attachment; filename=\"x\"; filename*=UTF-8''x"},
+        {"C:\\Users\\me\\lap 1.ld",
+         "attachment; filename=\"lap 1.ld\"; filename*=UTF-8''lap%201.ld"},
+        {"..", "attachment; filename=\"motec.ld\"; filename*=UTF-8''motec.ld"},
+        {"a/b/", "attachment; filename=\"motec.ld\"; filename*=UTF-8''motec.ld"},
+        {"quote\"and;semi\\colon.ld",
+         "attachment; filename=\"colon.ld\"; filename*=UTF-8''colon.ld"},
+        {"quote\"and;semicolon.ld", "attachment; filename=\"quote_and_semicolon.ld\"; "
+                                    "filename*=UTF-8''quote%22and%3Bsemicolon.ld"},
+        {"N\xc3\xbcrburgring.ld",
+         "attachment; filename=\"N__rburgring.ld\"; filename*=UTF-8''N%C3%BCrburgring.ld"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(
+            upload(bob, shared.id, cases[i].uploaded, bytesOf(10, static_cast<int>(i))).status, 200)
+            << cases[i].uploaded;
+    }
+    const Json logs = sharedLogs(alice, shared.id);
+    ASSERT_EQ(logs.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rawHeader(service_->port(),
+                            "/tuneshelf/motec_data/" + logs[i]["filename"].get<std::string>(),
+                            "Content-Disposition"),
+                  cases[i].disposition)
+            << cases[i].uploaded;
+    }
 }
 
 TEST_F(Motec, DownloadsEndThirtyDaysAfterTheUploadWhileTheUploaderKeepsTheRecord)

@@ -71,15 +71,20 @@ std::string ServiceClient::formEncode(const Fields &fields)
     return body;
 }
 
-Reply ServiceClient::post(const std::string &path, const Fields &fields)
+Reply ServiceClient::post(const std::string &path, const Fields &fields, const Fields &headers)
 {
-    return postRaw(path, formEncode(fields), "application/x-www-form-urlencoded; charset=utf-8");
+    return postRaw(path, formEncode(fields), "application/x-www-form-urlencoded; charset=utf-8",
+                   headers);
 }
 
 Reply ServiceClient::postRaw(const std::string &path, const std::string &body,
-                             const std::string &contentType)
+                             const std::string &contentType, const Fields &headers)
 {
-    return toReply(client_->Post(path.c_str(), body, contentType.c_str()));
+    httplib::Headers extra;
+    for (const auto &[name, value] : headers) {
+        extra.emplace(name, value);
+    }
+    return toReply(client_->Post(path.c_str(), extra, body, contentType.c_str()));
 }
 
 Reply ServiceClient::get(const std::string &path)

@@ -40,8 +40,9 @@ public:
     explicit ServiceClient(int port);
     ~ServiceClient();
 
-    Reply post(const std::string &path, const Fields &fields);
-    Reply postRaw(const std::string &path, const std::string &body, const std::string &contentType);
+    Reply post(const std::string &path, const Fields &fields, const Fields &headers = {});
+    Reply postRaw(const std::string &path, const std::string &body, const std::string &contentType,
+                  const Fields &headers = {});
     Reply get(const std::string &path);
     // The four parts in the program's order: file, setup, user_id, token.
     Reply uploadMotec(const std::string &fileName, const std::string &bytes,

@@ -1,0 +1,311 @@
+// The reference service against nginx serving the same bytes as static files, both on
+// 127.0.0.1 and loaded in turns by wrk with 8 connections:
+//   - the marketplace reply of a viewer with 5 friends over 2,000 setups of about 4.5 KB,
+//     seeded through the protocol;
+//   - one car icon, requested again and again over kept-alive connections;
+//   - the service's resident memory after the load against before it.
+// Usage: bench_service SERVER_BINARY [ROUNDS] [SECONDS]
+#include "service_client.h"
+#include "service_process.h"
+#include "temp_dir.h"
+
+#include <gendata.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace servicetest;
+
+namespace {
+
+constexpr int kFriends = 5;
+constexpr int kFriendSetups = 200; // each friend's, shared with friends
+constexpr int kOthers = 10;
+constexpr int kOtherSetups = 100; // each other user's, shared with everyone
+constexpr std::size_t kSetupBytes = 4500;
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::int64_t rssKib(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+int freePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr *>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+void writeFile(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// nginx in the foreground with a configuration of its own, on its own port.
+class Nginx {
+public:
+    Nginx(const std::filesystem::path &folder, const std::filesystem::path &root)
+    {
+        port_ = freePort();
+        const std::string f = folder.string();
+        writeFile(folder / "nginx.conf",
+                  "worker_processes 2;\ndaemon off;\npid " + f + "/nginx.pid;\nerror_log " + f +
+                      "/error.log;\nevents { worker_connections 256; }\nhttp {\n"
+                      "  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  tcp_nodelay on;\n"
+                      "  keepalive_requests 1000000;\n"
+                      "  types { application/json json; image/png png; }\n"
+                      "  client_body_temp_path " +
+                      f + "/body;\n  proxy_temp_path " + f + "/proxy;\n  fastcgi_temp_path " + f +
+                      "/fastcgi;\n  uwsgi_temp_path " + f + "/uwsgi;\n  scgi_temp_path " + f +
+                      "/scgi;\n"
+                      "  server { listen 127.0.0.1:" +
+                      std::to_string(port_) + "; root " + root.string() + "; }\n}\n");
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("nginx", "nginx", "-p", f.c_str(), "-c", (f + "/nginx.conf").c_str(), "-e",
+                   (f + "/error.log").c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        httplib::Client probe("127.0.0.1", port_);
+        for (int i = 0; i < 100; ++i) {
+            if (probe.Get("/")) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        throw std::runtime_error("nginx did not start; see " + f + "/error.log");
+    }
+    ~Nginx()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGQUIT);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// wrk's requests per second; throws when any reply was not 200.
+double wrk(const std::string &url, const std::filesystem::path &script, int seconds)
+{
+    std::string command = "wrk -t2 -c8 -d" + std::to_string(seconds) + "s --timeout 10s ";
+    if (!script.empty()) {
+        command += "-s " + script.string() + " ";
+    }
+    command += url + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        throw std::runtime_error("cannot run wrk");
+    }
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    pclose(pipe);
+    const auto rate = output.find("Requests/sec:");
+    if (rate == std::string::npos || output.find("Non-2xx") != std::string::npos ||
+        output.find("Socket errors") != std::string::npos) {
+        throw std::runtime_error("wrk on " + url + " failed:\n" + output);
+    }
+    return std::atof(output.c_str() + rate + 13);
+}
+
+struct Seeded {
+    std::string viewerToken;
+    std::string iconPath;
+};
+
+Seeded seed(ServiceClient &client)
+{
+    const auto account = [&](const std::string &name) {
+        client.post("/tuneshelf/createAccount.php", {{"username", name}, {"password", "pw"}});
+        const Json reply =
+            client.post("/tuneshelf/login.php", {{"username", name}, {"password", "pw"}}).json();
+        if (!reply.contains("token")) {
+            throw std::runtime_error("no session for " + name + ": " + reply.dump());
+        }
+        return reply["token"].get<std::string>();
+    };
+    const auto idOf = [](const std::string &token) {
+        return token.substr(token.find('~') + 1, token.rfind('~') - token.find('~') - 1);
+    };
+    int next = 0;
+    const auto publish = [&](const std::string &token, int count, const std::string &policy) {
+        for (const auto &file : gendata::makeSetups(count, static_cast<std::uint32_t>(next + 7))) {
+            std::string content = file.content;
+            // About 4.5 KB each: the generated text, padded with blanks the game ignores.
+            if (content.size() < kSetupBytes) {
+                content.insert(content.rfind('}'), kSetupBytes - content.size(), ' ');
+            }
+            char id[33];
+            std::snprintf(id, sizeof id, "%032x", ++next);
+            const Reply saved = client.post("/tuneshelf/saveSetup.php", {{"id", id},
+                                                                         {"user_id", idOf(token)},
+                                                                         {"track", file.track},
+                                                                         {"car", file.car},
+                                                                         {"name", file.name},
+                                                                         {"content", content},
+                                                                         {"token", token}});
+            const Reply shared =
+                client.post("/tuneshelf/setSharinginfo.php",
+                            {{"id", id}, {"borrowing_policy", policy}, {"token", token}});
+            if (saved.status != 200 || shared.status != 200) {
+                throw std::runtime_error("seeding failed: " + saved.body + shared.body);
+            }
+        }
+    };
+
+    Seeded seeded;
+    seeded.viewerToken = account("viewer");
+    for (int f = 0; f < kFriends; ++f) {
+        const std::string name = "friend" + std::to_string(f);
+        const std::string token = account(name);
+        client.post("/tuneshelf/friends/request.php", {{"username", "viewer"}, {"token", token}});
+        for (const auto &relation :
+             client.post("/tuneshelf/friends/getFriends.php", {{"token", seeded.viewerToken}})
+                 .json()) {
+            if (relation["username"] == name) {
+                client.post("/tuneshelf/friends/change.php",
+                            {{"id", relation["id"].get<std::string>()},
+                             {"status", "1"},
+                             {"token", seeded.viewerToken}});
+            }
+        }
+        publish(token, kFriendSetups, "friends");
+    }
+    for (int o = 0; o < kOthers; ++o) {
+        publish(account("racer" + std::to_string(o)), kOtherSetups, "everyone");
+    }
+    const Json icon = client
+                          .post("/tuneshelf/getCarIcons.php",
+                                {{"carname", "bmw_m4_gt3"}, {"token", seeded.viewerToken}})
+                          .json();
+    seeded.iconPath = "/resources/tuneshelf/icons/" + icon.value("picture", "") + ".png";
+    return seeded;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: bench_service SERVER_BINARY [ROUNDS] [SECONDS]\n";
+        return 2;
+    }
+    setenv("TUNESHELF_SERVER_BIN", argv[1], 1);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        TempDir temp;
+        const auto www = temp.path() / "www";
+        std::filesystem::create_directories(www);
+        // nginx's workers may run as another user: they must read the files.
+        std::filesystem::permissions(temp.path(), std::filesystem::perms(0755));
+        // The service as it is deployed, without its request log (nginx keeps none either).
+        ServiceProcess service(temp.path() / "data",
+                               {"--threads", "16", "--quiet", "--account-limit", "100"});
+        ServiceClient client(service.port());
+        const Seeded seeded = seed(client);
+
+        const std::string base = "http://127.0.0.1:" + std::to_string(service.port());
+        const Reply market =
+            client.post("/tuneshelf/getMarketSetups.php", {{"token", seeded.viewerToken}});
+        const Reply icon = client.get(seeded.iconPath);
+        const std::size_t listed = market.json().size();
+        if (market.status != 200 || listed != kFriends * kFriendSetups + kOthers * kOtherSetups ||
+            icon.status != 200) {
+            throw std::runtime_error("unexpected replies: " + std::to_string(market.status) + " " +
+                                     std::to_string(listed) + " setups, icon " +
+                                     std::to_string(icon.status));
+        }
+        writeFile(www / "market.json", market.body);
+        writeFile(www / "icon.png", icon.body);
+        const auto script = temp.path() / "market.lua";
+        writeFile(script, "wrk.method = \"POST\"\nwrk.body = \"" +
+                              ServiceClient::formEncode({{"token", seeded.viewerToken}}) +
+                              "\"\nwrk.headers[\"Content-Type\"] = "
+                              "\"application/x-www-form-urlencoded; charset=utf-8\"\n");
+        Nginx nginx(temp.path(), www);
+        const std::string nginxBase = "http://127.0.0.1:" + std::to_string(nginx.port());
+
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::int64_t before = rssKib(service.pid());
+        std::vector<double> serviceMarket, nginxMarket, serviceIcon, nginxIcon;
+        for (int round = 0; round < rounds; ++round) {
+            serviceMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", script, seconds));
+            nginxMarket.push_back(wrk(nginxBase + "/market.json", {}, seconds));
+            serviceIcon.push_back(wrk(base + seeded.iconPath, {}, seconds));
+            nginxIcon.push_back(wrk(nginxBase + "/icon.png", {}, seconds));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::int64_t after = rssKib(service.pid());
+
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("market reply: %zu setups, %.1f MiB; %d rounds of %d s each, taking turns\n",
+                    listed, static_cast<double>(market.body.size()) / (1024 * 1024), rounds,
+                    seconds);
+        std::printf("service market c8 req/s: %.0f (median of", medianOf(serviceMarket));
+        for (const double v : serviceMarket) {
+            std::printf(" %.0f", v);
+        }
+        std::printf(")\nnginx market c8 req/s: %.0f\n", medianOf(nginxMarket));
+        std::printf("service icon keepalive c8 req/s: %.0f\n", medianOf(serviceIcon));
+        std::printf("nginx icon keepalive c8 req/s: %.0f\n", medianOf(nginxIcon));
+        std::printf("service rss before: %.1f MiB, after: %.1f MiB\n",
+                    static_cast<double>(before) / 1024, static_cast<double>(after) / 1024);
+        std::printf("service market c8 / nginx: %.2f      (target at least 0.5)\n",
+                    ratio(medianOf(serviceMarket), medianOf(nginxMarket)));
+        std::printf("service icon keepalive c8 / nginx: %.2f   (target at least 0.5)\n",
+                    ratio(medianOf(serviceIcon), medianOf(nginxIcon)));
+        std::printf("service rss after load / before: %.2f     (target at most 2)\n",
+                    ratio(static_cast<double>(after), static_cast<double>(before)));
+    } catch (const std::exception &error) {
+        std::cerr << "bench_service: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The marketplace reply, assembled from each setup's JSON object text. The text is made
+// once, when the setup is saved or its policy changes (or on its first listing after a
+// start), and kept with the setup's revision; a listing whose revision differs makes it
+// anew. A reply then costs one query for the visible setups' keys and the copying of
+// their texts, which are streamed to the client in blocks: no reply-sized buffer is
+// ever built.
+#pragma once
+
+#include "store/setup_store.h"
+
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+namespace httplib {
+struct Response;
+}
+
+namespace service {
+
+class MarketListing {
+public:
+    explicit MarketListing(SetupStore &setups, std::size_t maxBytes = 512ULL * 1024 * 1024);
+
+    // The members in the order in which the client reads them.
+    static std::string objectText(const StoredSetup &setup);
+
+    // Makes the setup's text anew after a change.
+    void refresh(std::int64_t rowId);
+    // Forgets a setup that was taken offline.
+    void drop(std::int64_t rowId);
+    // Answers with the viewer's marketplace list.
+    void reply(std::int64_t viewerId, httplib::Response &response);
+
+private:
+    using Text = std::shared_ptr<const std::string>;
+    struct Entry {
+        std::int64_t revision = 0;
+        Text text;
+    };
+
+    Text textOf(const SetupKey &key);
+    void keep(const StoredSetup &setup, const Text &text);
+
+    SetupStore &setups_;
+    const std::size_t maxBytes_;
+    std::shared_mutex mutex_;
+    std::unordered_map<std::int64_t, Entry> entries_;
+    std::size_t bytes_ = 0;
+};
+
+} // namespace service
