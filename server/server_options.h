@@ -22,6 +22,9 @@ struct ServerOptions {
     std::uint64_t maxUploadBytes = 64ULL * 1024 * 1024;
     PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
     int threads = 16;
+    std::size_t maxConnections = 512;
+    std::size_t connectionsPerAddress = 64; // 0: no cap
+    int concurrentUploads = 4;
     std::int64_t clockOffset = 0;
     bool quiet = false;
     bool help = false;
