@@ -143,6 +143,7 @@ int ConnectionFront::bind(const std::string &host, int port)
     if (listenFd_ < 0) {
         return 0;
     }
+    server_.setListeningSocket(listenFd_);
     sockaddr_storage address{};
     socklen_t length = sizeof(address);
     ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length);
@@ -173,6 +174,7 @@ bool ConnectionFront::run()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    server_.setListeningSocket(-1); // replies being streamed end
     readyChanged_.notify_all();
     for (auto &worker : workers_) {
         worker.join();
@@ -182,15 +184,19 @@ bool ConnectionFront::run()
         close(*connection);
     }
     reading_.clear();
-    std::lock_guard lock(mutex_);
-    for (auto &connection : ready_) {
+    std::deque<std::unique_ptr<Connection>> waiting;
+    std::vector<std::unique_ptr<Connection>> returned;
+    {
+        std::lock_guard lock(mutex_);
+        waiting.swap(ready_);
+        returned.swap(returned_);
+    }
+    for (auto &connection : waiting) {
         close(*connection);
     }
-    for (auto &connection : returned_) {
+    for (auto &connection : returned) {
         close(*connection);
     }
-    ready_.clear();
-    returned_.clear();
     return true;
 }
 

@@ -15,6 +15,10 @@ public:
     {
         return process_request(stream, closeAfter, clientClosed, nullptr);
     }
+
+    // cpp-httplib streams a reply from a content provider only while it believes its own
+    // listening socket open: the front tells it which socket listens, and -1 once none does.
+    void setListeningSocket(int fd) { svr_sock_ = fd; }
 };
 
 } // namespace service

@@ -56,11 +56,13 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         const Reply reply = client_->get("/tuneshelf/");
         const auto took = std::chrono::steady_clock::now() - start;
+        slowestAnswer = std::max(slowestAnswer, std::chrono::duration<double>(took).count());
         EXPECT_EQ(reply.status, 200) << "another client was not answered";
         EXPECT_LE(took, within) << "another client waited "
                                 << std::chrono::duration<double>(took).count() << " s";
         return reply.status == 200 && took <= within;
     }
+    double slowestAnswer = 0; // seconds
 };
 
 // Limit: a request's head must arrive whole within 10 s of the connection's start, and
@@ -88,6 +90,7 @@ TEST_F(HostileClients, SlowHeadsHoldNoRequestThread)
         othersAnswered(2s);
         std::this_thread::sleep_for(250ms);
     }
+    std::cout << "slowest answer to another client: " << slowestAnswer * 1000 << " ms\n";
     for (auto &connection : slow) {
         const RawReply reply = connection->readReply(5s);
         EXPECT_EQ(reply.status, 408) << reply.text;
