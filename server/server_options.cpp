@@ -81,8 +81,9 @@ Options:
   --max-upload-bytes N     largest MoTeC log accepted (default 67108864, 64 MiB)
   --hash-cost LEVEL        argon2id cost for new password hashes: moderate,
                            interactive (default) or min (for tests only)
-  --threads N              request threads (default 16); each open connection holds
-                           one while it is kept alive
+  --threads N              request threads (default 16); a connection holds one only
+                           while its request is served, never while its headers arrive
+                           or while it is idle
   --quota-setups N         setups one user may keep published (default 1000)
   --quota-bytes N          bytes of setup texts one user may keep published
                            (default 16777216, 16 MiB)
@@ -94,6 +95,14 @@ Options:
   --trusted-proxy ADDR     a reverse proxy in front of the service; for connections from
                            it the client address is read from X-Forwarded-For. Repeat
                            for several.
+  --max-connections N      connections open at once (default 512); one more is refused
+                           with 503
+  --connections-per-address N
+                           connections open at once from one address (default 64; 0 for
+                           no cap); behind a reverse proxy every connection comes from
+                           the proxy's address, so raise it or give 0 there
+  --concurrent-uploads N   MoTeC logs received at once (default 4); one more waits two
+                           seconds for its turn, then is refused with 503
   --clock-offset SECONDS   shift the service's clock (for tests of expiry)
   --quiet                  no request log on standard error
   --help                   show this text
@@ -208,6 +217,25 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
                 return fail("--trusted-proxy needs an IP address");
             }
             options.trustedProxies.push_back(*v);
+        } else if (arg == "--max-connections" || arg == "--connections-per-address" ||
+                   arg == "--concurrent-uploads") {
+            const bool zeroAllowed = arg == "--connections-per-address";
+            const auto v = value();
+            const std::size_t number =
+                v ? wholeNumber<std::size_t>(*v).value_or(0) : std::size_t(0);
+            const bool valid = v && wholeNumber<std::size_t>(*v).has_value() &&
+                               (number != 0 || zeroAllowed) && number <= 1'000'000;
+            if (!valid) {
+                return fail(arg + " needs a number from " + (zeroAllowed ? "0" : "1") +
+                            " to 1000000");
+            }
+            if (arg == "--max-connections") {
+                options.maxConnections = number;
+            } else if (arg == "--connections-per-address") {
+                options.connectionsPerAddress = number;
+            } else {
+                options.concurrentUploads = static_cast<int>(number);
+            }
         } else if (arg == "--clock-offset") {
             const auto v = value();
             const auto offset = v ? wholeNumber<std::int64_t>(*v) : std::nullopt;

@@ -33,6 +33,9 @@ struct ServerOptions {
     int loginLimit = 30;   // login attempts per client address and minute
     int accountLimit = 10; // new accounts per client address and hour
     std::vector<std::string> trustedProxies;
+    std::size_t maxConnections = 512;
+    std::size_t connectionsPerAddress = 64; // 0: no cap
+    int concurrentUploads = 4;
     std::int64_t clockOffset = 0;
     bool quiet = false;
     bool help = false;

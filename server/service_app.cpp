@@ -7,6 +7,8 @@
 #include "endpoints/motec_endpoints.h"
 #include "endpoints/setup_endpoints.h"
 #include "endpoints/static_endpoints.h"
+#include "http/connection_front.h"
+#include "http/http_server.h"
 #include "http/json_reply.h"
 #include "http/router.h"
 #include "store/demo_seed.h"
@@ -53,8 +55,12 @@ std::string urlHost(const std::string &host)
 ServiceApp::ServiceApp(ServerOptions options)
     : options_(std::move(options)), clock_(options_.clockOffset), hasher_(options_.hashCost),
       hashGate_(hashSlots(options_), hashWaiters(options_), hashWait), icons_(brands_),
-      server_(std::make_unique<httplib::Server>())
+      server_(std::make_unique<HttpServer>())
 {
+    TransportLimits limits;
+    limits.maxConnections = options_.maxConnections;
+    limits.connectionsPerAddress = options_.connectionsPerAddress;
+    front_ = std::make_unique<ConnectionFront>(*server_, limits, options_.threads);
 }
 
 ServiceApp::~ServiceApp() = default;
@@ -126,14 +132,8 @@ int ServiceApp::run()
         std::cerr << ": " << error.what() << "\n";
         return 1;
     }
-    const int threads = options_.threads;
-    server_->new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-    };
-    // Small replies (icons, kept-alive requests) leave at once instead of after the
-    // peer's delayed acknowledgement.
-    server_->set_tcp_nodelay(true);
-    // RequestReader sets the real limits; this only bounds what the library itself reads.
+    // ConnectionFront and RequestReader set the real limits, every byte counted; this only
+    // bounds what the library itself keeps of a body.
     server_->set_payload_max_length(options_.maxUploadBytes + 24 * 1024 * 1024);
     if (!options_.quiet) {
         server_->set_logger(
@@ -149,7 +149,7 @@ int ServiceApp::run()
         }
     });
 
-    Router router(*server_, *accounts_, options_.maxUploadBytes);
+    Router router(*server_, *accounts_, options_.maxUploadBytes, options_.concurrentUploads);
     AccountEndpoints accountEndpoints(*accounts_, *versions_,
                                       AddressLimits{static_cast<std::size_t>(options_.loginLimit),
                                                     static_cast<std::size_t>(options_.accountLimit),
@@ -164,15 +164,7 @@ int ServiceApp::run()
     motecEndpoints.registerOn(router);
     staticEndpoints.registerOn(router);
 
-    int port = options_.port;
-    if (port == 0) {
-        port = server_->bind_to_any_port(options_.host);
-        if (port < 0) {
-            port = 0;
-        }
-    } else if (!server_->bind_to_port(options_.host, port)) {
-        port = 0;
-    }
+    const int port = front_->bind(options_.host, options_.port);
     if (port == 0) {
         std::cerr << "tuneshelf-server: cannot listen on " << options_.host << ":" << options_.port
                   << "\n";
@@ -185,7 +177,7 @@ int ServiceApp::run()
     std::unique_lock lock(stopMutex_);
     const bool stoppedEarly = stopping_;
     lock.unlock();
-    const bool clean = stoppedEarly || server_->listen_after_bind();
+    const bool clean = stoppedEarly || front_->run();
     {
         std::lock_guard lock(stopMutex_);
         stopping_ = true;
@@ -202,7 +194,7 @@ void ServiceApp::stop()
         stopping_ = true;
     }
     stopSignal_.notify_all();
-    server_->stop();
+    front_->stop();
 }
 
 void ServiceApp::expireLoop()

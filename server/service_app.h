@@ -20,11 +20,10 @@
 #include <memory>
 #include <mutex>
 
-namespace httplib {
-class Server;
-}
-
 namespace service {
+
+class ConnectionFront;
+class HttpServer;
 
 class ServiceApp {
 public:
@@ -58,7 +57,8 @@ private:
     std::unique_ptr<FriendStore> friends_;
     std::unique_ptr<MotecStore> motec_;
     std::unique_ptr<VersionTable> versions_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpServer> server_;
+    std::unique_ptr<ConnectionFront> front_;
 
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;

@@ -17,6 +17,9 @@ inline constexpr FieldLimit policy{1, 16};
 inline constexpr FieldLimit number{1, 20};
 inline constexpr FieldLimit fileName{1, 255};
 
+// Fields of a form, or parts of a multipart body; no request of the protocol needs ten.
+inline constexpr std::size_t fieldCount = 16;
+
 // A whole form body; percent-encoding can triple the largest setup content.
 inline constexpr std::size_t formBodyBytes = 4 * 1024 * 1024;
 

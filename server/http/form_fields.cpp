@@ -61,15 +61,19 @@ std::optional<std::string> FormFields::get(std::string_view name, FieldLimit lim
     return *value;
 }
 
-FormFields FormFields::fromUrlEncoded(std::string_view body)
+std::optional<FormFields> FormFields::fromUrlEncoded(std::string_view body, std::size_t maxFields)
 {
     FormFields fields;
+    std::size_t count = 0;
     while (!body.empty()) {
         const auto amp = body.find('&');
         const std::string_view pair = body.substr(0, amp);
         body = amp == std::string_view::npos ? std::string_view() : body.substr(amp + 1);
         if (pair.empty()) {
             continue;
+        }
+        if (++count > maxFields) {
+            return std::nullopt;
         }
         const auto equals = pair.find('=');
         const std::string_view key = pair.substr(0, equals);

@@ -22,8 +22,9 @@ public:
     // The field's value when present and within the limit.
     std::optional<std::string> get(std::string_view name, FieldLimit limit) const;
 
-    // Decodes "application/x-www-form-urlencoded" ("+" is a blank, "%XX" a byte).
-    static FormFields fromUrlEncoded(std::string_view body);
+    // Decodes "application/x-www-form-urlencoded" ("+" is a blank, "%XX" a byte); nothing
+    // when the body holds more than `maxFields` fields.
+    static std::optional<FormFields> fromUrlEncoded(std::string_view body, std::size_t maxFields);
     static bool isValidUtf8(std::string_view text);
     // True when every name and value is valid UTF-8.
     bool allValidUtf8() const;

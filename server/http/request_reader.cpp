@@ -1,5 +1,7 @@
 #include "http/request_reader.h"
 
+#include "http/connection_stream.h"
+#include "http/field_limits.h"
 #include "http/whole_number.h"
 
 #include <httplib.h>
@@ -11,7 +13,8 @@ namespace service {
 
 namespace {
 
-// Room for the multipart framing around the parts.
+// Room for the framing around the parts and the chunks. Every byte of the body counts,
+// framing included: the connection's stream counts them as they arrive.
 constexpr std::uint64_t framingBytes = 64 * 1024;
 // A body somewhat over its limit is read to its end and dropped, so that the refusal
 // reaches the client on a clean connection; a body far over it is refused unread.
@@ -44,6 +47,23 @@ RequestReader::Result refused(RequestReader::Outcome outcome, std::string proble
     return result;
 }
 
+// The body as it came over the connection, framing included: too large, too slow, or fine.
+std::optional<RequestReader::Result> refusedByStream(const ReadLimits &limits)
+{
+    const ConnectionStream *stream = ConnectionStream::current();
+    if (!stream) {
+        return std::nullopt;
+    }
+    if (stream->bodyBytesRead() > bodyCap(limits)) {
+        return refused(RequestReader::Outcome::TooLarge, "The request is too large.");
+    }
+    if (stream->bodyCutOff()) {
+        return refused(RequestReader::Outcome::Malformed,
+                       "The request body did not arrive in time.");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 RequestReader::Result RequestReader::read(const httplib::Request &request,
@@ -56,10 +76,16 @@ RequestReader::Result RequestReader::read(const httplib::Request &request,
     if (length && *length > drainCap(limits)) {
         return refused(Outcome::TooLarge, "The request is too large.");
     }
-    if (request.is_multipart_form_data()) {
-        return readMultipart(response, reader, limits, makeFilePath);
+    if (ConnectionStream *stream = ConnectionStream::current()) {
+        stream->setBodyLimit(drainCap(limits));
     }
-    return readForm(reader, limits);
+    Result result = request.is_multipart_form_data()
+                        ? readMultipart(response, reader, limits, makeFilePath)
+                        : readForm(reader, limits);
+    if (auto byStream = refusedByStream(limits)) {
+        return std::move(*byStream);
+    }
+    return result;
 }
 
 RequestReader::Result RequestReader::readForm(const httplib::ContentReader &reader,
@@ -84,8 +110,12 @@ RequestReader::Result RequestReader::readForm(const httplib::ContentReader &read
     if (!complete) {
         return refused(Outcome::Malformed, "The request body could not be read.");
     }
+    auto fields = FormFields::fromUrlEncoded(body, limits::fieldCount);
+    if (!fields) {
+        return refused(Outcome::Malformed, "The request holds too many fields.");
+    }
     Result result;
-    result.fields = FormFields::fromUrlEncoded(body);
+    result.fields = std::move(*fields);
     if (!result.fields.allValidUtf8()) {
         return refused(Outcome::Malformed, "The request is not valid UTF-8.");
     }
@@ -105,6 +135,7 @@ RequestReader::Result RequestReader::readMultipart(httplib::Response &response,
     std::size_t plainBytes = 0;
     std::uint64_t totalBytes = 0;
     bool tooLarge = false;
+    std::size_t parts = 0;
     std::string malformed;
 
     const auto finishPart = [&] {
@@ -119,6 +150,10 @@ RequestReader::Result RequestReader::readMultipart(httplib::Response &response,
     const bool complete = reader(
         [&](const httplib::MultipartFormData &part) {
             finishPart();
+            if (++parts > limits::fieldCount) {
+                malformed = "The request holds too many parts.";
+                return false;
+            }
             inPart = true;
             partName = part.name;
             if (tooLarge || part.filename.empty()) {
@@ -172,9 +207,6 @@ RequestReader::Result RequestReader::readMultipart(httplib::Response &response,
     }
     if (!result.fields.allValidUtf8() || !FormFields::isValidUtf8(result.fileName)) {
         return refused(Outcome::Malformed, "The request is not valid UTF-8.");
-    }
-    if (result.file && !result.file->finish()) {
-        return refused(Outcome::Malformed, "The file could not be stored.");
     }
     return result;
 }

@@ -34,8 +34,10 @@ public:
         Outcome outcome = Outcome::Ok;
         std::string problem; // why a request was refused, for its reply
         FormFields fields;
-        std::unique_ptr<UploadFile> file; // finished and synced, when the body had one
-        std::string fileName;             // the file part's own name
+        // Written whole but not yet synced, when the body had one: the caller syncs it with
+        // finish() once the request is known to be allowed, or drops it.
+        std::unique_ptr<UploadFile> file;
+        std::string fileName; // the file part's own name
     };
 
     using FilePathMaker = std::function<std::filesystem::path()>;

@@ -27,10 +27,14 @@ std::string escapeForPattern(const std::string &path)
     return pattern;
 }
 
+constexpr auto uploadSlotWait = std::chrono::seconds(2);
+
 } // namespace
 
-Router::Router(httplib::Server &server, AccountStore &accounts, std::uint64_t maxUploadBytes)
-    : server_(server), accounts_(accounts), maxUploadBytes_(maxUploadBytes)
+Router::Router(httplib::Server &server, AccountStore &accounts, std::uint64_t maxUploadBytes,
+               std::ptrdiff_t concurrentUploads)
+    : server_(server), accounts_(accounts), maxUploadBytes_(maxUploadBytes),
+      uploadSlots_(std::make_unique<std::counting_semaphore<>>(concurrentUploads))
 {
 }
 
@@ -75,6 +79,21 @@ void Router::post(const std::string &path, ReplyShape shape, bool needsSession,
         [this, fullPath, shape, needsSession, limits, makeFilePath = std::move(makeFilePath),
          handler = std::move(handler)](const httplib::Request &request, httplib::Response &response,
                                        const httplib::ContentReader &reader) {
+            const bool takesFile = limits.fileBytes != 0;
+            if (takesFile && !uploadSlots_->try_acquire_for(uploadSlotWait)) {
+                reply::error(response, shape, 503,
+                             "The service is busy; please try again in a moment.");
+                return;
+            }
+            struct SlotRelease {
+                std::counting_semaphore<> *slots;
+                ~SlotRelease()
+                {
+                    if (slots) {
+                        slots->release();
+                    }
+                }
+            } slotRelease{takesFile ? uploadSlots_.get() : nullptr};
             try {
                 auto body = RequestReader::read(request, response, reader, limits, makeFilePath);
                 response.status = -1;
@@ -95,9 +114,13 @@ void Router::post(const std::string &path, ReplyShape shape, bool needsSession,
                         user = accounts_.authenticate(*token);
                     }
                     if (!user) {
-                        reply::denied(response, shape);
+                        reply::denied(response, shape); // an upload is dropped unsynced
                         return;
                     }
+                }
+                if (body.file && !body.file->finish()) {
+                    reply::error(response, shape, 500, "The file could not be stored.");
+                    return;
                 }
                 Call call{body.fields, user ? &*user : nullptr, body, request};
                 handler(call, response);

@@ -9,6 +9,8 @@
 #include "store/account_store.h"
 
 #include <functional>
+#include <memory>
+#include <semaphore>
 #include <string>
 
 namespace httplib {
@@ -31,7 +33,10 @@ public:
     using Handler = std::function<void(Call &, httplib::Response &)>;
     using GetHandler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-    Router(httplib::Server &server, AccountStore &accounts, std::uint64_t maxUploadBytes);
+    // At most `concurrentUploads` uploads are received at once; another one waits a moment
+    // for its turn and is then refused as busy.
+    Router(httplib::Server &server, AccountStore &accounts, std::uint64_t maxUploadBytes,
+           std::ptrdiff_t concurrentUploads);
 
     // An endpoint without session: POST /tuneshelf/{path}.
     void open(const std::string &path, ReplyShape shape, Handler handler);
@@ -49,6 +54,7 @@ private:
     httplib::Server &server_;
     AccountStore &accounts_;
     std::uint64_t maxUploadBytes_;
+    std::unique_ptr<std::counting_semaphore<>> uploadSlots_;
 };
 
 } // namespace service

@@ -93,11 +93,19 @@ TEST_F(Quota, SetupsOverTheCountOrTheBytesAreRefusedWithAMessageAndNotStored)
 
 class HashBound : public ServiceTest {
 protected:
-    // Real argon2id cost (64 MiB a hash) and two slots, whatever the machine's cores.
+    // Real argon2id cost (64 MiB a hash) and two slots, whatever the machine's cores. The
+    // crowd stands for many clients, so the cap on connections from one address is off.
     std::vector<std::string> serviceArgs() const override
     {
-        return {"--hash-cost",   "interactive", "--hash-slots", "2",
-                "--login-limit", "1000000",     "--quiet"};
+        return {"--hash-cost",
+                "interactive",
+                "--hash-slots",
+                "2",
+                "--login-limit",
+                "1000000",
+                "--connections-per-address",
+                "0",
+                "--quiet"};
     }
 };
 

@@ -27,8 +27,13 @@ std::string bytesOf(std::size_t size, int seed)
 
 class Proxy : public ServiceTest {
 protected:
-    // As many request threads as a default instance has.
-    std::vector<std::string> serviceArgs() const override { return {"--threads", "16"}; }
+    // As many request threads as a default instance has. Every connection comes from the
+    // proxy, and the burst creates many accounts from that one address.
+    std::vector<std::string> serviceArgs() const override
+    {
+        return {"--threads",     "16",   "--connections-per-address", "0",
+                "--login-limit", "1000", "--account-limit",           "1000"};
+    }
     void SetUp() override
     {
         if (!onPostgres()) {

@@ -22,7 +22,7 @@ public:
     ServiceProcess &operator=(const ServiceProcess &) = delete;
 
     int port() const { return port_; }
-    int pid() const { return static_cast<int>(pid_); }
+    pid_t pid() const { return pid_; }
     const std::string &firstLine() const { return firstLine_; }
     // Everything the service wrote to standard error so far.
     std::string log() const;

@@ -1,0 +1,107 @@
+// The service as it is meant to be hosted: behind Caddy with the shipped configuration,
+// spoken to over HTTPS. The program's client works through it once it trusts Caddy's
+// local CA (and not before: verification stays on), and clients that send their headers
+// slowly are held by the proxy while everyone else is answered.
+#include "caddy_process.h"
+#include "log_capture.h"
+#include "logic/access_handler.h"
+#include "logic/service_protocol.h"
+#include "service_fixture.h"
+#include "service_process.h"
+#include "temp_home.h"
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Behind the proxy every connection comes from the proxy's own address.
+const QStringList behindProxy{"--connections-per-address", "0"};
+
+} // namespace
+
+class TestBehindProxy : public QObject {
+    Q_OBJECT
+private slots:
+    void theProgramWorksThroughTheProxyOverHttps()
+    {
+        ServiceProcess service(behindProxy);
+        CaddyProcess proxy(service.url());
+        TempHome home;
+        useService(home, proxy.url());
+
+        // Caddy's local CA is not trusted yet: the certificate is refused, nothing is sent.
+        LogCapture log;
+        await(AccessHandler().createAccount("alice", "pw"));
+        QVERIFY(!AccessHandler::token());
+        QVERIFY(log.lines().filter("SSL handshake failed").size() >= 1);
+
+        // Trusted, from the program's next start on: the account is made (so the first
+        // attempt never reached the service) and the session works.
+        proxy.trustItsRoot();
+        home.restart();
+        useService(home, proxy.url());
+        signUp("alice");
+        QVERIFY(AccessHandler::token());
+        const auto mySetups = await(AccessHandler::requestList(Protocol::kMySetups));
+        QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
+        QCOMPARE(mySetups.value.size(), 0);
+    }
+
+    void slowClientsThroughTheProxyLeaveOthersAnswered()
+    {
+        ServiceProcess service(behindProxy);
+        CaddyProcess proxy(service.url());
+        proxy.trustItsRoot();
+        TempHome home;
+        useService(home, proxy.url());
+
+        // 200 clients finish their TLS handshake, then send their request head a byte at
+        // a time, one byte every half second.
+        const QByteArray head = "GET /tuneshelf/ HTTP/1.1\r\nHost: localhost\r\nX-Slow: ";
+        std::vector<std::unique_ptr<QSslSocket>> slow;
+        int encrypted = 0;
+        for (int i = 0; i < 200; ++i) {
+            auto socket = std::make_unique<QSslSocket>();
+            connect(socket.get(), &QSslSocket::encrypted, this, [&encrypted] { ++encrypted; });
+            socket->connectToHostEncrypted("localhost", static_cast<quint16>(proxy.port()));
+            slow.push_back(std::move(socket));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(encrypted, 200, 15000);
+        int sent = 0;
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, this, [&] {
+            for (auto &socket : slow)
+                socket->write(head.mid(sent % head.size(), 1));
+            ++sent;
+        });
+        trickle.start(500);
+        QTest::qWait(1000);
+
+        // Everyone else: an account, a login and requests with the session, all answered.
+        QElapsedTimer took;
+        took.start();
+        signUp("bob");
+        for (int i = 0; i < 5; ++i) {
+            const auto mySetups = await(AccessHandler::requestList(Protocol::kMySetups));
+            QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
+        }
+        qInfo("seven requests through the proxy beside 200 slow clients: %lld ms",
+              static_cast<long long>(took.elapsed()));
+
+        // The slow clients were there all the while, waiting for the proxy, not refused.
+        int stillWaiting = 0;
+        for (auto &socket : slow)
+            stillWaiting +=
+                socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
+        QCOMPARE(stillWaiting, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBehindProxy)
+#include "test_behind_proxy.moc"
