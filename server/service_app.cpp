@@ -130,7 +130,7 @@ int ServiceApp::run()
     lock.unlock();
     const bool clean = stoppedEarly || server_->listen_after_bind();
     {
-        std::lock_guard lock(stopMutex_);
+        std::lock_guard stopLock(stopMutex_);
         stopping_ = true;
     }
     stopSignal_.notify_all();

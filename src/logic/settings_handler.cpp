@@ -103,10 +103,10 @@ QCoro::Task<void> SettingsHandler::load()
             continue;
         }
         if (_prefs->contains(s.key)) {
-            const QVariant stored = _prefs->value(s.key);
-            s.setValue(stored);
+            const QVariant saved = _prefs->value(s.key);
+            s.setValue(saved);
             // A value the setting does not take is replaced by the one in use.
-            if (stored.toString() != storedForm(s).toString())
+            if (saved.toString() != storedForm(s).toString())
                 _prefs->setValue(s.key, storedForm(s));
             dlog(QStringLiteral("%1 loaded saved value of %2").arg(s.key, s.value.toString()));
         } else {
