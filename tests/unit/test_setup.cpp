@@ -46,9 +46,8 @@ private slots:
     {
         QFETCH(QString, content);
         const auto s = makeSetup("a.json", content, "monza");
-        QTEST(s->car(), "car");
+        QTEST(s->getCarString(), "car");
         QTEST(s->getHumanCar(), "humanCar");
-        QCOMPARE(s->getCarString(), s->car());
     }
 
     void humanTexts_data()
@@ -133,7 +132,7 @@ private slots:
     {
         const QByteArray bytes("{\"carName\":\"bmw_m4_gt3\",\"x\":\"\xff\xfe\"}");
         const auto s = Setup::fromFile("bad.json", bytes, "monza", "p");
-        QCOMPARE(s->car(), QString("bmw_m4_gt3"));
+        QCOMPARE(s->getCarString(), QString("bmw_m4_gt3"));
         QVERIFY(s->content.contains(QChar(0xFFFD)));
         QCOMPARE(s->id, Setup::localId("bad.json", s->content, "monza"));
     }
