@@ -5,7 +5,7 @@
 //                                  uploaded to a reference service started on 127.0.0.1
 #include "bench_support.h"
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"

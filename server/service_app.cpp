@@ -179,7 +179,7 @@ int ServiceApp::run()
     lock.unlock();
     const bool clean = stoppedEarly || front_->run();
     {
-        std::lock_guard lock(stopMutex_);
+        std::lock_guard stopLock(stopMutex_);
         stopping_ = true;
     }
     stopSignal_.notify_all();

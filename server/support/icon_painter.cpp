@@ -52,7 +52,9 @@ Glyph glyphOf(char c)
 }
 
 struct Canvas {
-    explicit Canvas(int side) : side(side), pixels(static_cast<std::size_t>(side * side) * 4, 0) {}
+    explicit Canvas(int width) : side(width), pixels(static_cast<std::size_t>(width * width) * 4, 0)
+    {
+    }
 
     void set(int x, int y, std::uint32_t rgb, std::uint8_t alpha = 255)
     {

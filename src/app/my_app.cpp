@@ -1,7 +1,6 @@
 #include "my_app.h"
 
 #include "widgets/navigator.h"
-#include "widgets/other/settings_dialog.h"
 #include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
 #include "widgets/routes/examine_setup.h"
@@ -11,6 +10,7 @@
 #include "widgets/routes/motec.h"
 #include "widgets/routes/my_setups.h"
 #include "widgets/routes/settings.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -32,13 +32,12 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent) : QMainWindow(parent)
     Theme::fillBackground(navigator_, Theme::kPage);
     setCentralWidget(navigator_);
     addRoutes(*navigator_);
-    SettingsDialog::install();
+    ui_.showSettings = &SettingsDialog::show;
     navigator_->open(initialRoute);
 }
 
 MyApp::~MyApp()
 {
-    SettingsDialog::uninstall();
     // The pages go before the state they draw from.
     delete navigator_;
 }

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/screenshot_support.h"
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
@@ -176,7 +177,7 @@ void waitForAnswer(FriendsWindow *window, const std::function<void()> &act)
 void shootMotec(MyApp &window)
 {
     Navigator *nav = window.navigator();
-    SettingsHandler::instance().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+    AppState::current().settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
     QCoro::waitFor(DataHandler::init());
     auto *page = qobject_cast<MoTec *>(nav->open(QStringLiteral("/motec")));
     if (!page || page->list()->rowCount() == 0) {
@@ -243,7 +244,7 @@ void shootExamineAndCompare(MyApp &window, Navigator *nav)
     setups += LocalManager::localSetups();
     SetupPtr setup;
     for (const SetupPtr &s : setups) {
-        if (s->car() == QLatin1String("?"))
+        if (s->getCarString() == QLatin1String("?"))
             continue;
         const SetupList others = CompareChooser::candidatesFor(*s);
         if (others.isEmpty())
@@ -385,7 +386,7 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
         return bar && bar->content()->objectName() == objectName ? bar->content() : nullptr;
     };
 
-    page->uninstall(local);
+    startChain(page->uninstall(local), "the uninstall screenshot");
     if (!waitFor([&] { return barNamed(QStringLiteral("uninstalled")) != nullptr; })) {
         fail(QStringLiteral("no snack bar after an uninstall"));
         return;
@@ -404,14 +405,16 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
 
     // The same name and place with other content: the file on disk goes to the trash.
-    page->installSetup(std::make_shared<Setup>(SetupFields{
-        .name = name, .content = content + '\n', .track = local->track, .id = local->id}));
+    startChain(
+        page->installSetup(std::make_shared<Setup>(SetupFields{
+            .name = name, .content = content + '\n', .track = local->track, .id = local->id})),
+        "the install screenshot");
     if (!waitFor([&] { return barNamed(QStringLiteral("earlierKept")) != nullptr; })) {
         fail(QStringLiteral("no snack bar after an install over a different file"));
         return;
     }
     shoot(&window, QStringLiteral("46-install-earlier-in-trash"));
-    page->installSetup(std::make_shared<Setup>(*local));
+    startChain(page->installSetup(std::make_shared<Setup>(*local)), "the install screenshot");
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
 }
 
@@ -447,7 +450,7 @@ void shootMarketplace(QWidget &window, Navigator *nav)
         }
     }
 
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     settings.updateSetting(QStringLiteral("installed_marketplace"), 1);
     page->onSettingsClosed();
     page->header()->pickSort(QStringLiteral("installed"));

@@ -38,6 +38,7 @@
 #include "widgets/routes/motec.h"
 #include "widgets/routes/my_setups.h"
 #include "widgets/routes/settings.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/setup_list.h"
 #include "widgets/setup_list_header.h"
 #include "widgets/snack_bar.h"
@@ -210,7 +211,7 @@ int main(int argc, char **argv)
     }
     bar->toggleAccountMenu();
     shoot(&window, QStringLiteral("06-account-menu"));
-    SettingsHandler::instance().show(bar, {});
+    SettingsDialog::show(bar);
     waitFor([&] { return !nav->dialogs().isEmpty(); });
     shoot(&window, QStringLiteral("07-settings-dialog"));
     nav->close();

@@ -54,7 +54,6 @@ public:
 
     // The content's "carName" text; "?" for empty content or content without a text
     // "carName" (not JSON, not an object, another type).
-    const QString &car() const { return car_; }
     const QString &getCarString() const { return car_; }
 
     // "carName" converted to text, "_" as blanks, upper-cased; "?" without one.

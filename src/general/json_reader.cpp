@@ -1,7 +1,7 @@
 #include "json_reader.h"
 
 #include "json_error.h"
-#include "json_object.h"
+#include "json_value.h"
 
 #include <limits>
 #include <simdjson.h>

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "form_fields.h"
-#include "json_object.h"
 #include "json_value.h"
 #include "network_gateway.h"
 #include "service_result.h"

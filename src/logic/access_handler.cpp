@@ -118,7 +118,7 @@ QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
         session().token = token.toString();
         session().username = name;
         dlog(QStringLiteral("logged in as %1").arg(name));
-        SettingsHandler::instance().updateSetting(Protocol::Key::token, token.toString());
+        AppState::current().settings().updateSetting(Protocol::Key::token, token.toString());
     }
     co_return true;
 }
@@ -139,7 +139,7 @@ QCoro::Task<bool> AccessHandler::createAccount(QString userName, QString passwor
 QCoro::Task<bool> AccessHandler::reLogin()
 {
     const QString saved =
-        SettingsHandler::instance().getSetting(Protocol::Key::token).value.toString();
+        AppState::current().settings().getSetting(Protocol::Key::token).value.toString();
     session().token = saved;
     if (saved.isEmpty())
         co_return false;
@@ -158,7 +158,7 @@ void AccessHandler::logout()
     session().username.reset();
     session().token.reset();
     forgetSessionData();
-    SettingsHandler::instance().updateSetting(Protocol::Key::token, QString());
+    AppState::current().settings().updateSetting(Protocol::Key::token, QString());
 }
 
 int AccessHandler::userIdOf(const std::optional<QString> &token)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "general/form_fields.h"
-#include "general/json_object.h"
 #include "general/json_value.h"
 #include "general/service_result.h"
 

@@ -2,9 +2,10 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
+#include "logic/catalogue_icons.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
 #include "logic/service_protocol.h"
@@ -189,9 +190,9 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
         all->append(*cloud);
     mergeLocal(*all, LocalManager::localSetups());
 
-    co_await getCaricons(*all);
-    co_await assosiacteTrackIcons(*all);
-    populateEntries();
+    co_await CatalogueIcons::getCaricons(*all);
+    co_await CatalogueIcons::assosiacteTrackIcons(*all);
+    CatalogueIcons::populateEntries();
 
     co_await _loadMarketSetups();
     if (closeSnackBar)
@@ -240,11 +241,11 @@ QCoro::Task<void> DataHandler::_loadMarketSetups()
         }
         list->append(s);
     }
-    co_await getCaricons(*list);
-    co_await assosiacteTrackIcons(*list);
+    co_await CatalogueIcons::getCaricons(*list);
+    co_await CatalogueIcons::assosiacteTrackIcons(*list);
     sortByName(*list);
     catalogue().marketplaceSetups = list;
-    populateEntries();
+    CatalogueIcons::populateEntries();
 
     const auto all = catalogue().allSetups;
     SetupIndex index;

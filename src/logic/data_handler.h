@@ -1,12 +1,11 @@
 // The setup catalogue: the user's cloud setups merged with the local files, the
 // marketplace without friends-only setups of strangers, the four questions the cards ask,
-// the car and track icons with the filter entries, and publishing and sharing. Holds no
-// state of its own; the state is AppState::catalogue.
+// and publishing and sharing. The car and track icons with the filter entries are
+// CatalogueIcons. Holds no state of its own; the state is AppState::catalogue.
 #pragma once
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
-#include "logic/filter_entry.h"
 #include "logic/sharing_info.h"
 
 #include <QList>
@@ -67,21 +66,6 @@ public:
     static bool isShared(const Setup &setup);
     // Some marketplace setup equals it and is shared by someone other than the user.
     static bool isOther(const Setup &setup);
-
-    // Gives every record its car icon; asks the service once for each car not met before,
-    // one request after the other.
-    static QCoro::Task<void> getCaricons(SetupList list);
-    static QCoro::Task<void> getCaricons(MotecLogList list);
-    // Gives every record (allSetups() when absent) the shipped track image that matches its
-    // track name best.
-    static QCoro::Task<void> assosiacteTrackIcons(std::optional<SetupList> models = {});
-    static QCoro::Task<void> assosiacteTrackIcons(MotecLogList models);
-    // Rebuilds the car and track filter entries and the choices of `preferred_car`.
-    static void populateEntries();
-    static QList<FilterEntry> carEntries();
-    static QList<FilterEntry> trackEntries();
-    // The names of the shipped track images ("tracks/..."), in their listing order.
-    static QStringList trackAssets();
 
     // Publishes a setup to the user's cloud setups; completes when the reply has arrived.
     // False when the service did not take it: no session, no reply, a status other than

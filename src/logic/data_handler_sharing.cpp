@@ -3,7 +3,7 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "logic/access_handler.h"
 #include "logic/service_protocol.h"
 
@@ -28,7 +28,7 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
 {
     // Copied first: the caller's record may go while the request is under way.
     const QString id = setup.id;
-    const QString car = setup.car();
+    const QString car = setup.getCarString();
     const QString track = setup.track;
 
     FormFields fields{{Protocol::Key::id, id}};

@@ -1,7 +1,7 @@
 #include "friends_handler.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/service_protocol.h"

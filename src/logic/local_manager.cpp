@@ -1,12 +1,13 @@
 #include "local_manager.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "general/path_component.h"
+#include "general/start_chain.h"
 #include "general/whole_file.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
-#include "logic/data_handler.h"
+#include "logic/catalogue_icons.h"
 #include "logic/service_protocol.h"
 #include "logic/setup_scan.h"
 
@@ -84,7 +85,7 @@ SetupList LocalManager::localSetups()
 
 QCoro::Task<bool> LocalManager::init()
 {
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     LocalState &local = AppState::current().local;
 
     // The saved folder, when it exists.
@@ -143,7 +144,7 @@ QCoro::Task<bool> LocalManager::init()
             watch.timer->setTimerType(Qt::PreciseTimer);
             watch.timer->setInterval(1000);
             QObject::connect(watch.timer.get(), &QTimer::timeout,
-                             [] { LocalManager().updateMotec(); });
+                             [] { startChain(LocalManager().updateMotec(), "the MoTeC watch"); });
             watch.timer->start();
         }
     } else {
@@ -199,10 +200,10 @@ QCoro::Task<void> LocalManager::updateMotec()
         for (const QString &path : files)
             logs->append(Motec_log::fromPath(path));
         // Icons and order once for the whole list, not again after every record.
-        co_await DataHandler::assosiacteTrackIcons(*logs);
+        co_await CatalogueIcons::assosiacteTrackIcons(*logs);
         if (!AppState::isCurrent(serial))
             co_return;
-        co_await DataHandler::getCaricons(*logs);
+        co_await CatalogueIcons::getCaricons(*logs);
         if (!AppState::isCurrent(serial))
             co_return;
         std::stable_sort(logs->begin(), logs->end(), newerFirst);
@@ -261,12 +262,12 @@ QCoro::Task<InstallResult> LocalManager::installSetup(const Setup &setup)
         dlog(QStringLiteral("cannot install %1: no Setups folder").arg(setup.id));
         co_return InstallResult{};
     }
-    if (setup.car() == QLatin1String("?")) {
+    if (setup.getCarString() == QLatin1String("?")) {
         dlog(QStringLiteral("cannot install %1: its car is unknown").arg(setup.id));
         co_return InstallResult{};
     }
     for (const auto &[what, value] :
-         {std::pair{"car", setup.car()}, std::pair{"track", setup.track},
+         {std::pair{"car", setup.getCarString()}, std::pair{"track", setup.track},
           std::pair{"name", setup.name}}) {
         const QString problem = pathComponentProblem(value);
         if (!problem.isEmpty()) {
@@ -279,7 +280,7 @@ QCoro::Task<InstallResult> LocalManager::installSetup(const Setup &setup)
     QString target = *folder;
     if (!target.endsWith(sep()))
         target += sep();
-    target += setup.car() + sep() + setup.track;
+    target += setup.getCarString() + sep() + setup.track;
     if (!QDir().mkpath(target)) {
         dlog(QStringLiteral("cannot install %1: could not create %2").arg(setup.id, target));
         co_return InstallResult{};

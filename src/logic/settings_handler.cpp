@@ -1,8 +1,9 @@
 #include "settings_handler.h"
 
 #include "general/debug_log.h"
-#include "logic/app_state.h"
+#include "general/start_chain.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <stdexcept>
 
@@ -48,18 +49,7 @@ QVariant storedForm(const Setting &s)
     return s.type == SettingType::onOff ? QVariant(s.value.toInt()) : QVariant(s.value.toString());
 }
 
-SettingsHandler::ShowDialog &showDialogHook()
-{
-    static SettingsHandler::ShowDialog hook;
-    return hook;
-}
-
 } // namespace
-
-SettingsHandler &SettingsHandler::instance()
-{
-    return AppState::current().settings();
-}
 
 SettingsHandler::SettingsHandler(SettingsLocation location)
     : location_(std::move(location)), tokens_(location_.keychainService, location_.tokenFile)
@@ -67,7 +57,7 @@ SettingsHandler::SettingsHandler(SettingsLocation location)
     settings = defaultSettings();
     emit changed();
     // Creation returns at once; loading goes on when the store answers.
-    QTimer::singleShot(0, this, [this] { load(); });
+    QTimer::singleShot(0, this, [this] { startChain(load(), "SettingsHandler::load"); });
 }
 
 SettingsHandler::~SettingsHandler() = default;
@@ -99,14 +89,14 @@ QCoro::Task<void> SettingsHandler::load()
             if (stored.token)
                 s.setValue(*stored.token);
             else if (!stored.storeFailed)
-                tokens_.write(s.value.toString());
+                startChain(tokens_.write(s.value.toString()), "SettingsHandler::load");
             continue;
         }
         if (_prefs->contains(s.key)) {
-            const QVariant stored = _prefs->value(s.key);
-            s.setValue(stored);
+            const QVariant saved = _prefs->value(s.key);
+            s.setValue(saved);
             // A value the setting does not take is replaced by the one in use.
-            if (stored.toString() != storedForm(s).toString())
+            if (saved.toString() != storedForm(s).toString())
                 _prefs->setValue(s.key, storedForm(s));
             dlog(QStringLiteral("%1 loaded saved value of %2").arg(s.key, s.value.toString()));
         } else {
@@ -123,7 +113,7 @@ QCoro::Task<void> SettingsHandler::load()
 void SettingsHandler::persist(const Setting &s)
 {
     if (s.key == kToken) {
-        tokens_.write(s.value.toString());
+        startChain(tokens_.write(s.value.toString()), "SettingsHandler::persist");
         return;
     }
     if (_prefs && _prefs->contains(s.key)) {
@@ -144,15 +134,4 @@ void SettingsHandler::updateSetting(const QString &key, const QVariant &value)
                                                              : shown.toString()));
     }
     emit changed();
-}
-
-void SettingsHandler::setShowDialog(ShowDialog show)
-{
-    showDialogHook() = std::move(show);
-}
-
-void SettingsHandler::show(QWidget *context, std::function<void()> onDispose)
-{
-    if (showDialogHook())
-        showDialogHook()(context, std::move(onDispose));
 }

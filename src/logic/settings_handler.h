@@ -1,4 +1,5 @@
 // The settings store: the six persisted settings, loaded once, written on every change.
+// The running program's one store is AppState::settings() (created and loading on first use).
 #pragma once
 
 #include "domain/setting.h"
@@ -9,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 struct SettingsLocation {
     QString settingsFile;    // INI file; empty: the platform's own store for this program
     QString keychainService; // credential store entry for the token; empty: none
@@ -20,9 +19,6 @@ struct SettingsLocation {
 class SettingsHandler : public QObject {
     Q_OBJECT
 public:
-    // The one store of the running program (created and loading on first use).
-    static SettingsHandler &instance();
-
     explicit SettingsHandler(SettingsLocation location);
     ~SettingsHandler() override;
 
@@ -33,11 +29,6 @@ public:
     // The setting with this key; any other key than the six throws std::invalid_argument.
     Setting &getSetting(const QString &key);
     void updateSetting(const QString &key, const QVariant &value);
-
-    // Opens the settings dialog; the widgets layer installs the way to do it.
-    using ShowDialog = std::function<void(QWidget *context, std::function<void()> onDispose)>;
-    static void setShowDialog(ShowDialog show);
-    void show(QWidget *context, std::function<void()> onDispose = {});
 
 signals:
     // Listeners redraw on this; emitted after each change and once loading completes.

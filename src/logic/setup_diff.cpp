@@ -1,8 +1,8 @@
 #include "setup_diff.h"
 
 #include "general/json_error.h"
-#include "general/json_object.h"
 #include "general/json_reader.h"
+#include "general/json_value.h"
 
 #include <QHash>
 #include <QVarLengthArray>

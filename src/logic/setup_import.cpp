@@ -1,8 +1,8 @@
 #include "setup_import.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
 #include "general/json_reader.h"
+#include "general/json_value.h"
 #include "general/path_component.h"
 #include "logic/local_manager.h"
 

@@ -18,7 +18,7 @@ namespace {
 // counts as loaded, so each signal is followed by one turn of the event loop.
 QCoro::Task<void> settingsLoaded()
 {
-    QPointer<SettingsHandler> settings(&SettingsHandler::instance());
+    QPointer<SettingsHandler> settings(&AppState::current().settings());
     while (settings && !settings->loaded) {
         co_await qCoro(settings.data(), &SettingsHandler::changed);
         if (settings && !settings->loaded)

@@ -1,6 +1,7 @@
 #include "icons.h"
 
-#include <QCache>
+#include "ui_state.h"
+
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -60,29 +61,27 @@ QPixmap pixmap(const QString &name, const QColor &colour, int size, qreal pixelR
 {
     registerIcons();
     // A drawn icon is kept for the next paint: the same few icons are drawn all the time.
-    static QCache<QString, QPixmap> drawn(512);
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(name).arg(colour.rgba()).arg(size).arg(pixelRatio);
-    if (const QPixmap *hit = drawn.object(key))
-        return *hit;
-    const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
-    if (size <= 0 || !QFile::exists(file))
-        return {};
-    QSvgRenderer renderer(file);
-    const int device = qCeil(size * pixelRatio);
-    QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(image.rect(), colour);
-    }
-    QPixmap pm = QPixmap::fromImage(image);
-    pm.setDevicePixelRatio(pixelRatio);
-    drawn.insert(key, new QPixmap(pm));
-    return pm;
+    return UiState::drawn(ImageCache::Drawn::Icon, key, [&]() -> QPixmap {
+        const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
+        if (size <= 0 || !QFile::exists(file))
+            return {};
+        QSvgRenderer renderer(file);
+        const int device = qCeil(size * pixelRatio);
+        QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&p);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(image.rect(), colour);
+        }
+        QPixmap pm = QPixmap::fromImage(image);
+        pm.setDevicePixelRatio(pixelRatio);
+        return pm;
+    });
 }
 
 QIcon icon(const QString &name, const QColor &colour)

@@ -6,7 +6,26 @@
 #include <QUrl>
 #include <utility>
 
-ImageCache::ImageCache(QObject *parent) : QObject(parent) {}
+ImageCache::ImageCache(QObject *parent) : QObject(parent)
+{
+    // Pictures kept of each kind: the same few icons are drawn all the time, lists draw
+    // many cards and tiles of one size.
+    drawn_[int(Drawn::Icon)].setMaxCost(512);
+    drawn_[int(Drawn::Shadow)].setMaxCost(64);
+    drawn_[int(Drawn::SwitcherFrame)].setMaxCost(128);
+    drawn_[int(Drawn::CardFrame)].setMaxCost(16);
+}
+
+QPixmap ImageCache::drawn(Drawn kind, const QString &key, const std::function<QPixmap()> &draw)
+{
+    auto &cache = drawn_[int(kind)];
+    if (const QPixmap *hit = cache.object(key))
+        return *hit;
+    QPixmap picture = draw();
+    if (!picture.isNull())
+        cache.insert(key, new QPixmap(picture));
+    return picture;
+}
 
 bool ImageCache::hasFailed(const IconView &view) const
 {

@@ -1,15 +1,19 @@
 // The one in-memory cache of the pictures that cards show: car icons loaded from the
-// service and track images shipped with the program. Nothing is kept across runs. Network
-// images come through the program's network gateway; while the service is offline none is
-// asked for, and those wanted meanwhile are asked for once it answers again.
+// service and track images shipped with the program; and of the pictures that widgets draw
+// themselves and reuse (tinted icons, shadows, card and tile frames). Nothing is kept across
+// runs. Network images come through the program's network gateway; while the service is
+// offline none is asked for, and those wanted meanwhile are asked for once it answers again.
 #pragma once
 
 #include "domain/icon_view.h"
 
+#include <QCache>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
+#include <array>
+#include <functional>
 
 class ImageCache : public QObject {
     Q_OBJECT
@@ -27,6 +31,13 @@ public:
     bool isLoading(const QString &url) const { return loading_.contains(url); }
     bool hasFailed(const IconView &view) const;
 
+    // What widgets draw themselves and keep for the next paint; each kind has a cache of its
+    // own, so that many frames of one kind do not push out the few icons of another.
+    enum class Drawn { Icon, Shadow, SwitcherFrame, CardFrame };
+    // The drawing of that kind named `key`; `draw` makes it when none is kept (a null
+    // pixmap is not kept).
+    QPixmap drawn(Drawn kind, const QString &key, const std::function<QPixmap()> &draw);
+
     // Network images above this size are refused.
     static constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
 
@@ -43,4 +54,5 @@ private:
     QHash<QString, QPixmap> scaled_;
     QSet<QString> loading_;
     QSet<QString> failed_;
+    std::array<QCache<QString, QPixmap>, 4> drawn_;
 };

@@ -1,11 +1,16 @@
 #include "navigator.h"
 
 #include "general/debug_log.h"
+#include "icons.h"
 #include "modal_layer.h"
 #include "snack_bar.h"
+#include "theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
@@ -291,4 +296,43 @@ void Navigator::resizeEvent(QResizeEvent *)
         if (e.widget)
             e.widget->setGeometry(rect());
     placeSnackBar();
+}
+
+std::function<std::function<void()>()> Navigator::refreshingOn(Navigator *navigator)
+{
+    return [nav = QPointer<Navigator>(navigator)]() -> std::function<void()> {
+        return nav ? nav->showRefreshing() : std::function<void()>{};
+    };
+}
+
+std::function<void()> Navigator::showRefreshing()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("refreshing"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(
+        Icons::pixmap(QStringLiteral("refresh"), Theme::kText, 20, devicePixelRatioF()));
+    auto *text = new QLabel(QStringLiteral("refreshing..."));
+    QPalette p = text->palette();
+    p.setColor(QPalette::WindowText, Theme::kText);
+    text->setPalette(p);
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    // Not the page colour: on the page colour the bar would not be seen at all.
+    const auto close = showSnackBar(row, Theme::kGrey800, SnackBar::kDefaultDuration);
+    const QPointer<SnackBar> bar = qobject_cast<SnackBar *>(row->parentWidget());
+    return [close, bar] {
+        if (!bar)
+            return;
+        const qint64 shown = bar->shownFor();
+        if (shown < 0)
+            bar->shortenTo(kMinimumRefreshing); // still waiting for its turn
+        else if (shown < kMinimumRefreshing)
+            QTimer::singleShot(kMinimumRefreshing - shown, bar, close);
+        else
+            close();
+    };
 }

@@ -51,6 +51,15 @@ public:
     // waits until the one shown has gone. Returns the function that closes this one.
     std::function<void()> showSnackBar(QWidget *content, const QColor &background, int duration);
 
+    // Shows the "refreshing..." bar of a reload: the refresh icon and the text in the icons'
+    // colour on a raised surface that stands out from the page. Returns the function that
+    // closes it; the bar stays at least kMinimumRefreshing milliseconds in sight, so that a
+    // reload that ends at once is still seen to have happened.
+    std::function<void()> showRefreshing();
+    // What a reload calls to show that bar on `navigator` (nothing once it has gone).
+    static std::function<std::function<void()>()> refreshingOn(Navigator *navigator);
+    static constexpr int kMinimumRefreshing = 1200;
+
     // The entries, bottom to top: route names for pages, the dialog's name for dialogs.
     QStringList routeNames() const;
     // The top-most page (below any dialogs), and the top-most entry's widget: a page, or

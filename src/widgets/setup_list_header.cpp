@@ -1,6 +1,7 @@
 #include "setup_list_header.h"
 
-#include "logic/data_handler.h"
+#include "logic/app_state.h"
+#include "logic/catalogue_icons.h"
 #include "logic/settings_handler.h"
 #include "logic/setup_filter.h"
 #include "widgets/icons.h"
@@ -160,8 +161,8 @@ void SetupListHeader::fillFilterMenus()
             box->addItem(selected.toUpper(), selected);
         box->setCurrentIndex(qMax(0, box->findData(selected)));
     };
-    fill(carMenu_, DataHandler::carEntries(), carFilter_, QStringLiteral("ANY CAR"));
-    fill(trackMenu_, DataHandler::trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
+    fill(carMenu_, CatalogueIcons::carEntries(), carFilter_, QStringLiteral("ANY CAR"));
+    fill(trackMenu_, CatalogueIcons::trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
 }
 
 void SetupListHeader::pickCar(const QString &value)
@@ -187,7 +188,7 @@ void SetupListHeader::pickSort(const QString &value)
 
 void SetupListHeader::usePreferredCar()
 {
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     if (!settings.loaded ||
         !settings.getSetting(QStringLiteral("filter_automatically")).getValue().toBool())
         return;

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class SnackBar : public QWidget {
     Q_OBJECT
@@ -21,15 +20,6 @@ public:
     qint64 shownFor() const { return shown_.isValid() ? shown_.elapsed() : -1; }
     // Makes a bar that is not shown yet time out `ms` after it is shown.
     void shortenTo(int ms);
-
-    // Shows the "refreshing..." bar of a reload on `navigator`: the refresh icon and the
-    // text in the icons' colour on a raised surface that stands out from the page. Returns
-    // the function that closes it; the bar stays at least kMinimumRefreshing milliseconds
-    // in sight, so that a reload that ends at once is still seen to have happened.
-    static std::function<void()> showRefreshing(class Navigator *navigator);
-    // What a reload calls to show that bar on `navigator` (nothing once it has gone).
-    static std::function<std::function<void()>()> refreshingOn(class Navigator *navigator);
-    static constexpr int kMinimumRefreshing = 1200;
 
     static constexpr int kHeight = 48;
     // The usual display time.

@@ -1,7 +1,8 @@
 #include "theme.h"
 
+#include "ui_state.h"
+
 #include <QApplication>
-#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -55,20 +56,16 @@ void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
 {
     // The shadow of a shape of one size is drawn once and then reused: lists draw many
     // cards of the same size.
-    static QCache<QString, QPixmap> drawn(64);
     constexpr int kReach = 10;
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QString key =
         QStringLiteral("%1x%2|%3@%4").arg(shape.width()).arg(shape.height()).arg(radius).arg(ratio);
-    QPixmap shadow;
-    if (const QPixmap *hit = drawn.object(key)) {
-        shadow = *hit;
-    } else {
+    const QPixmap shadow = UiState::drawn(ImageCache::Drawn::Shadow, key, [&] {
         const QSizeF size = shape.size() + QSizeF(2 * kReach, 2 * kReach);
-        shadow = QPixmap((size * ratio).toSize());
-        shadow.setDevicePixelRatio(ratio);
-        shadow.fill(Qt::transparent);
-        QPainter sp(&shadow);
+        QPixmap drawing((size * ratio).toSize());
+        drawing.setDevicePixelRatio(ratio);
+        drawing.fill(Qt::transparent);
+        QPainter sp(&drawing);
         sp.setRenderHint(QPainter::Antialiasing);
         sp.setPen(Qt::NoPen);
         sp.setBrush(QColor(0, 0, 0, 15));
@@ -79,8 +76,8 @@ void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
                                radius + grow, radius + grow);
         }
         sp.end();
-        drawn.insert(key, new QPixmap(shadow));
-    }
+        return drawing;
+    });
     p.drawPixmap(shape.topLeft() - QPointF(kReach, kReach), shadow);
 }
 

@@ -1,6 +1,7 @@
 #include "title_general.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "icons.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -11,6 +12,7 @@
 #include "other/motec_warning.h"
 #include "snack_bar.h"
 #include "theme.h"
+#include "ui_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +100,8 @@ TitleGeneral::TitleGeneral(VP currentPage, std::function<void()> onSettingsClose
                                            "border-radius: 20px; }"
                                            "QToolButton:hover { background: %2; }")
                                 .arg(Theme::kPrimary.name(), Theme::kPrimary.lighter(115).name()));
-    connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
+    connect(refresh_, &QToolButton::clicked, this,
+            [this] { startChain(refresh(), "TitleGeneral::refresh"); });
     row->addWidget(refresh_);
 
     account_ = new QPushButton;
@@ -174,7 +177,7 @@ void TitleGeneral::openTab(int index)
 
 void TitleGeneral::motecWarningGate(Navigator *nav)
 {
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     if (!settings.loaded)
         return;
     if (settings.getSetting(QStringLiteral("motec_terms_agreed")).getValue().toBool())
@@ -190,7 +193,7 @@ QCoro::Task<void> TitleGeneral::refresh()
     QPointer<Navigator> nav = Navigator::of(this);
     try {
         // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
-        DataHandler::InitOptions options{.showRefreshing = SnackBar::refreshingOn(nav)};
+        DataHandler::InitOptions options{.showRefreshing = Navigator::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
@@ -218,10 +221,13 @@ void TitleGeneral::toggleAccountMenu()
         const QPointer<TitleGeneral> self(this);
         menu_ = new AccountMenu({.openSettings =
                                      [self] {
-                                         if (!self)
+                                         if (!self || !UiState::exists())
+                                             return;
+                                         const auto &show = UiState::current().showSettings;
+                                         if (!show)
                                              return;
                                          auto onClosed = self->onSettingsClosed_;
-                                         SettingsHandler::instance().show(self, [onClosed] {
+                                         show(self, [onClosed] {
                                              if (onClosed)
                                                  onClosed();
                                          });

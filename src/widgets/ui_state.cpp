@@ -36,3 +36,9 @@ bool UiState::exists()
 {
     return g_current != nullptr;
 }
+
+QPixmap UiState::drawn(ImageCache::Drawn kind, const QString &key,
+                       const std::function<QPixmap()> &draw)
+{
+    return g_current ? g_current->images().drawn(kind, key, draw) : draw();
+}

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "domain/setup.h"
+#include "widgets/image_cache.h"
 
 #include <functional>
 #include <memory>
 #include <utility>
 
-class ImageCache;
 class QUrl;
+class QWidget;
 
 class UiState {
 public:
@@ -30,6 +31,10 @@ public:
     std::pair<SetupPtr, SetupPtr> setupsToCompare;
 
     ImageCache &images() { return *images_; }
+    // A drawing kept in the running program's image cache (ImageCache::drawn); without a
+    // UiState (a widget made on its own) it is drawn every time.
+    static QPixmap drawn(ImageCache::Drawn kind, const QString &key,
+                         const std::function<QPixmap()> &draw);
 
     // Ends the program with an exit status. By default the event loop quits with it;
     // tests put a recorder here.
@@ -38,6 +43,10 @@ public:
     // Asks the system's web browser to open an address; true when the browser was asked.
     // Tests put a recorder here.
     std::function<bool(const QUrl &url)> openUrl;
+
+    // Opens the settings dialog over the page of `context`; `onDispose` runs once it has
+    // closed. The program puts SettingsDialog::show here; empty: nothing opens.
+    std::function<void(QWidget *context, std::function<void()> onDispose)> showSettings;
 
 private:
     std::unique_ptr<ImageCache> images_;

@@ -1,5 +1,6 @@
 #include "undo_snack_bar.h"
 
+#include "general/start_chain.h"
 #include "navigator.h"
 #include "short_message.h"
 #include "theme.h"
@@ -60,7 +61,7 @@ void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallRe
     QObject::connect(button, &QPushButton::clicked, row,
                      [guard, close, kept = *result.kept, name, reload = std::move(reload)] {
                          close();
-                         undo(guard, kept, name, reload);
+                         startChain(undo(guard, kept, name, reload), "the Undo of an uninstall");
                      });
 }
 
@@ -103,7 +104,7 @@ QCoro::Task<void> uninstall(QWidget *page, SetupPtr setup,
         co_return;
     showUninstalled(Navigator::of(self), *setup, result, [self, reload] {
         if (self)
-            reload();
+            startChain(reload(), "the reload after an Undo");
     });
     co_await reload();
 }

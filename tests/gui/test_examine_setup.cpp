@@ -317,10 +317,10 @@ private slots:
         QCOMPARE(cell(view, 2, CompareSetupsView::ValueColumn), QString("basicSetup › tyres"));
         QStringList marked;
         for (int i = 0; i < model->rowCount(); ++i) {
-            const int row = model->index(i, 0).data(CompareSetupsView::kRowRole).toInt();
-            if (row < 0)
+            const int diffRow = model->index(i, 0).data(CompareSetupsView::kRowRole).toInt();
+            if (diffRow < 0)
                 continue; // a heading
-            const bool differs = view->diff().rows()[row].differs();
+            const bool differs = view->diff().rows()[diffRow].differs();
             QCOMPARE(cell(view, i, CompareSetupsView::MarkerColumn), differs ? "≠" : "");
             for (int c : {0, 1, 2, 3})
                 QCOMPARE(model->index(i, c).data(Qt::BackgroundRole).isValid(), differs);

@@ -6,10 +6,10 @@
 #include "logic/app_state.h"
 #include "logic/friends_handler.h"
 #include "logic/settings_handler.h"
-#include "widgets/other/settings_dialog.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/routes/marketplace.h"
 #include "widgets/routes/settings.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
@@ -65,7 +65,8 @@ void makeMarket(Fixture &f)
 
 void showInstalled(bool on)
 {
-    SettingsHandler::instance().updateSetting(QStringLiteral("installed_marketplace"), on ? 1 : 0);
+    AppState::current().settings().updateSetting(QStringLiteral("installed_marketplace"),
+                                                 on ? 1 : 0);
 }
 
 MarketPlaceView *openMarket(Fixture &f)
@@ -283,7 +284,7 @@ private slots:
         QVERIFY(dialog);
         gui::click(dialog->view()->toggleFor("installed_marketplace"));
         QTRY_VERIFY(
-            SettingsHandler::instance().getSetting("installed_marketplace").getValue().toBool());
+            AppState::current().settings().getSetting("installed_marketplace").getValue().toBool());
         QVERIFY(showsEmptyView(view));
         gui::click(dialog->closeButton());
         QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups"}));
@@ -298,8 +299,8 @@ private slots:
         Fixture f;
         makeMarket(f);
         f.load();
-        SettingsHandler::instance().updateSetting("preferred_car", "bmw_m4_gt3");
-        SettingsHandler::instance().updateSetting("filter_automatically", 1);
+        AppState::current().settings().updateSetting("preferred_car", "bmw_m4_gt3");
+        AppState::current().settings().updateSetting("filter_automatically", 1);
         MarketPlaceView *view = openMarket(f);
         SetupListHeader *header = view->header();
         QCOMPARE(header->carFilter(), QString("bmw_m4_gt3"));

@@ -4,6 +4,7 @@
 #include "my_setups_fixture.h"
 
 #include "logic/access_handler.h"
+#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "widgets/other/account_menu.h"
 #include "widgets/theme.h"
@@ -318,8 +319,8 @@ private slots:
         f.writeSetup("bmw_m4_gt3", "monza", "a.json");
         f.writeSetup("audi_r8_lms", "spa", "b.json");
         f.load();
-        SettingsHandler::instance().updateSetting("preferred_car", "audi_r8_lms");
-        SettingsHandler::instance().updateSetting("filter_automatically", automatic ? 1 : 0);
+        AppState::current().settings().updateSetting("preferred_car", "audi_r8_lms");
+        AppState::current().settings().updateSetting("filter_automatically", automatic ? 1 : 0);
         MySetupView *view = f.open();
         QCOMPARE(view->carMenu()->itemText(0), QString("ANY CAR"));
         QCOMPARE(view->trackMenu()->itemText(0), QString("ANY TRACK"));

@@ -9,9 +9,9 @@
 #include "widgets/other/folder_picker.h"
 #include "widgets/other/path_field.h"
 #include "widgets/other/progress_ring.h"
-#include "widgets/other/settings_dialog.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/routes/settings.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/title_general.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ private slots:
         if (page) {
             view = qobject_cast<SettingsView *>(app.navigator()->topPage());
         } else {
-            home.settings().show(app.navigator()->topPage());
+            SettingsDialog::show(app.navigator()->topPage());
             view = qobject_cast<SettingsDialog *>(app.navigator()->top())->view();
         }
         QVERIFY(view);
@@ -434,7 +434,7 @@ private slots:
                                  "Assetto Corsa Competizione/Setups";
         MyApp app(QStringLiteral("/mysetups"));
         app.show();
-        home.settings().show(app.navigator()->topPage());
+        SettingsDialog::show(app.navigator()->topPage());
         auto *dialog = qobject_cast<SettingsDialog *>(app.navigator()->top());
         SettingsView *view = dialog->view();
         QTRY_VERIFY(view->isListShown());

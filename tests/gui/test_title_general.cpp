@@ -9,9 +9,9 @@
 #include "widgets/modal_layer.h"
 #include "widgets/other/account_menu.h"
 #include "widgets/other/motec_warning.h"
-#include "widgets/other/settings_dialog.h"
 #include "widgets/other/switcher.h"
 #include "widgets/routes/login.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(refreshed.count() == 1 || refreshed.wait(5000)); // nobody logged in: quick
         QVERIFY(nav->currentSnackBar());
         QTRY_COMPARE_WITH_TIMEOUT(nav->currentSnackBar(), nullptr, 5000);
-        QVERIFY2(clock.elapsed() >= SnackBar::kMinimumRefreshing - 50,
+        QVERIFY2(clock.elapsed() >= Navigator::kMinimumRefreshing - 50,
                  qPrintable(QString::number(clock.elapsed())));
     }
 

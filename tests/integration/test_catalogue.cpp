@@ -55,7 +55,7 @@ SetupPtr localNamed(const QString &name)
 void publishAs(const QString &id, const Setup &s, const QString &policy = {})
 {
     FormFields fields{{"id", id},         {"user_id", QString::number(AccessHandler().userId())},
-                      {"track", s.track}, {"car", s.car()},
+                      {"track", s.track}, {"car", s.getCarString()},
                       {"name", s.name},   {"content", s.content}};
     await(AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields));
     if (!policy.isEmpty())

@@ -1,6 +1,6 @@
 // Car icons from the service, the shipped track images and the filter entries.
 #include "log_capture.h"
-#include "logic/data_handler.h"
+#include "logic/catalogue_icons.h"
 #include "logic/service_protocol.h"
 #include "service_fixture.h"
 #include "temp_home.h"
@@ -52,7 +52,7 @@ private slots:
         useService(home, server.url());
         home.state().session.token = "me~1~x";
         const SetupList first{setupOf("bmw_m4_gt3"), setupOf("audi_r8_lms"), setupOf("bmw_m4_gt3")};
-        await(DataHandler::getCaricons(first));
+        await(CatalogueIcons::getCaricons(first));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(server.requests()[0].form(), (QList<std::pair<QString, QString>>{
                                                   {"carname", "bmw_m4_gt3"}, {"token", "me~1~x"}}));
@@ -63,10 +63,10 @@ private slots:
 
         // Later loads, of setups and of logs alike, ask only for cars not met before.
         const SetupList second{setupOf("bmw_m4_gt3"), setupOf("porsche_935")};
-        await(DataHandler::getCaricons(second));
+        await(CatalogueIcons::getCaricons(second));
         auto log = std::make_shared<Motec_log>();
         log->car = "audi_r8_lms";
-        await(DataHandler::getCaricons(MotecLogList{log}));
+        await(CatalogueIcons::getCaricons(MotecLogList{log}));
         QCOMPARE(server.requests().size(), 3);
         QCOMPARE(second[0]->carWidget, bmw);
         QCOMPARE(log->carWidget.source,
@@ -88,11 +88,11 @@ private slots:
         useService(home, server.url());
         home.state().session.token = "me~1~x";
         const SetupList list{setupOf("bmw_m4_gt3"), setupOf("bmw_m4_gt3")};
-        await(DataHandler::getCaricons(list));
+        await(CatalogueIcons::getCaricons(list));
         QCOMPARE(server.requests().size(), 1); // once per load
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
         server.setResponder(pictures());
-        await(DataHandler::getCaricons(list));
+        await(CatalogueIcons::getCaricons(list));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(list[1]->carWidget.kind, IconView::Kind::Network);
     }
@@ -103,7 +103,7 @@ private slots:
         TempHome home;
         useService(home, server.url());
         const SetupList list{setupOf("bmw_m4_gt3")};
-        await(DataHandler::getCaricons(list));
+        await(CatalogueIcons::getCaricons(list));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
     }
@@ -111,7 +111,7 @@ private slots:
     void everyTrackOfTheGameShipsAnImage()
     {
         TempHome home;
-        const QStringList assets = DataHandler::trackAssets();
+        const QStringList assets = CatalogueIcons::trackAssets();
         QCOMPARE(assets.size(), 25);
         for (const QString track :
              {"Barcelona", "brands_hatch", "Hungaroring", "Laguna_Seca", "monza", "mount_panorama",
@@ -134,7 +134,8 @@ private slots:
                                    << "tracks/Spa.png";
         QTest::newRow("24h") << "nurburgring_24h"
                              << "tracks/nurburgring_24h.png";
-        QTest::newRow("no shared bigram: the first") << "Qq" << DataHandler::trackAssets().value(0);
+        QTest::newRow("no shared bigram: the first")
+            << "Qq" << CatalogueIcons::trackAssets().value(0);
     }
     void trackNamesFindTheirImage()
     {
@@ -144,8 +145,8 @@ private slots:
         const SetupList list{setupOf("x", track)};
         auto log = std::make_shared<Motec_log>();
         log->track = track;
-        await(DataHandler::assosiacteTrackIcons(list));
-        await(DataHandler::assosiacteTrackIcons(MotecLogList{log}));
+        await(CatalogueIcons::assosiacteTrackIcons(list));
+        await(CatalogueIcons::assosiacteTrackIcons(MotecLogList{log}));
         QCOMPARE(list[0]->trackWidget, IconView::asset(asset));
         QCOMPARE(log->trackWidget, IconView::asset(asset));
     }
@@ -160,17 +161,17 @@ private slots:
         // The car list counts as complete once a marketplace list has come.
         home.state().catalogue.marketplaceSetups = std::make_shared<SetupList>();
         const SetupList list{setupOf("bmw_m4_gt3", "Spa"), setupOf("audi_r8_lms", "monza")};
-        await(DataHandler::getCaricons(list));
-        await(DataHandler::assosiacteTrackIcons(list));
+        await(CatalogueIcons::getCaricons(list));
+        await(CatalogueIcons::assosiacteTrackIcons(list));
 
         LogCapture log;
-        DataHandler::populateEntries();
-        QCOMPARE(values(DataHandler::carEntries()),
+        CatalogueIcons::populateEntries();
+        QCOMPARE(values(CatalogueIcons::carEntries()),
                  QStringList({"any", "bmw_m4_gt3", "audi_r8_lms"}));
-        QCOMPARE(DataHandler::carEntries()[1].label, QString("BMW_M4_GT3"));
-        QCOMPARE(DataHandler::carEntries()[1].icon, list[0]->carWidget);
-        QCOMPARE(DataHandler::trackEntries()[0].label, QString("ANY TRACK"));
-        QCOMPARE(DataHandler::trackEntries()[1],
+        QCOMPARE(CatalogueIcons::carEntries()[1].label, QString("BMW_M4_GT3"));
+        QCOMPARE(CatalogueIcons::carEntries()[1].icon, list[0]->carWidget);
+        QCOMPARE(CatalogueIcons::trackEntries()[0].label, QString("ANY TRACK"));
+        QCOMPARE(CatalogueIcons::trackEntries()[1],
                  (FilterEntry{"Spa", "SPA", IconView::asset("tracks/Spa.png")}));
         const Setting &preferred = home.settings().getSetting("preferred_car");
         QCOMPARE(preferred.options.first(), (SelectOption{"ANY CAR", "any"}));
@@ -180,7 +181,7 @@ private slots:
 
         home.settings().updateSetting("preferred_car", "ferrari_296_gt3");
         log.clear();
-        DataHandler::populateEntries();
+        CatalogueIcons::populateEntries();
         QCOMPARE(preferred.value.toString(), QString("any"));
         QVERIFY(log.has("set preferred_car to any"));
     }
@@ -190,8 +191,8 @@ private slots:
         TempHome home(/*waitForSettings=*/false);
         QVERIFY(!home.settings().loaded);
         home.state().catalogue.carnames.insert("bmw_m4_gt3", "pic");
-        DataHandler::populateEntries();
-        QCOMPARE(DataHandler::carEntries().size(), 2);
+        CatalogueIcons::populateEntries();
+        QCOMPARE(CatalogueIcons::carEntries().size(), 2);
         QCOMPARE(home.settings().getSetting("preferred_car").options,
                  QList<SelectOption>({{"No car selected", "any"}}));
     }

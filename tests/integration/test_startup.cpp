@@ -1,5 +1,6 @@
 // The loading chain that the login screen runs after a restored or new session.
 #include "log_capture.h"
+#include "logic/catalogue_icons.h"
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/startup.h"
@@ -45,7 +46,7 @@ private slots:
         QCOMPARE(counts.size(), 3);
         QVERIFY(counts.first().endsWith(" local setups."));
         QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
-        QVERIFY(!DataHandler::carEntries().isEmpty());
+        QVERIFY(!CatalogueIcons::carEntries().isEmpty());
     }
 
     void aMissingGameIsReportedAndTheChainGoesOn()

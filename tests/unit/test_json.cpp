@@ -1,8 +1,8 @@
 // The JSON decoding that keeps member order, and the form encoding of requests.
 #include "general/form_fields.h"
 #include "general/json_error.h"
-#include "general/json_object.h"
 #include "general/json_reader.h"
+#include "general/json_value.h"
 
 #include <QTest>
 

@@ -202,9 +202,10 @@ private slots:
 
         const auto notes = byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/notes");
         QVERIFY(notes);
-        QCOMPARE(notes->car(), QString("?"));
+        QCOMPARE(notes->getCarString(), QString("?"));
         QCOMPARE(notes->track, QString("Spa"));
-        QCOMPARE(byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/broken.json")->car(), QString("?"));
+        QCOMPARE(byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/broken.json")->getCarString(),
+                 QString("?"));
     }
 
     void carFolderBelowADottedHomeIsScanned()
@@ -282,7 +283,7 @@ private slots:
             const auto s = byPath(home.setupsFolder() + "/" + at.key());
             QVERIFY(s);
             QCOMPARE(s->content.toUtf8(), real[at.key()]);
-            QCOMPARE(s->car(), at.value());
+            QCOMPARE(s->getCarString(), at.value());
         }
         for (const auto &f : generated.files) {
             const QString relative =
@@ -291,7 +292,8 @@ private slots:
                 continue;
             const auto s = byPath(home.setupsFolder() + "/" + relative);
             QVERIFY2(s, f.name.c_str());
-            QCOMPARE(s->car(), f.car.empty() ? QString("?") : QString::fromStdString(f.car));
+            QCOMPARE(s->getCarString(),
+                     f.car.empty() ? QString("?") : QString::fromStdString(f.car));
         }
     }
 

@@ -47,10 +47,8 @@ private slots:
     {
         QFETCH(QString, content);
         const auto s = makeSetup("a.json", content, "monza");
-        QTEST(s->car(), "car");
+        QTEST(s->getCarString(), "car");
         QTEST(s->getHumanCar(), "humanCar");
-        QCOMPARE(s->getCarString(), s->car());
-
         // A file's bytes with spare room behind them are read for the car where they lie;
         // what the room holds plays no part.
         const QByteArray utf8 = content.toUtf8();
@@ -63,7 +61,7 @@ private slots:
             bytes.resize(utf8.size());
             QVERIFY(bytes.capacity() - bytes.size() >= Setup::kReadPadding);
             const auto file = Setup::fromFile("a.json", bytes, "monza", "p");
-            QTEST(file->car(), "car");
+            QTEST(file->getCarString(), "car");
             QTEST(file->getHumanCar(), "humanCar");
             QVERIFY(file->equals(*s));
         }
@@ -151,7 +149,7 @@ private slots:
     {
         const QByteArray bytes("{\"carName\":\"bmw_m4_gt3\",\"x\":\"\xff\xfe\"}");
         const auto s = Setup::fromFile("bad.json", bytes, "monza", "p");
-        QCOMPARE(s->car(), QString("bmw_m4_gt3"));
+        QCOMPARE(s->getCarString(), QString("bmw_m4_gt3"));
         QVERIFY(s->content.contains(QChar(0xFFFD)));
         QCOMPARE(s->id, Setup::localId("bad.json", s->content, "monza"));
     }

@@ -49,7 +49,7 @@ SetupList CompareChooser::candidatesFor(const Setup &setup)
     QMultiHash<size_t, SetupPtr> seen;
     const auto take = [&](const SetupList &list) {
         for (const SetupPtr &s : list) {
-            if (!s || s->car() != setup.car() || s->equals(setup))
+            if (!s || s->getCarString() != setup.getCarString() || s->equals(setup))
                 continue;
             bool known = false;
             for (auto it = seen.constFind(s->keyHash());

@@ -1,6 +1,7 @@
 #include "friends_window.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "text_field.h"
@@ -170,7 +171,8 @@ FriendsWindow::FriendsWindow(QWidget *parent) : QWidget(parent)
     actions->setContentsMargins(12, 4, 4, 4);
     actions->setSpacing(8);
     refresh_ = actionEntry(QStringLiteral("Refresh"), QStringLiteral("refresh"));
-    connect(refresh_, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(refresh_, &QPushButton::clicked, this,
+            [this] { startChain(refresh(), "FriendsWindow::refresh"); });
     actions->addWidget(refresh_);
     add_ = actionEntry(QStringLiteral("Add a friend"), QStringLiteral("person_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
@@ -183,10 +185,12 @@ FriendsWindow::FriendsWindow(QWidget *parent) : QWidget(parent)
     auto *field = new TextField(QStringLiteral("Username"));
     field->setObjectName(QStringLiteral("nameField"));
     name_ = field->edit();
-    connect(name_, &QLineEdit::returnPressed, this, [this] { sendRequest(name_->text()); });
+    connect(name_, &QLineEdit::returnPressed, this,
+            [this] { startChain(sendRequest(name_->text()), "FriendsWindow::sendRequest"); });
     actions->addWidget(field);
     send_ = actionEntry(QStringLiteral("Send friend request"), QStringLiteral("check"));
-    connect(send_, &QPushButton::clicked, this, [this] { sendRequest(name_->text()); });
+    connect(send_, &QPushButton::clicked, this,
+            [this] { startChain(sendRequest(name_->text()), "FriendsWindow::sendRequest"); });
     actions->addWidget(send_);
     message_ = plainLabel(QString(), Theme::kText);
     message_->setObjectName(QStringLiteral("requestMessage"));
@@ -292,8 +296,9 @@ QWidget *FriendsWindow::entryFor(const Friend &relation)
                                   const QColor &colour, Status status) {
         auto *button = entryButton(text, iconName, colour);
         button->setEnabled(!waiting);
-        connect(button, &QPushButton::clicked, this,
-                [this, relation, status] { change(relation, status); });
+        connect(button, &QPushButton::clicked, this, [this, relation, status] {
+            startChain(change(relation, status), "FriendsWindow::change");
+        });
         second->addWidget(button);
     };
     switch (relation.status) {

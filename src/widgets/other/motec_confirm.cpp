@@ -1,6 +1,7 @@
 #include "motec_confirm.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "motec_log.h"
@@ -132,7 +133,7 @@ void MotecConfirmation::confirm()
     if (progress_ > 0 || completing_)
         return;
     failure_->hide();
-    upload(++attempt_);
+    startChain(upload(++attempt_), "MotecConfirm::upload");
 }
 
 QCoro::Task<void> MotecConfirmation::upload(int attempt)
@@ -163,7 +164,7 @@ void MotecConfirmation::onProgress(qint64 sent, qint64 total)
     showProgress();
     if (progress_ == 1.0) {
         completing_ = true;
-        complete();
+        startChain(complete(), "MotecConfirm::complete");
     }
 }
 

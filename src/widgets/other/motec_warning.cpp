@@ -1,5 +1,6 @@
 #include "motec_warning.h"
 
+#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "switcher.h"
 #include "widgets/navigator.h"
@@ -82,7 +83,7 @@ MotecWarning::MotecWarning(QWidget *parent) : QWidget(parent)
 
 void MotecWarning::agree()
 {
-    SettingsHandler::instance().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+    AppState::current().settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
     if (auto *nav = Navigator::of(this))
         nav->replace(QStringLiteral("/motec"));
 }

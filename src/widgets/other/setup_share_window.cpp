@@ -1,6 +1,7 @@
 #include "setup_share_window.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/data_handler.h"
 #include "logic/service_protocol.h"
 #include "shared_log_list.h"
@@ -96,7 +97,7 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     connect(policyMenu_, &QComboBox::activated, this, [this](int index) {
         const QString value = policyMenu_->itemData(index).toString();
         if (!value.isEmpty())
-            changePolicy(value);
+            startChain(changePolicy(value), "SetupShareWindow::changePolicy");
     });
     policyRow->addWidget(policyMenu_);
     policyRow->addStretch();
@@ -123,7 +124,7 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     column->addLayout(body, 1);
 
     redraw();
-    updateSharingInfo();
+    startChain(updateSharingInfo(), "SetupShareWindow::updateSharingInfo");
 }
 
 SetupShareWindow *SetupShareWindow::open(Navigator &navigator, SetupPtr setup,

@@ -6,7 +6,6 @@
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -111,33 +110,31 @@ QColor SetupCard::backgroundTopRight() const
 QPixmap SetupCard::background() const
 {
     // Cards of a list share their size: their frame is drawn once and reused.
-    static QCache<QString, QPixmap> drawn(16);
     const qreal ratio = devicePixelRatioF();
     const QString key =
         QStringLiteral("%1x%2|%3@%4").arg(width()).arg(height()).arg(highlighted_).arg(ratio);
-    if (const QPixmap *hit = drawn.object(key))
-        return *hit;
-    QPixmap pm(size() * ratio);
-    pm.setDevicePixelRatio(ratio);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = cardRect();
-    Theme::paintElevation(p, card, kRadius);
-    QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
-    QLinearGradient gradient(card.bottomLeft(), card.topRight());
-    gradient.setColorAt(0, backgroundBottomLeft());
-    gradient.setColorAt(1, backgroundTopRight());
-    p.fillPath(shape, gradient);
-    if (highlighted_) {
-        p.setPen(QPen(Theme::kGrey, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
-    }
-    p.end();
-    drawn.insert(key, new QPixmap(pm));
-    return pm;
+    return UiState::drawn(ImageCache::Drawn::CardFrame, key, [&] {
+        QPixmap pm(size() * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = cardRect();
+        Theme::paintElevation(p, card, kRadius);
+        QPainterPath shape;
+        shape.addRoundedRect(card, kRadius, kRadius);
+        QLinearGradient gradient(card.bottomLeft(), card.topRight());
+        gradient.setColorAt(0, backgroundBottomLeft());
+        gradient.setColorAt(1, backgroundTopRight());
+        p.fillPath(shape, gradient);
+        if (highlighted_) {
+            p.setPen(QPen(Theme::kGrey, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(card.adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        }
+        p.end();
+        return pm;
+    });
 }
 
 void SetupCard::paintEvent(QPaintEvent *)

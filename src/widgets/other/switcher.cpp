@@ -2,8 +2,8 @@
 
 #include "widgets/icons.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
-#include <QCache>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -163,7 +163,6 @@ void Switcher::paintEvent(QPaintEvent *)
     if (decorationAnimation_.state() == QAbstractAnimation::Running) {
         paintFrame(p, tile, d);
     } else {
-        static QCache<QString, QPixmap> frames(128);
         const qreal ratio = devicePixelRatioF();
         const QString key = QStringLiteral("%1x%2|%3|%4|%5,%6|%7|%8@%9")
                                 .arg(width())
@@ -175,18 +174,15 @@ void Switcher::paintEvent(QPaintEvent *)
                                 .arg(d.shadowBlur)
                                 .arg(d.shadow.rgba())
                                 .arg(ratio);
-        if (const QPixmap *hit = frames.object(key)) {
-            p.drawPixmap(0, 0, *hit);
-        } else {
-            QPixmap frame(size() * ratio);
-            frame.setDevicePixelRatio(ratio);
-            frame.fill(Qt::transparent);
-            QPainter fp(&frame);
-            paintFrame(fp, tile, d);
-            fp.end();
-            p.drawPixmap(0, 0, frame);
-            frames.insert(key, new QPixmap(frame));
-        }
+        p.drawPixmap(0, 0, UiState::drawn(ImageCache::Drawn::SwitcherFrame, key, [&] {
+                         QPixmap frame(size() * ratio);
+                         frame.setDevicePixelRatio(ratio);
+                         frame.fill(Qt::transparent);
+                         QPainter fp(&frame);
+                         paintFrame(fp, tile, d);
+                         fp.end();
+                         return frame;
+                     }));
     }
 
     QPainterPath shape;

@@ -1,6 +1,8 @@
 #include "create_account.h"
 
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
+#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -47,14 +49,14 @@ CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
     frame_->setTopBar(bar);
     layout->addWidget(frame_);
     // Drawn again once the settings have loaded (the notification comes just before).
-    connect(&SettingsHandler::instance(), &SettingsHandler::changed, this,
+    connect(&AppState::current().settings(), &SettingsHandler::changed, this,
             [this] { QTimer::singleShot(0, this, &CreateAccountView::redraw); });
     redraw();
 }
 
 void CreateAccountView::redraw()
 {
-    const bool showForm = SettingsHandler::instance().loaded;
+    const bool showForm = AppState::current().settings().loaded;
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
@@ -66,10 +68,12 @@ void CreateAccountView::redraw()
     password_ = card->addField(QStringLiteral("password"), true);
     repeat_ = card->addField(QStringLiteral("repeat password"), true);
     submit_ = card->addButton(QStringLiteral("Submit"), true);
-    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    connect(submit_, &QPushButton::clicked, this,
+            [this] { startChain(submit(), "CreateAccountView::submit"); });
     // Enter in either password field submits, as on the login form.
     for (TextField *field : {password_, repeat_})
-        connect(field->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+        connect(field->edit(), &QLineEdit::returnPressed, this,
+                [this] { startChain(submit(), "CreateAccountView::submit"); });
     auto *body = new QWidget;
     auto *centre = new QVBoxLayout(body);
     centre->addWidget(card, 0, Qt::AlignCenter);

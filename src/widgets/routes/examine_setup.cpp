@@ -245,10 +245,10 @@ QWidget *ExamineSetupView::details()
         why = QStringLiteral("There is no setup to show.");
     else if (!listing_.problem().isEmpty())
         why = listing_.problem();
-    else if (setup_->car() == QLatin1String("?"))
+    else if (setup_->getCarString() == QLatin1String("?"))
         why = QStringLiteral("This file names no car, so it cannot be compared with other setups.");
 
-    const bool comparable = setup_ && listing_.problem().isEmpty() && setup_->car() != "?";
+    const bool comparable = setup_ && listing_.problem().isEmpty() && setup_->getCarString() != "?";
     if (comparable) {
         column->addSpacing(14);
         auto *tileRow = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/settings_handler.h"
@@ -26,11 +27,11 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Login")));
     layout->addWidget(frame_);
 
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     const QPointer<LoginView> self(this);
     settings.onLoaded = [self] {
         if (self)
-            self->restore();
+            startChain(self->restore(), "LoginView::restore");
     };
     // Opened again later (after a logout) the store has long loaded: no restore, the form.
     if (settings.loaded)
@@ -40,7 +41,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
 void LoginView::redraw()
 {
-    const bool showForm = SettingsHandler::instance().loaded && !restoring_;
+    const bool showForm = AppState::current().settings().loaded && !restoring_;
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
@@ -57,8 +58,10 @@ void LoginView::redraw()
     password_ = card->addField(QStringLiteral("Password"), true);
     submit_ = card->addButton(QStringLiteral("Submit"), true);
     createAccount_ = card->addButton(QStringLiteral("Create Account"), false);
-    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-    connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(submit_, &QPushButton::clicked, this,
+            [this] { startChain(submit(), "LoginView::submit"); });
+    connect(password_->edit(), &QLineEdit::returnPressed, this,
+            [this] { startChain(submit(), "LoginView::submit"); });
     connect(createAccount_, &QPushButton::clicked, this, [this] {
         if (auto *nav = Navigator::of(this))
             nav->replace(QStringLiteral("/createAccount"));

@@ -1,6 +1,8 @@
 #include "marketplace.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
+#include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
 #include "logic/settings_handler.h"
@@ -10,6 +12,7 @@
 #include "widgets/other/setup_share_window.h"
 #include "widgets/other/setup_widget_card.h"
 #include "widgets/page_frame.h"
+#include "widgets/routes/settings_dialog.h"
 #include "widgets/setup_list.h"
 #include "widgets/short_message.h"
 #include "widgets/snack_bar.h"
@@ -74,7 +77,7 @@ MarketPlaceView::MarketPlaceView(QWidget *parent) : QWidget(parent)
 
     // Until the marketplace list arrives the page shows the empty view with the count 0.
     redraw();
-    load();
+    startChain(load(), "MarketPlaceView::load");
 }
 
 QWidget *MarketPlaceView::buildEmptyView()
@@ -113,7 +116,7 @@ QWidget *MarketPlaceView::buildEmptyView()
     // from here shows the installed setups at once.
     connect(openSettings_, &QToolButton::clicked, this, [this] {
         const QPointer<MarketPlaceView> self(this);
-        SettingsHandler::instance().show(this, [self] {
+        SettingsDialog::show(this, [self] {
             if (self)
                 self->onSettingsClosed();
         });
@@ -159,7 +162,7 @@ void MarketPlaceView::filterUpdate()
     // Installed setups leave the list unless the setting shows them; the count of the last
     // filtering that hid them stays while the setting is on.
     const bool showInstalled =
-        SettingsHandler::instance().getSetting(kInstalledSetting).getValue().toBool();
+        AppState::current().settings().getSetting(kInstalledSetting).getValue().toBool();
     if (!showInstalled) {
         std::vector<int> kept;
         kept.reserve(size_t(rows.size()));
@@ -188,7 +191,7 @@ void MarketPlaceView::redraw()
                 .arg(hiddenInstalled_));
         emptyHint_->setText(
             QStringLiteral("Turn \"%1\" on to show already installed setups")
-                .arg(SettingsHandler::instance().getSetting(kInstalledSetting).title));
+                .arg(AppState::current().settings().getSetting(kInstalledSetting).title));
         stack_->setCurrentWidget(empty_);
     } else {
         stack_->setCurrentWidget(list_);
@@ -217,9 +220,9 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
         if (!self)
             return;
         if (local)
-            self->uninstall(setup);
+            startChain(self->uninstall(setup), "MarketPlaceView::uninstall");
         else
-            self->installSetup(setup);
+            startChain(self->installSetup(setup), "MarketPlaceView::installSetup");
     });
     if (DataHandler::isOther(*setup)) {
         cells[1] = BadgeRow::sharedBySlot(*setup);
@@ -260,7 +263,7 @@ QCoro::Task<void> MarketPlaceView::updateSetupCache()
     try {
         co_await LocalManager().init();
         DataHandler::InitOptions options{.blockLocal = true,
-                                         .showRefreshing = SnackBar::refreshingOn(nav)};
+                                         .showRefreshing = Navigator::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
         co_await DataHandler::getMarketSetups();
     } catch (const std::exception &e) {
@@ -285,7 +288,7 @@ void MarketPlaceView::shareSetup(SetupPtr setup)
     const QPointer<MarketPlaceView> self(this);
     SetupShareWindow::open(*nav, std::move(setup), [self] {
         if (self)
-            self->updateSetupCache();
+            startChain(self->updateSetupCache(), "MarketPlaceView::updateSetupCache");
     });
 }
 

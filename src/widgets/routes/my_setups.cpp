@@ -1,6 +1,7 @@
 #include "my_setups.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
@@ -65,7 +66,7 @@ MySetupView::MySetupView(QWidget *parent) : QWidget(parent)
     filterUpdate();
     redraw();
     prepareSearch();
-    VersionNotice::check(this);
+    startChain(VersionNotice::check(this), "VersionNotice::check");
 }
 
 void MySetupView::prepareSearch()
@@ -150,7 +151,8 @@ void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
                              .onTap =
                                  [self, setup] {
                                      if (self)
-                                         self->takeOfflineSetup(setup);
+                                         startChain(self->takeOfflineSetup(setup),
+                                                    "MySetupView::takeOfflineSetup");
                                  },
                              .icon = QStringLiteral("cloud"),
                              .color = Theme::kGreen};
@@ -159,7 +161,8 @@ void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
                              .onTap =
                                  [self, setup] {
                                      if (self)
-                                         self->uploadSetup(setup);
+                                         startChain(self->uploadSetup(setup),
+                                                    "MySetupView::uploadSetup");
                                  },
                              .icon = QStringLiteral("cloud_off"),
                              .color = Theme::kPrimary};
@@ -190,9 +193,9 @@ void MySetupView::bindBadges(BadgeRow *row, const SetupPtr &setup, bool animate)
         if (!self)
             return;
         if (local)
-            self->uninstall(setup);
+            startChain(self->uninstall(setup), "MySetupView::uninstall");
         else
-            self->installSetup(setup);
+            startChain(self->installSetup(setup), "MySetupView::installSetup");
     });
     row->setSlots(std::move(cells), animate);
 }
@@ -207,7 +210,7 @@ QCoro::Task<void> MySetupView::updateSetupCache()
     QPointer<MySetupView> self(this);
     QPointer<Navigator> nav = Navigator::of(this);
     try {
-        DataHandler::InitOptions options{.showRefreshing = SnackBar::refreshingOn(nav)};
+        DataHandler::InitOptions options{.showRefreshing = Navigator::refreshingOn(nav)};
         co_await DataHandler::init(std::move(options));
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
@@ -251,7 +254,7 @@ void MySetupView::shareSetup(SetupPtr setup)
     const QPointer<MySetupView> self(this);
     SetupShareWindow::open(*nav, std::move(setup), [self] {
         if (self)
-            self->updateSetupCache();
+            startChain(self->updateSetupCache(), "MySetupView::updateSetupCache");
     });
 }
 

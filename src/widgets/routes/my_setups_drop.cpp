@@ -3,6 +3,7 @@
 #include "my_setups.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
@@ -156,7 +157,8 @@ void MySetupView::importDrop(const QList<QUrl> &urls)
                              .dismissible = true,
                              .onClosed = [self, dropped, chosen] {
                                  if (self && !chosen->isEmpty() && !dropped.car.isEmpty())
-                                     self->finishImport(dropped, *chosen);
+                                     startChain(self->finishImport(dropped, *chosen),
+                                                "MySetupView::finishImport");
                              }});
 }
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "logic/setups_folder_count.h"
 #include "widgets/other/folder_picker.h"
@@ -74,7 +75,7 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
 
     // Every notification of the store draws the view again once the store has finished
     // its step (it notifies just before it counts as loaded).
-    connect(&SettingsHandler::instance(), &SettingsHandler::changed, this, [this] {
+    connect(&AppState::current().settings(), &SettingsHandler::changed, this, [this] {
         if (redrawPending_)
             return;
         redrawPending_ = true;
@@ -88,7 +89,7 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
 
 void SettingsView::redraw()
 {
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     if (!settings.loaded) {
         if (!frame_->body() || list_) {
             list_ = nullptr;
@@ -138,7 +139,7 @@ void SettingsView::redraw()
 
 void SettingsView::buildList()
 {
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     keys_.clear();
     controls_.clear();
     auto *scroll = new QScrollArea;
@@ -170,7 +171,7 @@ void SettingsView::buildList()
 
 QWidget *SettingsView::entryFor(const QString &key)
 {
-    const Setting &s = SettingsHandler::instance().getSetting(key);
+    const Setting &s = AppState::current().settings().getSetting(key);
     auto *card = new EntryCard;
     card->setObjectName(QStringLiteral("entry_") + key);
     auto *row = new QHBoxLayout(card);
@@ -193,7 +194,7 @@ QWidget *SettingsView::entryFor(const QString &key)
         toggle->setAccessibleName(s.title);
         boxLayout->addWidget(toggle, 0, Qt::AlignCenter);
         connect(toggle, &ToggleSwitch::clicked, this, [key] {
-            SettingsHandler &store = SettingsHandler::instance();
+            SettingsHandler &store = AppState::current().settings();
             const bool on = store.getSetting(key).getValue().toBool();
             store.updateSetting(key, on ? 0 : 1);
         });
@@ -211,7 +212,7 @@ QWidget *SettingsView::entryFor(const QString &key)
         box->setCursor(Qt::PointingHandCursor);
         connect(box, &QComboBox::activated, this, [key, box](int index) {
             const QString value = box->itemData(index).toString();
-            SettingsHandler::instance().updateSetting(key, value);
+            AppState::current().settings().updateSetting(key, value);
         });
         controls_.insert(key, box);
         row->addWidget(box);
@@ -229,7 +230,7 @@ QWidget *SettingsView::entryFor(const QString &key)
                            "QLineEdit:focus { border-bottom: 2px solid %3; }")
                 .arg(Theme::kGrey900.name(), Theme::kGrey.name(), Theme::kPrimary.name()));
         connect(field, &QLineEdit::returnPressed, this,
-                [key, field] { SettingsHandler::instance().updateSetting(key, field->text()); });
+                [key, field] { AppState::current().settings().updateSetting(key, field->text()); });
         field->installEventFilter(this);
         controls_.insert(key, field);
         texts->addWidget(field);
@@ -266,7 +267,7 @@ void SettingsView::pickFolder(const QString &key)
     FolderPicker::open(this, [self, key](const QString &folder) {
         if (self)
             self->found_.insert(key, {folder, SetupsFolderCount::of(folder).summary()});
-        SettingsHandler::instance().updateSetting(key, folder);
+        AppState::current().settings().updateSetting(key, folder);
     });
 }
 

@@ -1,9 +1,8 @@
 #include "settings_dialog.h"
 
-#include "logic/settings_handler.h"
+#include "settings.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
-#include "widgets/routes/settings.h"
 #include "widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -61,14 +60,4 @@ void SettingsDialog::show(QWidget *context, std::function<void()> onDispose)
                                          .size = QSize(600, 500),
                                          .dismissible = true,
                                          .onClosed = std::move(onDispose)});
-}
-
-void SettingsDialog::install()
-{
-    SettingsHandler::setShowDialog(&SettingsDialog::show);
-}
-
-void SettingsDialog::uninstall()
-{
-    SettingsHandler::setShowDialog({});
 }

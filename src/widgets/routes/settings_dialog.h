@@ -16,11 +16,10 @@ public:
     QToolButton *closeButton() const { return close_; }
     SettingsView *view() const { return view_; }
 
-    // Lets the settings store open this dialog over the page of a widget; `onDispose` runs
-    // once it has closed, however it closed.
-    static void install();
-    static void uninstall();
-    static void show(QWidget *context, std::function<void()> onDispose);
+    // Opens this dialog over the page of `context`; `onDispose` runs once it has closed,
+    // however it closed. The program puts it in UiState::showSettings for the pieces that
+    // every page shares (the navigation bar).
+    static void show(QWidget *context, std::function<void()> onDispose = {});
 
 private:
     QToolButton *close_;

@@ -1,9 +1,7 @@
-// The icon part of DataHandler: car icons from the service, shipped track images matched
-// by name, and the filter entries built from both.
-#include "data_handler.h"
+#include "catalogue_icons.h"
 
 #include "general/debug_log.h"
-#include "general/json_object.h"
+#include "general/json_value.h"
 #include "general/string_similarity.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -33,7 +31,7 @@ const QString kTrackPrefix = QStringLiteral("tracks/");
 // Setups work out their car from their content; logs carry it.
 QString carOf(const Setup &setup)
 {
-    return setup.car();
+    return setup.getCarString();
 }
 
 QString carOf(const Motec_log &log)
@@ -93,7 +91,7 @@ template <typename List> void trackIcons(const List &list)
         const QString &track = record->track;
         if (!catalogue().tracknames.contains(track)) {
             if (!listed) {
-                assets = DataHandler::trackAssets();
+                assets = CatalogueIcons::trackAssets();
                 listed = true;
             }
             const qsizetype best = StringSimilarity::bestMatch(track, assets);
@@ -107,7 +105,7 @@ template <typename List> void trackIcons(const List &list)
 
 } // namespace
 
-QCoro::Task<void> DataHandler::getCaricons(SetupList list)
+QCoro::Task<void> CatalogueIcons::getCaricons(SetupList list)
 {
     // Awaited apart from the condition: g++ 12 mishandles a co_await inside an if.
     const bool answered = co_await carIcons(std::move(list));
@@ -115,12 +113,12 @@ QCoro::Task<void> DataHandler::getCaricons(SetupList list)
         catalogue().carsUnanswered = true;
 }
 
-QCoro::Task<void> DataHandler::getCaricons(MotecLogList list)
+QCoro::Task<void> CatalogueIcons::getCaricons(MotecLogList list)
 {
     co_await carIcons(std::move(list));
 }
 
-QStringList DataHandler::trackAssets()
+QStringList CatalogueIcons::trackAssets()
 {
     registerTrackImages();
     QStringList names;
@@ -130,19 +128,19 @@ QStringList DataHandler::trackAssets()
     return names;
 }
 
-QCoro::Task<void> DataHandler::assosiacteTrackIcons(std::optional<SetupList> models)
+QCoro::Task<void> CatalogueIcons::assosiacteTrackIcons(std::optional<SetupList> models)
 {
-    trackIcons(models ? *models : allSetups());
+    trackIcons(models ? *models : *catalogue().allSetups);
     co_return;
 }
 
-QCoro::Task<void> DataHandler::assosiacteTrackIcons(MotecLogList models)
+QCoro::Task<void> CatalogueIcons::assosiacteTrackIcons(MotecLogList models)
 {
     trackIcons(models);
     co_return;
 }
 
-void DataHandler::populateEntries()
+void CatalogueIcons::populateEntries()
 {
     CatalogueState &c = catalogue();
     QList<FilterEntry> cars{{kAny, QStringLiteral("ANY CAR"), IconView::placeholder()}};
@@ -155,7 +153,7 @@ void DataHandler::populateEntries()
     c.carEntries = cars;
     c.trackEntries = tracks;
 
-    SettingsHandler &settings = SettingsHandler::instance();
+    SettingsHandler &settings = AppState::current().settings();
     if (!settings.loaded)
         return;
     const QString key = QStringLiteral("preferred_car");
@@ -175,12 +173,12 @@ void DataHandler::populateEntries()
         settings.updateSetting(key, kAny);
 }
 
-QList<FilterEntry> DataHandler::carEntries()
+QList<FilterEntry> CatalogueIcons::carEntries()
 {
     return catalogue().carEntries;
 }
 
-QList<FilterEntry> DataHandler::trackEntries()
+QList<FilterEntry> CatalogueIcons::trackEntries()
 {
     return catalogue().trackEntries;
 }
