@@ -1,27 +1,17 @@
 #include "store/motec_store.h"
 
 #include "db/sqlite_transaction.h"
+#include "support/platform.h"
 #include "support/secure_random.h"
 
-#include <fcntl.h>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace service {
 
 namespace {
 
 constexpr std::size_t storedNameBytes = 16;
-
-void syncFolder(const std::filesystem::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::vector<MotecRecord> readRecords(SqliteStatement &query)
 {
@@ -91,7 +81,7 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
     const std::string storedName = randomHex(storedNameBytes);
     const std::filesystem::path target = filesFolder() / storedName;
     std::filesystem::rename(incoming, target);
-    syncFolder(filesFolder());
+    platform::syncFolder(filesFolder());
     try {
         auto db = pool_.acquire();
         SqliteTransaction transaction(*db);

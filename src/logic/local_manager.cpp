@@ -8,6 +8,7 @@
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/service_protocol.h"
+#include "logic/steam_game_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -122,10 +123,14 @@ QCoro::Task<bool> LocalManager::init()
 
     // 2. The Documents folder is looked at on every run.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const auto game = firstEntryContaining(documents, kGameFolder);
+    auto game = firstEntryContaining(documents, kGameFolder);
 
     // 3. Detection.
     if (!local.setupsFolderFound) {
+        // Under Proton the game's Documents folder lives in Steam's prefix of the game.
+        if (!game || !game->isDir())
+            if (const auto proton = SteamGameFolder::detect())
+                game = QFileInfo(*proton);
         if (!game || !game->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
             co_return false;
