@@ -31,6 +31,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tuneshelf"));
     QApplication::setApplicationName(QStringLiteral("Tuneshelf"));
+    // The desktop entry of the packages, so that a Wayland desktop shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tuneshelf.Tuneshelf"));
     DebugLog::setFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                       QStringLiteral("/tuneshelf.log"));
 
