@@ -32,6 +32,12 @@ QByteArray libraryFolders(const QStringList &paths)
     return text + "}\n";
 }
 
+// The setup in a game folder is named after the folder, so the one found tells which won.
+QString setupNameFor(const QString &gameFolder)
+{
+    return "in " + QString(gameFolder).replace('/', '_') + ".json";
+}
+
 void writeSetup(TempHome &home, const QString &gameFolder, const QString &name)
 {
     home.writeFile(gameFolder + "/Setups/bmw_m4_gt3/Spa/" + name, "{\"carName\": \"bmw_m4_gt3\"}");
@@ -128,7 +134,9 @@ private slots:
             << QByteArray("\"libraryfolders\" ") + QByteArray("{ \"k\" ").repeated(100000) << ""
             << "";
         QTest::newRow("not UTF-8") << QStringList{inSecond} << QStringList{kRoot} << kRoot
-                                   << QByteArray(good).replace("Steam", "St\xff\xfe" "am") << ""
+                                   << QByteArray(good).replace("Steam", "St\xff\xfe"
+                                                                        "am")
+                                   << ""
                                    << "";
 
         QTest::newRow("saved setup_path wins over all")
@@ -148,7 +156,7 @@ private slots:
         TempHome home;
         QDir().mkpath(home.documents());
         for (const QString &folder : gameFolders)
-            writeSetup(home, folder, QString(folder).replace('/', '_') + ".json");
+            writeSetup(home, folder, setupNameFor(folder));
         for (const QString &folder : emptyFolders)
             QDir().mkpath(home.path() + "/" + folder);
         if (!vdfAt.isEmpty())
@@ -172,7 +180,7 @@ private slots:
                      QDir::separator());
         const auto setups = LocalManager::localSetups();
         QCOMPARE(setups.size(), 1);
-        QCOMPARE(setups.first()->name, QString(expected).replace('/', '_') + ".json");
+        QCOMPARE(setups.first()->name, setupNameFor(expected));
 
         const auto protonLines = log.startingWith("Found the game's folder in Steam's Proton");
         const bool viaProton = expected.contains("compatdata") && savedPath.isEmpty();
