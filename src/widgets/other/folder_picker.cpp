@@ -52,7 +52,7 @@ FolderPicker::Start FolderPicker::startForSetupsFolder()
     if (local.setupsFolder && !local.setupsFolder->isEmpty()) {
         start = *local.setupsFolder;
         gameFolder = true;
-    } else if (const auto proton = SteamGameFolder::find()) {
+    } else if (const auto proton = SteamGameFolder::find(QDir::homePath())) {
         // Linux and the Steam Deck: the game's folder in Steam's Proton prefix.
         return {clean(*proton), QStringLiteral("Assetto Corsa Competizione")};
     } else if (qEnvironmentVariableIsSet("HOME")) {
