@@ -6,11 +6,10 @@
 
 #include <sodium.h>
 
-#include <csignal>
+#include "support/platform.h"
+
 #include <iostream>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -18,6 +17,10 @@ int main(int argc, char **argv)
     if (!parsed.options) {
         std::cerr << "tuneshelf-server: " << parsed.error << "\n\n" << service::usageText();
         return 2;
+    }
+    if (parsed.options->version) {
+        std::cout << "tuneshelf-server " TUNESHELF_VERSION "\n";
+        return 0;
     }
     if (parsed.options->help) {
         std::cout << service::usageText();
@@ -42,23 +45,16 @@ int main(int argc, char **argv)
     }
 
     // SIGINT and SIGTERM are taken by one thread that stops the server cleanly; every
-    // other thread inherits the blocked mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
+    // other thread is started after them and leaves them to it.
+    const service::platform::StopSignals stopSignals;
     service::ServiceApp app(*parsed.options);
-    std::thread signalWaiter([&app, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+    std::thread signalWaiter([&app, &stopSignals] {
+        stopSignals.wait();
         app.stop();
     });
     const int status = app.run();
     // Wake the waiter if no signal came, so that it ends before the service does.
-    kill(getpid(), SIGTERM);
+    stopSignals.wake();
     signalWaiter.join();
     return status;
 }

@@ -106,6 +106,7 @@ Options:
   --clock-offset SECONDS   shift the service's clock (for tests of expiry)
   --quiet                  no request log on standard error
   --help                   show this text
+  --version                show the service's version
 )";
 }
 
@@ -138,6 +139,8 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--seed-demo") {
             options.seedDemo = true;
         } else if (arg == "--quiet") {

@@ -39,6 +39,7 @@ struct ServerOptions {
     std::int64_t clockOffset = 0;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

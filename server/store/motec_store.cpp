@@ -1,28 +1,18 @@
 #include "store/motec_store.h"
 
 #include "db/transaction.h"
+#include "support/platform.h"
 #include "support/secure_random.h"
 
-#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace service {
 
 namespace {
 
 constexpr std::size_t storedNameBytes = 16;
-
-void syncFolder(const std::filesystem::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::vector<MotecRecord> readRecords(Statement &query)
 {
@@ -100,7 +90,7 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
     }
     const std::filesystem::path target = filesFolder() / storedName;
     std::filesystem::rename(incoming, target);
-    syncFolder(filesFolder());
+    platform::syncFolder(filesFolder());
     try {
         auto db = pool_.acquire();
         Transaction transaction(*db);

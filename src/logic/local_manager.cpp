@@ -10,6 +10,7 @@
 #include "logic/catalogue_icons.h"
 #include "logic/service_protocol.h"
 #include "logic/setup_scan.h"
+#include "logic/steam_game_folder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -101,10 +102,14 @@ QCoro::Task<bool> LocalManager::init()
 
     // The Documents folder is looked at on every run.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const auto game = firstEntryContaining(documents, kGameFolder);
+    auto game = firstEntryContaining(documents, kGameFolder);
 
     // Detection, while no Setups folder has been settled in this run of the program.
     if (!local.setupsFolderFound) {
+        // Under Proton the game's Documents folder lives in Steam's prefix of the game.
+        if (!game || !game->isDir())
+            if (const auto proton = SteamGameFolder::detect())
+                game = QFileInfo(*proton);
         if (!game || !game->isDir()) {
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
             co_return false;

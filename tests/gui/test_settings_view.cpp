@@ -250,6 +250,26 @@ private slots:
         QTEST(start.rootName, "rootName");
     }
 
+    // Linux and the Steam Deck: with no Setups folder in use, the picker opens on the game's
+    // folder in Steam's Proton prefix; a Setups folder in use still comes first.
+    void pickerStartsInProtonGameFolder()
+    {
+        TempHome temp;
+        const QString game = temp.path() + "/.local/share/Steam/steamapps/compatdata/805550/pfx/"
+                                           "drive_c/users/steamuser/Documents/"
+                                           "Assetto Corsa Competizione";
+        QDir().mkpath(game + "/Setups");
+        auto start = FolderPicker::startForSetupsFolder();
+        QCOMPARE(start.root, QDir::cleanPath(game));
+        QCOMPARE(start.rootName, QString("Assetto Corsa Competizione"));
+
+        QDir().mkpath(temp.setupsFolder());
+        AppState::current().local.setupsFolder =
+            QDir::toNativeSeparators(temp.setupsFolder()) + QDir::separator();
+        start = FolderPicker::startForSetupsFolder();
+        QCOMPARE(start.root, QDir::cleanPath(temp.gameFolder()));
+    }
+
     void pickerListsNamesWithoutDotAndPicks()
     {
         TempHome home;

@@ -16,6 +16,9 @@ TEST(ServiceCommandLine, HelpAndBadOptions)
                                "--max-upload-bytes", "--hash-cost", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    const auto [versionStatus, version] = ServiceProcess::runToEnd({"--version"});
+    EXPECT_EQ(versionStatus, 0);
+    EXPECT_EQ(version.rfind("tuneshelf-server ", 0), 0u) << version;
     for (const std::vector<std::string> &args :
          std::vector<std::vector<std::string>>{{"--nonsense"},
                                                {"--listen", "nohost"},

@@ -1,6 +1,7 @@
 #include "folder_picker.h"
 
 #include "logic/app_state.h"
+#include "logic/steam_game_folder.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
@@ -51,6 +52,9 @@ FolderPicker::Start FolderPicker::startForSetupsFolder()
     if (local.setupsFolder && !local.setupsFolder->isEmpty()) {
         start = *local.setupsFolder;
         gameFolder = true;
+    } else if (const auto proton = SteamGameFolder::find(QDir::homePath())) {
+        // Linux and the Steam Deck: the game's folder in Steam's Proton prefix.
+        return {clean(*proton), QStringLiteral("Assetto Corsa Competizione")};
     } else if (qEnvironmentVariableIsSet("HOME")) {
         start = qEnvironmentVariable("HOME");
     } else if (qEnvironmentVariableIsSet("USERPROFILE")) {

@@ -21,7 +21,8 @@ public:
 
     // Where a picker for a Setups folder starts: the Setups folder in use, else HOME, else
     // USERPROFILE, else the Documents folder. Its root is that folder's parent, named after
-    // the game when a Setups folder is in use.
+    // the game when a Setups folder is in use. Without a Setups folder in use, the game's
+    // folder in Steam's Proton prefix (Linux) is the root when it exists.
     struct Start {
         QString root;
         QString rootName;
