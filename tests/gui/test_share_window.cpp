@@ -212,7 +212,10 @@ private slots:
         QVERIFY(read.size() == 3 || read.wait(10000));
         QCOMPARE(share->policyMenu()->currentText(), label);
         QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
-        QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id, w.token)["borrowing_policy"]
+        // The logout ended that session on the service too: read the policy with a new one.
+        QVERIFY(await(AccessHandler().tryLogin("alice", "demo")) && AccessHandler::token());
+        QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id,
+                                    *AccessHandler::token())["borrowing_policy"]
                      .toString(),
                  policy);
     }
