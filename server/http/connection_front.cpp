@@ -288,8 +288,14 @@ void ConnectionFront::readHeads()
                 }
             }
             if (connection->fd >= 0 && !connection->lingering && now >= connection->deadline) {
-                refuse(*connection, 408, "Request Timeout",
-                       "The request's headers did not arrive in time.");
+                if (connection->received.empty()) {
+                    // Idle between requests: closed without a word. A 408 left in the socket
+                    // would be read by the client as the answer to its next request.
+                    close(*connection);
+                } else {
+                    refuse(*connection, 408, "Request Timeout",
+                           "The request's headers did not arrive in time.");
+                }
             }
             if (connection->fd >= 0) {
                 still.push_back(std::move(connection));

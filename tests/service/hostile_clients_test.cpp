@@ -76,6 +76,11 @@ TEST_F(HostileClients, SlowHeadsHoldNoRequestThread)
         slow.push_back(std::make_unique<RawConnection>(service_->port(), "127.0.0.2"));
         ASSERT_TRUE(slow.back()->connected());
     }
+    // A connection that sends nothing is idle, not slow: it is closed without a reply, as a
+    // kept-alive one between requests is, so that no 408 waits in the socket for the
+    // client's next request.
+    RawConnection idle(service_->port(), "127.0.0.3");
+    ASSERT_TRUE(idle.connected());
     const auto start = std::chrono::steady_clock::now();
     std::size_t sentBytes = 0;
     auto nextByteAt = start;
@@ -96,6 +101,9 @@ TEST_F(HostileClients, SlowHeadsHoldNoRequestThread)
         EXPECT_EQ(reply.status, 408) << reply.text;
         EXPECT_EQ(reply.message, "The request's headers did not arrive in time.");
     }
+    const RawReply idleReply = idle.readReply(5s);
+    EXPECT_EQ(idleReply.status, 0);
+    EXPECT_EQ(idleReply.text, "");
 }
 
 // Limit: at most 64 connections open at once from one address. The 65th gets 503 with
