@@ -64,22 +64,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::string peerText(const sockaddr_storage &address, int &port)
-{
-    char text[INET6_ADDRSTRLEN] = {};
-    port = 0;
-    if (address.ss_family == AF_INET) {
-        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
-        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof(text));
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
-        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof(text));
-        port = ntohs(v6.sin6_port);
-    }
-    return text;
-}
-
 } // namespace
 
 ConnectionFront::ConnectionFront(HttpServer &server, TransportLimits limits, int workers)

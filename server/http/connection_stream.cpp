@@ -169,17 +169,7 @@ void ConnectionStream::get_local_ip_and_port(std::string &ip, int &port) const
     if (::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         return;
     }
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
-        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof(text));
-        port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
-        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof(text));
-        port = ntohs(v6.sin6_port);
-    }
-    ip = text;
+    ip = peerText(address, port);
 }
 
 std::string ConnectionStream::takeUnread()
@@ -203,6 +193,22 @@ ConnectionStream::Scope::Scope(ConnectionStream &stream)
 ConnectionStream::Scope::~Scope()
 {
     currentStream = nullptr;
+}
+
+std::string peerText(const sockaddr_storage &address, int &port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    port = 0;
+    if (address.ss_family == AF_INET) {
+        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
+        ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof(text));
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
+        ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof(text));
+        port = ntohs(v6.sin6_port);
+    }
+    return text;
 }
 
 } // namespace service

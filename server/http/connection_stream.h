@@ -13,7 +13,13 @@
 #include <optional>
 #include <string>
 
+#include <sys/socket.h>
+
 namespace service {
+
+// The numeric address of a socket address, with its port in `port` (empty and 0 for a
+// family other than IPv4 and IPv6).
+std::string peerText(const sockaddr_storage &address, int &port);
 
 class ConnectionStream : public httplib::Stream {
 public:
