@@ -4,9 +4,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <qcoro/qcorofuture.h>
 #include <variant>
 #include <vector>
@@ -141,6 +142,41 @@ std::vector<Step> walkCarFolders(const QString &setupsFolder)
     return steps;
 }
 
+// Calls work(i) for every i below count, on the calling thread and on whichever threads of
+// the global pool are free right now, and returns when every call has returned. It never
+// waits for a thread to become free: a queued task of the global pool is not run by the
+// thread that waits for it, so a scan that waited for queued work while itself holding a
+// pool thread could wait for ever once every pool thread did the same.
+template <typename Work> void forEachIndex(qsizetype count, const Work &work)
+{
+    std::atomic<qsizetype> next{0};
+    const auto drain = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            work(i);
+    };
+    QSemaphore helpersDone;
+    int helpers = 0;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    while (helpers + 1 < count && pool->tryStart([&] {
+        drain();
+        helpersDone.release();
+    }))
+        ++helpers;
+    drain();
+    helpersDone.acquire(helpers);
+}
+
+// The threads the scans run on, apart from the global pool: each scan has one of its own,
+// so that a scan held up (a file that blocks on open) holds up no other scan.
+QThreadPool &scanThreads()
+{
+    struct ScanThreads : QThreadPool {
+        ScanThreads() { setMaxThreadCount(16); }
+    };
+    static ScanThreads pool;
+    return pool;
+}
+
 } // namespace
 
 ScanResult SetupScan::scan(const QString &setupsFolder)
@@ -150,9 +186,9 @@ ScanResult SetupScan::scan(const QString &setupsFolder)
     for (auto &step : steps)
         if (std::holds_alternative<TrackFolder>(step.what))
             folders.push_back(&step);
-    // The track folders are independent: each is read by whichever pool thread is free,
-    // the calling one included.
-    QtConcurrent::blockingMap(folders, [](Step *step) { readTrackFolder(*step); });
+    // The track folders are independent: each is read by whichever thread comes to it
+    // first, the calling one included.
+    forEachIndex(qsizetype(folders.size()), [&](qsizetype i) { readTrackFolder(*folders[i]); });
 
     ScanResult result;
     qsizetype count = 0;
@@ -186,5 +222,5 @@ void SetupScan::release(std::shared_ptr<SetupList> list)
 
 QCoro::Task<ScanResult> SetupScan::start(const QString &setupsFolder)
 {
-    co_return co_await QtConcurrent::run(&SetupScan::scan, setupsFolder);
+    co_return co_await QtConcurrent::run(&scanThreads(), &SetupScan::scan, setupsFolder);
 }

@@ -24,11 +24,12 @@ public:
     // Files larger than this are not setups the game wrote; the scan passes them over.
     static constexpr qint64 kMaxSetupBytes = 1024 * 1024;
 
-    // Scans on worker threads; the task resumes on the thread that awaits it.
+    // Scans on a thread of its own, helped by the free threads of the global pool; the task
+    // resumes on the thread that awaits it.
     static QCoro::Task<ScanResult> start(const QString &setupsFolder);
 
-    // The same scan on the calling thread, with the track folders spread over the thread
-    // pool.
+    // The same scan on the calling thread, with the track folders spread over the free
+    // threads of the global pool.
     static ScanResult scan(const QString &setupsFolder);
 
     // Lets go of a list on the thread pool. Freeing the records of a large scan takes longer

@@ -316,14 +316,8 @@ private slots:
             QFile writer(QString::fromLocal8Bit(pipe));
             writer.open(QIODevice::WriteOnly);
         };
-        // Also when a check fails: the waiting scan holds pool threads.
+        // Also when a check fails: the waiting scan holds a thread.
         const auto atExit = qScopeGuard(releasePipe);
-        // The waiting scan holds two threads of the pool (the walk and the reader at the
-        // pipe); the later scan needs threads of its own.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        pool->setMaxThreadCount(threads + 2);
-        const auto restorePool = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
 
         auto earlier = LocalManager().init();
         home.settings().updateSetting("setup_path", home.path() + "/other");
@@ -335,6 +329,28 @@ private slots:
 #else
         QSKIP("needs a named pipe");
 #endif
+    }
+
+    void overlappingScansFinishWithOnePoolThread()
+    {
+        // Scans that overlap while the global pool has a single thread, taken by one of
+        // them: each still reads every folder and lands.
+        TempHome home;
+        for (const QString track : {"spa", "monza", "imola", "zolder"})
+            home.writeFile("Documents/Assetto Corsa Competizione/Setups/porsche_935/" + track +
+                               "/a.json",
+                           setupText("porsche_935"));
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const auto restorePool = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+
+        std::vector<QCoro::Task<bool>> runs;
+        for (int i = 0; i < 4; ++i)
+            runs.push_back(LocalManager().init());
+        for (auto &run : runs)
+            QVERIFY(await(std::move(run)));
+        QCOMPARE(LocalManager::localSetups().size(), 4);
     }
 
     void watchTimerStartsOnce()
