@@ -226,7 +226,7 @@ bool finish(const QString &replies, double rssScanned)
 int measure(const QString &home, const QString &url, const QString &replies)
 {
     bench::useHome(home);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
 
     QTemporaryDir config;
     AppState state(bench::configIn(config.path(), url));

@@ -39,7 +39,7 @@ double perCall(int reps, const std::function<void()> &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     constexpr int kReps = 400;
 

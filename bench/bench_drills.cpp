@@ -70,7 +70,7 @@ QProcessEnvironment childEnvironment(const QString &home)
 int child(const QString &mode, const QString &home, const QString &newFile)
 {
     bench::useHome(home);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
     AppState state(bench::configIn(home + "/config"));
     state.local.setupsFolder = home + kSetups + '/';
     const Setup setup(SetupFields{.name = "Q.json",

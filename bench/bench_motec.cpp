@@ -118,7 +118,7 @@ int upload(const QString &server, int megabytes)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
     const QString mode = argc > 1 ? argv[1] : "";
     if (mode == "tick" && argc > 2)
         return tick(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 15);

@@ -59,7 +59,7 @@ template <typename Page>
 int measure(const QString &home, const QString &url, int runs, const QString &route)
 {
     bench::useHome(home);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
     QTemporaryDir config;
     AppState state(bench::configIn(config.path(), url));
     if (!bench::settingsLoaded(state))

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     const QString home = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     bench::useHome(home);
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
 
     QTemporaryDir config;
     AppState state(bench::configIn(config.path()));

@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     }
     qputenv("TUNESHELF_SERVER_BIN", argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    DebugLog::setStderrEnabled(false);
+    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
 
     QTemporaryDir home;
     bench::useHome(home.path());

@@ -22,7 +22,8 @@ AppConfig configIn(const QString &folder, std::optional<QString> serviceUrl)
     return AppConfig{.settings = {.settingsFile = folder + "/settings.ini",
                                   .keychainService = {},
                                   .tokenFile = folder + "/token"},
-                     .serviceUrl = std::move(serviceUrl)};
+                     .serviceUrl = std::move(serviceUrl),
+                     .logToStderr = false};
 }
 
 bool settingsLoaded(AppState &state)

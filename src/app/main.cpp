@@ -1,11 +1,9 @@
 #include "app/my_app.h"
-#include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
@@ -33,8 +31,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tuneshelf"));
     // The desktop entry of the packages, so that a Wayland desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tuneshelf.Tuneshelf"));
-    DebugLog::setFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                      QStringLiteral("/tuneshelf.log"));
 
     // The theme before the first widget, so that every widget starts in it.
     Theme::apply(app);

@@ -6,7 +6,6 @@
 #include "app/my_app.h"
 #include "app/screenshot_pages.h"
 #include "app/screenshot_support.h"
-#include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
@@ -142,14 +141,14 @@ int main(int argc, char **argv)
     const QString user = argc >= 4 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("shots");
     const QString password =
         argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("screenshots-pw");
-    DebugLog::setStderrEnabled(false);
     Theme::apply(app);
 
     // Settings of their own: nothing of the real user's is read or written.
     QTemporaryDir config;
     AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
                                           .keychainService = {},
-                                          .tokenFile = config.path() + "/token"}});
+                                          .tokenFile = config.path() + "/token"},
+                             .logToStderr = false});
     MyApp window;
     window.show();
     Navigator *nav = window.navigator();

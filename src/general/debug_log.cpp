@@ -5,81 +5,83 @@
 #include <QFileInfo>
 #include <QMap>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-// The log is process infrastructure rather than program state, so it lives here.
-struct LogTargets {
-    std::unique_ptr<QFile> file;
-    QMap<int, DebugLog::Sink> sinks;
+DebugLog::Targets *g_targets = nullptr;
+
+// The receivers a LogCapture adds and removes again; nothing else is kept here.
+struct Sinks {
+    QMap<int, DebugLog::Sink> byId;
     int nextId = 1;
-    bool toStderr = true;
 };
 
-LogTargets &targets()
+Sinks &sinks()
 {
-    static LogTargets t;
-    return t;
+    static Sinks s;
+    return s;
 }
 
-} // namespace
-
-namespace DebugLog {
-
-void write(const QString &line)
+std::unique_ptr<QFile> openLogFile(const QString &path)
 {
-    auto &t = targets();
-    const QByteArray bytes = line.toUtf8();
-    if (t.toStderr) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-        std::fputc('\n', stderr);
-    }
-    if (t.file) {
-        t.file->write(bytes);
-        t.file->write("\n");
-        t.file->flush();
-    }
-    // Copy first: a sink may remove itself while it runs.
-    const auto sinks = t.sinks;
-    for (const auto &sink : sinks)
-        sink(line);
-}
-
-void setFile(const QString &path)
-{
-    auto &t = targets();
-    t.file.reset();
     if (path.isEmpty())
-        return;
+        return nullptr;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFile::exists(path)) {
         QFile::remove(path + ".1");
         QFile::rename(path, path + ".1");
     }
     auto file = std::make_unique<QFile>(path);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        t.file = std::move(file);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return nullptr;
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file;
+}
+
+} // namespace
+
+namespace DebugLog {
+
+Targets::Targets(const QString &file, bool toStderr)
+    : file_(openLogFile(file)), toStderr_(toStderr), previous_(g_targets)
+{
+    g_targets = this;
+}
+
+Targets::~Targets()
+{
+    g_targets = previous_;
+}
+
+void write(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    if (!g_targets || g_targets->toStderr_) {
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fputc('\n', stderr);
     }
+    if (g_targets && g_targets->file_) {
+        g_targets->file_->write(bytes);
+        g_targets->file_->write("\n");
+        g_targets->file_->flush();
+    }
+    // Copy first: a sink may remove itself while it runs.
+    const auto receivers = sinks().byId;
+    for (const auto &sink : receivers)
+        sink(line);
 }
 
 int addSink(Sink sink)
 {
-    auto &t = targets();
-    const int id = t.nextId++;
-    t.sinks.insert(id, std::move(sink));
+    auto &s = sinks();
+    const int id = s.nextId++;
+    s.byId.insert(id, std::move(sink));
     return id;
 }
 
 void removeSink(int id)
 {
-    targets().sinks.remove(id);
-}
-
-void setStderrEnabled(bool enabled)
-{
-    targets().toStderr = enabled;
+    sinks().byId.remove(id);
 }
 
 } // namespace DebugLog

@@ -3,24 +3,39 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QFile;
 
 namespace DebugLog {
 
 using Sink = std::function<void(const QString &line)>;
 
-// Writes one line to every destination.
+// Writes one line to every destination: the sinks, and standard error and the log file of
+// the targets in use (standard error alone while there are none).
 void write(const QString &line);
 
-// Starts writing to a log file as well (the previous run's file is kept as "<path>.1").
-// An empty path stops file logging.
-void setFile(const QString &path);
+// Where one program state's lines go: standard error and, when a path is given, a log file
+// (the previous run's file is kept as "<path>.1"). Targets are in use from their creation
+// until they go, when the ones in use before them are again.
+class Targets {
+public:
+    explicit Targets(const QString &file = {}, bool toStderr = true);
+    ~Targets();
+    Targets(const Targets &) = delete;
+    Targets &operator=(const Targets &) = delete;
 
-// Extra receivers of every line; tests capture the log this way.
+private:
+    friend void write(const QString &line);
+    std::unique_ptr<QFile> file_;
+    bool toStderr_;
+    Targets *previous_;
+};
+
+// Extra receivers of every line, whatever targets are in use; tests capture the log this
+// way.
 int addSink(Sink sink);
 void removeSink(int id);
-
-// Standard error is on by default; tests that capture lines may turn it off.
-void setStderrEnabled(bool enabled);
 
 } // namespace DebugLog
 

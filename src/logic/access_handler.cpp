@@ -1,6 +1,7 @@
 #include "access_handler.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
 #include "general/webservice.h"
 #include "logic/app_state.h"
 #include "logic/service_protocol.h"
@@ -154,7 +155,8 @@ void AccessHandler::logout()
     // The service ends the session too, so that the token is worth nothing wherever it
     // was kept; the request goes out on its own and its reply is not awaited.
     if (const auto &token = session().token; token && !token->isEmpty())
-        objectRequest(kLogout, FormFields{{Protocol::Key::token, *token}});
+        startChain(objectRequest(kLogout, FormFields{{Protocol::Key::token, *token}}),
+                   "AccessHandler::logout");
     session().username.reset();
     session().token.reset();
     forgetSessionData();

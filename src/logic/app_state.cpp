@@ -11,7 +11,8 @@ quint64 g_serials = 0;
 } // namespace
 
 AppState::AppState(AppConfig config)
-    : config_(std::move(config)), previous_(g_current), serial_(++g_serials)
+    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr), previous_(g_current),
+      serial_(++g_serials)
 {
     g_current = this;
 }
@@ -51,7 +52,8 @@ AppConfig AppState::defaultConfig()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     return AppConfig{.settings = {.settingsFile = {},
                                   .keychainService = QStringLiteral("Tuneshelf"),
-                                  .tokenFile = data + QStringLiteral("/token")}};
+                                  .tokenFile = data + QStringLiteral("/token")},
+                     .logFile = data + QStringLiteral("/tuneshelf.log")};
 }
 
 SettingsHandler &AppState::settings()

@@ -5,6 +5,7 @@
 #include "domain/friend.h"
 #include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/debug_log.h"
 #include "general/json_value.h"
 #include "general/network_gateway.h"
 #include "logic/filter_entry.h"
@@ -101,6 +102,9 @@ struct AppConfig {
     std::optional<QString> serviceUrl;
     // A request without any traffic for this long counts as failed.
     std::chrono::milliseconds transferTimeout = NetworkGateway::kDefaultTransferTimeout;
+    // The debug log's file (empty: none) and whether its lines also go to standard error.
+    QString logFile;
+    bool logToStderr = true;
 };
 
 class AppState {
@@ -135,6 +139,7 @@ public:
 
 private:
     AppConfig config_;
+    DebugLog::Targets log_; // in use while this state lives
     std::unique_ptr<SettingsHandler> settings_;
     std::unique_ptr<NetworkGateway> gateway_;
     AppState *previous_ = nullptr;

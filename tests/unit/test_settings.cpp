@@ -1,4 +1,5 @@
 // The settings store: first run, loading saved values, updates, listeners and the token.
+#include "general/debug_log.h"
 #include "log_capture.h"
 #include "temp_home.h"
 
@@ -144,6 +145,35 @@ private slots:
         QCOMPARE(QFile::permissions(home.tokenFile()) &
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                       QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+    void theLogFileBelongsToTheProgramState()
+    {
+        // Each state writes its own log file while it is the state in use; the file of an
+        // earlier run stays beside it as "<file>.1".
+        TempHome home;
+        const QString first = home.path() + "/log/first.log";
+        const QString second = home.path() + "/log/second.log";
+        const auto text = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("-");
+        };
+        {
+            AppState outer(AppConfig{.logFile = first, .logToStderr = false});
+            dlog("one");
+            {
+                AppState inner(AppConfig{.logFile = second, .logToStderr = false});
+                dlog("two");
+            }
+            dlog("three");
+            AppState again(AppConfig{.logFile = second, .logToStderr = false});
+            dlog("four");
+        }
+        dlog("after");
+        QCOMPARE(text(first), QString("one\nthree\n"));
+        QCOMPARE(text(second + ".1"), QString("two\n"));
+        QCOMPARE(text(second), QString("four\n"));
+        QCOMPARE(QFile::permissions(first) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
     }
 };
