@@ -84,8 +84,9 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
                              const std::string &originalName, std::uint64_t size)
 {
     const std::string storedName = randomHex(storedNameBytes);
+    const NewUpload upload{uploaderId, setupOwnerId, setupId, originalName, storedName, size};
     if (storage_ == MotecStorage::Database) {
-        keepInDatabase(incoming, storedName, uploaderId, setupOwnerId, setupId, originalName, size);
+        keepInDatabase(incoming, upload);
         return storedName;
     }
     const std::filesystem::path target = filesFolder() / storedName;
@@ -94,16 +95,7 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
     try {
         auto db = pool_.acquire();
         Transaction transaction(*db);
-        db->prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
-                    "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
-            .bind(1, uploaderId)
-            .bind(2, setupOwnerId)
-            .bind(3, setupId)
-            .bind(4, originalName)
-            .bind(5, storedName)
-            .bind(6, static_cast<std::int64_t>(size))
-            .bind(7, clock_.now())
-            .run();
+        insertRecord(*db, upload);
         transaction.commit();
     } catch (...) {
         std::error_code ignored;
@@ -113,10 +105,22 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
     return storedName;
 }
 
-void MotecStore::keepInDatabase(const std::filesystem::path &incoming,
-                                const std::string &storedName, std::int64_t uploaderId,
-                                std::int64_t setupOwnerId, const std::string &setupId,
-                                const std::string &originalName, std::uint64_t size)
+std::int64_t MotecStore::insertRecord(Connection &db, const NewUpload &upload)
+{
+    db.prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
+               "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, upload.uploaderId)
+        .bind(2, upload.setupOwnerId)
+        .bind(3, upload.setupId)
+        .bind(4, upload.originalName)
+        .bind(5, upload.storedName)
+        .bind(6, static_cast<std::int64_t>(upload.size))
+        .bind(7, clock_.now())
+        .run();
+    return db.lastInsertId();
+}
+
+void MotecStore::keepInDatabase(const std::filesystem::path &incoming, const NewUpload &upload)
 {
     std::ifstream in(incoming, std::ios::binary);
     if (!in) {
@@ -124,21 +128,11 @@ void MotecStore::keepInDatabase(const std::filesystem::path &incoming,
     }
     auto db = pool_.acquire();
     Transaction transaction(*db);
-    db->prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
-                "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, uploaderId)
-        .bind(2, setupOwnerId)
-        .bind(3, setupId)
-        .bind(4, originalName)
-        .bind(5, storedName)
-        .bind(6, static_cast<std::int64_t>(size))
-        .bind(7, clock_.now())
-        .run();
-    const std::int64_t uploadId = db->lastInsertId();
+    const std::int64_t uploadId = insertRecord(*db, upload);
     // The file streams in one chunk at a time; the whole log is never in memory.
     std::string chunk(chunkBytes, '\0');
     std::uint64_t copied = 0;
-    while (copied < size) {
+    while (copied < upload.size) {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) {
@@ -151,7 +145,7 @@ void MotecStore::keepInDatabase(const std::filesystem::path &incoming,
             .run();
         copied += got;
     }
-    if (copied != size) {
+    if (copied != upload.size) {
         throw std::runtime_error("the received MoTeC log changed size");
     }
     transaction.commit();

@@ -71,10 +71,18 @@ private:
     std::filesystem::path filesFolder() const { return folder_ / "files"; }
     std::filesystem::path incomingFolder() const { return folder_ / "incoming"; }
     std::int64_t oldestAlive() const { return clock_.now() - lifetimeSeconds; }
-    void keepInDatabase(const std::filesystem::path &incoming, const std::string &storedName,
-                        std::int64_t uploaderId, std::int64_t setupOwnerId,
-                        const std::string &setupId, const std::string &originalName,
-                        std::uint64_t size);
+    // What one upload's record holds besides its time.
+    struct NewUpload {
+        std::int64_t uploaderId;
+        std::int64_t setupOwnerId;
+        const std::string &setupId;
+        const std::string &originalName;
+        const std::string &storedName;
+        std::uint64_t size;
+    };
+    // Records an upload, stamped now; returns the record's id.
+    std::int64_t insertRecord(Connection &db, const NewUpload &upload);
+    void keepInDatabase(const std::filesystem::path &incoming, const NewUpload &upload);
     int expireInDatabase();
 
     ConnectionPool &pool_;

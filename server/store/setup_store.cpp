@@ -32,6 +32,18 @@ std::vector<StoredSetup> readSetups(Statement &query, bool withKeys = false)
     return setups;
 }
 
+// Runs a statement that returns the id of at most one row: that id, or none when no row
+// matched.
+std::optional<std::int64_t> returnedId(Statement &statement)
+{
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    const std::int64_t id = statement.integer(0);
+    statement.step();
+    return id;
+}
+
 } // namespace
 
 SetupStore::SetupStore(ConnectionPool &pool, const Clock &clock, SetupQuota quota)
@@ -80,11 +92,9 @@ SetupStore::Saved SetupStore::save(std::int64_t ownerId, const SetupFields &setu
         .bind(6, setup.content)
         .bind(7, now)
         .bind(8, size);
-    Saved saved{SaveResult::Updated};
-    if (updated.step()) {
-        saved.rowId = updated.integer(0);
-        updated.step();
-    } else {
+    const std::optional<std::int64_t> updatedRow = returnedId(updated);
+    Saved saved{SaveResult::Updated, updatedRow.value_or(0)};
+    if (!updatedRow) {
         db->prepare(
               "INSERT INTO setups(owner_id, setup_id, name, track, car, content, "
               "created_at, updated_at, size_bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)")
@@ -116,11 +126,7 @@ std::optional<std::int64_t> SetupStore::remove(std::int64_t ownerId, const std::
     auto removed =
         db->prepare("DELETE FROM setups WHERE owner_id = ? AND setup_id = ? RETURNING id");
     removed.bind(1, ownerId).bind(2, setupId);
-    std::optional<std::int64_t> rowId;
-    if (removed.step()) {
-        rowId = removed.integer(0);
-        removed.step();
-    }
+    const std::optional<std::int64_t> rowId = returnedId(removed);
     transaction.commit();
     return rowId;
 }
@@ -183,11 +189,7 @@ std::optional<std::int64_t> SetupStore::setPolicy(std::int64_t ownerId, const st
         db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ?, "
                     "revision = revision + 1 WHERE owner_id = ? AND setup_id = ? RETURNING id");
     changed.bind(1, policy).bind(2, clock_.now()).bind(3, ownerId).bind(4, setupId);
-    std::optional<std::int64_t> rowId;
-    if (changed.step()) {
-        rowId = changed.integer(0);
-        changed.step();
-    }
+    const std::optional<std::int64_t> rowId = returnedId(changed);
     transaction.commit();
     return rowId;
 }
