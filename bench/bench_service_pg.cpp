@@ -157,7 +157,12 @@ int main(int argc, char **argv)
     const std::string state = argv[2];
     const std::filesystem::path caddyfile = argv[3];
     const double seconds = std::atof(argv[4]);
-    const std::vector<std::string> args = {"--threads", "16", "--quiet"};
+    // The load comes from one address and its savers keep every setup: the per-address
+    // limits and the per-user quotas are set out of the way.
+    const std::vector<std::string> args = {
+        "--threads",     "16",   "--quiet",        "--account-limit", "1000",
+        "--login-limit", "1000", "--quota-setups", "100000000",       "--quota-bytes",
+        "1000000000000"};
 
     TempDir temp;
     unsetenv("TUNESHELF_TEST_PG_STATE");
