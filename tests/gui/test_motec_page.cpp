@@ -234,7 +234,9 @@ private slots:
         gui::click(mine);
         QCOMPARE(w.nav->top(), choice);
 
-        // A tap outside closes it; a log of a track without setups shows the heading alone.
+        QVERIFY(!choice->findChild<QLabel *>("noSetups"));
+
+        // A tap outside closes it; a log of a track without setups says there are none.
         gui::tapOutsideDialog(w.nav);
         QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
         choice = w.choose(kElsewhere);
@@ -243,6 +245,10 @@ private slots:
         QVERIFY(choice->cards().isEmpty());
         QCOMPARE(labelText(choice, "heading"),
                  QString("Select the Setup you've used during this session."));
+        QCOMPARE(labelText(choice, "noSetups"),
+                 QString("There is no setup of the %1 at %2 in your library or on the "
+                         "marketplace.")
+                     .arg(choice->log()->getHumanCar(), choice->log()->getHumanTrack()));
     }
 
     void anUploadEndsInDoneAndReachesTheCreator()

@@ -54,6 +54,17 @@ MotecSetupChoice::MotecSetupChoice(MotecLogPtr log, QWidget *parent)
         cards_ << card;
         column->addWidget(card);
     }
+    if (setups_.isEmpty()) {
+        // Without a word the empty dialog would look like one that failed to load.
+        auto *none = text(QStringLiteral("There is no setup of the %1 at %2 in your library or "
+                                         "on the marketplace.")
+                              .arg(log_->getHumanCar(), log_->getHumanTrack()),
+                          1.0, Qt::AlignCenter);
+        none->setObjectName(QStringLiteral("noSetups"));
+        none->setWordWrap(true);
+        column->addSpacing(24);
+        column->addWidget(none);
+    }
     column->addStretch();
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
