@@ -167,7 +167,9 @@ TEST_F(HostileClients, HeadsBeyondTheCapsAreRefused)
             EXPECT_EQ(reply.message, "The request's headers are too large.");
         }
     }
-    EXPECT_LT(residentMiB(service_->pid()), before + 16) << "memory grew with the headers";
+    if (residentMemoryIsTheService) {
+        EXPECT_LT(residentMiB(service_->pid()), before + 16) << "memory grew with the headers";
+    }
     othersAnswered(2s);
 }
 
@@ -223,7 +225,9 @@ TEST_F(HostileClients, MultipartFramingCountsAgainstTheBody)
         const RawReply reply = connection.exchange(repeated(head + c.first, c.piece, c.count), 60s);
         EXPECT_EQ(reply.message, c.message) << reply.text.substr(0, 300);
     }
-    EXPECT_LT(residentMiB(service_->pid()), before + 64) << "the service kept the bodies";
+    if (residentMemoryIsTheService) {
+        EXPECT_LT(residentMiB(service_->pid()), before + 64) << "the service kept the bodies";
+    }
     othersAnswered(2s);
 }
 
@@ -267,7 +271,9 @@ TEST_F(HostileClients, FormsBeyondTheFieldCapAreRefused)
     }
     EXPECT_EQ(refusedCount, 16);
     const double peak = peakResidentMiB(service_->pid());
-    EXPECT_LT(peak, 300) << "peak resident memory " << peak << " MiB";
+    if (residentMemoryIsTheService) {
+        EXPECT_LT(peak, 300) << "peak resident memory " << peak << " MiB";
+    }
     std::cout << "peak resident memory after 16 field floods: " << peak << " MiB\n";
 }
 

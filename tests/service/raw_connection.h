@@ -44,6 +44,14 @@ private:
 RawReply parseReply(std::string text);
 
 // The process's resident memory now, and at its peak, in MiB (from /proc/PID/status).
+// Under AddressSanitizer a service's memory holds the sanitizer's shadow and the freed
+// blocks it keeps back to catch late uses (up to 256 MiB): the bounds then say nothing of
+// the service, and the tests leave them out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryIsTheService = false;
+#else
+constexpr bool residentMemoryIsTheService = true;
+#endif
 double residentMiB(pid_t pid);
 double peakResidentMiB(pid_t pid);
 // Bytes the process has caused to be written to storage and not cancelled before they
