@@ -81,7 +81,7 @@ MarketListing::MarketListing(SetupStore &setups, std::size_t maxBytes)
 {
 }
 
-std::string MarketListing::objectText(const StoredSetup &setup)
+nlohmann::ordered_json MarketListing::object(const StoredSetup &setup)
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     object["content"] = setup.content;
@@ -90,7 +90,12 @@ std::string MarketListing::objectText(const StoredSetup &setup)
     object["track"] = setup.track;
     object["username"] = setup.username;
     object["borrowing_policy"] = setup.borrowingPolicy;
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return object;
+}
+
+std::string MarketListing::objectText(const StoredSetup &setup)
+{
+    return object(setup).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void MarketListing::keep(const StoredSetup &setup, const Text &text)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -24,7 +25,9 @@ class MarketListing {
 public:
     explicit MarketListing(SetupStore &setups, std::size_t maxBytes = 512ULL * 1024 * 1024);
 
-    // The members in the order in which the client reads them.
+    // A setup as the client reads it, the members in the order in which it reads them; and
+    // the same object as text.
+    static nlohmann::ordered_json object(const StoredSetup &setup);
     static std::string objectText(const StoredSetup &setup);
 
     // Makes the setup's text anew after a change.

@@ -11,19 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The members in the order in which the client reads them.
-Json setupObject(const StoredSetup &setup)
-{
-    Json object = Json::object();
-    object["content"] = setup.content;
-    object["id"] = setup.setupId;
-    object["name"] = setup.name;
-    object["track"] = setup.track;
-    object["username"] = setup.username;
-    object["borrowing_policy"] = setup.borrowingPolicy;
-    return object;
-}
-
 bool isPolicy(const std::string &text)
 {
     return text == "nobody" || text == "friends" || text == "everyone";
@@ -66,7 +53,7 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 {
     Json list = Json::array();
     for (const auto &setup : setups_.listOwn(call.user->id)) {
-        Json object = setupObject(setup);
+        Json object = MarketListing::object(setup);
         const auto brand = brands_.brandOf(setup.car);
         object["brand"] = brand ? Json(brand->name) : Json(nullptr);
         list.push_back(std::move(object));

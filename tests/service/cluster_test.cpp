@@ -63,23 +63,11 @@ protected:
     {
         ServiceTest::SetUp();
         if (onPostgres()) {
-            second_ = std::make_unique<ServiceProcess>(dataDir(), serviceArgs());
-            secondClient_ = std::make_unique<ServiceClient>(second_->port());
+            startSecondInstance();
         } else {
             secondClient_ = std::make_unique<ServiceClient>(service_->port());
         }
     }
-    void TearDown() override
-    {
-        secondClient_.reset();
-        if (second_) {
-            EXPECT_EQ(second_->stop(), 0);
-        }
-        ServiceTest::TearDown();
-    }
-
-    std::unique_ptr<ServiceProcess> second_;
-    std::unique_ptr<ServiceClient> secondClient_;
 };
 
 TEST_F(Cluster, FriendRequestsBothWaysAtOnceStoreOneRelation)
@@ -150,19 +138,13 @@ TEST_F(Cluster, OneSetupSavedThroughTwoInstancesAtOnceIsOneSetup)
     constexpr int rounds = 25;
     std::vector<Reply> first(rounds);
     std::vector<Reply> second(rounds);
-    const auto saveFields = [&](int i) {
-        const PublishedSetup setup = sampleSetup(i + 1);
-        return withToken({{"id", setup.id},
-                          {"user_id", owner.idText()},
-                          {"track", setup.track},
-                          {"car", setup.car},
-                          {"name", setup.name},
-                          {"content", setup.content}},
-                         owner);
-    };
+    const auto roundFields = [&](int i) { return saveFields(owner, sampleSetup(i + 1)); };
     inPairs(
-        rounds, [&](int i) { first[i] = client_->post("/tuneshelf/saveSetup.php", saveFields(i)); },
-        [&](int i) { second[i] = secondClient_->post("/tuneshelf/saveSetup.php", saveFields(i)); });
+        rounds,
+        [&](int i) { first[i] = client_->post("/tuneshelf/saveSetup.php", roundFields(i)); },
+        [&](int i) {
+            second[i] = secondClient_->post("/tuneshelf/saveSetup.php", roundFields(i));
+        });
     for (int i = 0; i < rounds; ++i) {
         EXPECT_EQ(first[i].status, 200) << first[i].body;
         EXPECT_EQ(second[i].status, 200) << second[i].body;

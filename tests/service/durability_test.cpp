@@ -42,13 +42,7 @@ TEST_F(Durability, EveryAcknowledgedWriteSurvivesSigkill)
                 if (kind == 0 || kind == 1) {
                     PublishedSetup setup = sampleSetup(t * 100000 + i);
                     const Reply reply =
-                        client.post("/tuneshelf/saveSetup.php", {{"id", setup.id},
-                                                                 {"user_id", owner.idText()},
-                                                                 {"track", setup.track},
-                                                                 {"car", setup.car},
-                                                                 {"name", setup.name},
-                                                                 {"content", setup.content},
-                                                                 {"token", owner.token}});
+                        client.post("/tuneshelf/saveSetup.php", saveFields(owner, setup));
                     if (reply.status == 200) {
                         {
                             std::lock_guard lock(mutex);

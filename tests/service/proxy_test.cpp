@@ -43,8 +43,7 @@ protected:
             GTEST_FAIL() << "caddy is not installed (scripts/install-deps installs it)";
         }
         ServiceTest::SetUp();
-        second_ = std::make_unique<ServiceProcess>(dataDir(), serviceArgs());
-        secondClient_ = std::make_unique<ServiceClient>(second_->port());
+        startSecondInstance();
         caddy_ =
             std::make_unique<CaddyProcess>(TUNESHELF_PROXY_CADDYFILE, temp_.path(),
                                            std::vector<int>{service_->port(), second_->port()});
@@ -53,15 +52,9 @@ protected:
     void TearDown() override
     {
         caddy_.reset();
-        secondClient_.reset();
-        if (second_) {
-            EXPECT_EQ(second_->stop(), 0);
-        }
         ServiceTest::TearDown();
     }
 
-    std::unique_ptr<ServiceProcess> second_;
-    std::unique_ptr<ServiceClient> secondClient_;
     std::unique_ptr<CaddyProcess> caddy_;
 };
 
@@ -125,13 +118,7 @@ TEST_F(Proxy, KillingOneInstanceMidBurstLosesNoAcknowledgedWrite)
                 if (i % 3 == 0) {
                     const PublishedSetup setup = sampleSetup(t * 100000 + i + 10);
                     const Reply reply =
-                        client.post("/tuneshelf/saveSetup.php", {{"id", setup.id},
-                                                                 {"user_id", owner.idText()},
-                                                                 {"track", setup.track},
-                                                                 {"car", setup.car},
-                                                                 {"name", setup.name},
-                                                                 {"content", setup.content},
-                                                                 {"token", owner.token}});
+                        client.post("/tuneshelf/saveSetup.php", saveFields(owner, setup));
                     if ((acknowledged = reply.status == 200)) {
                         std::lock_guard lock(mutex);
                         savedIds.insert(setup.id);

@@ -148,13 +148,7 @@ TEST_F(Robustness, ConcurrentRequestsAreAllServedCorrectly)
             for (int i = 0; i < perThread; ++i) {
                 PublishedSetup setup = sampleSetup(t * 1000 + i);
                 const Reply saved =
-                    client.post("/tuneshelf/saveSetup.php", {{"id", setup.id},
-                                                             {"user_id", users[t].idText()},
-                                                             {"track", setup.track},
-                                                             {"car", setup.car},
-                                                             {"name", setup.name},
-                                                             {"content", setup.content},
-                                                             {"token", users[t].token}});
+                    client.post("/tuneshelf/saveSetup.php", saveFields(users[t], setup));
                 const Reply listed =
                     client.post("/tuneshelf/getMarketSetups.php", {{"token", users[t].token}});
                 const Reply friends =

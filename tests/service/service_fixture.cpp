@@ -79,8 +79,18 @@ void ServiceTest::SetUp()
     client_ = std::make_unique<ServiceClient>(service_->port());
 }
 
+void ServiceTest::startSecondInstance()
+{
+    second_ = std::make_unique<ServiceProcess>(dataDir(), serviceArgs());
+    secondClient_ = std::make_unique<ServiceClient>(second_->port());
+}
+
 void ServiceTest::TearDown()
 {
+    secondClient_.reset();
+    if (second_) {
+        EXPECT_EQ(second_->stop(), 0);
+    }
     client_.reset();
     if (service_ && service_->running()) {
         EXPECT_EQ(service_->stop(), 0);
@@ -180,16 +190,16 @@ PublishedSetup ServiceTest::sampleSetup(int seed)
     return PublishedSetup{id, file.name, file.track, file.car, file.content};
 }
 
+Fields ServiceTest::saveFields(const Session &owner, const PublishedSetup &setup)
+{
+    return {{"id", setup.id},      {"user_id", owner.idText()}, {"track", setup.track},
+            {"car", setup.car},    {"name", setup.name},        {"content", setup.content},
+            {"token", owner.token}};
+}
+
 Reply ServiceTest::save(const Session &owner, const PublishedSetup &setup)
 {
-    return call("/tuneshelf/saveSetup.php",
-                {{"id", setup.id},
-                 {"user_id", owner.idText()},
-                 {"track", setup.track},
-                 {"car", setup.car},
-                 {"name", setup.name},
-                 {"content", setup.content}},
-                owner);
+    return client_->post("/tuneshelf/saveSetup.php", saveFields(owner, setup));
 }
 
 PublishedSetup ServiceTest::publish(const Session &owner, int seed, const std::string &policy)

@@ -59,6 +59,8 @@ protected:
     PublishedSetup publish(const Session &owner, int seed, const std::string &policy = "nobody");
     static PublishedSetup sampleSetup(int seed);
     Reply save(const Session &owner, const PublishedSetup &setup);
+    // The form of that save: the setup's fields, then "token", as the program sends them.
+    static Fields saveFields(const Session &owner, const PublishedSetup &setup);
     void setPolicy(const Session &owner, const std::string &id, const std::string &policy);
     std::vector<std::string> idsIn(const Reply &reply) const;
     void befriend(const Session &asking, const Session &asked);
@@ -72,9 +74,15 @@ protected:
     // the temporary folder of a service on PostgreSQL.
     bool nothingIncoming() const;
 
+    // A second instance on the same data (on PostgreSQL: the same database), with a client
+    // of its own; TearDown stops it.
+    void startSecondInstance();
+
     TempDir temp_;
     std::unique_ptr<ServiceProcess> service_;
     std::unique_ptr<ServiceClient> client_;
+    std::unique_ptr<ServiceProcess> second_;
+    std::unique_ptr<ServiceClient> secondClient_;
 };
 
 // Whether the text is `length` lower-case hexadecimal digits.
