@@ -39,7 +39,7 @@ struct Run {
     double busyMs = 0;
 };
 
-Run timedInit()
+Run timedInit(LocalManager &local)
 {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -60,7 +60,7 @@ Run timedInit()
     tick.start();
     clock.start();
     lastCpu = threadCpuNs();
-    QCoro::waitFor(LocalManager().init());
+    QCoro::waitFor(local.init());
     gapEnds();
     run.ms = double(last) / 1e6;
     return run;
@@ -87,8 +87,8 @@ int main(int argc, char **argv)
 
     const double rssBefore = bench::currentRssMb();
     // The first run detects the folder and warms the cache.
-    QCoro::waitFor(LocalManager().init());
-    const qsizetype count = LocalManager::localSetups().size();
+    QCoro::waitFor(state.local().init());
+    const qsizetype count = state.local().localSetups().size();
     const double rssAfter = bench::currentRssMb();
 
     std::vector<double> scan, md5;
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         QString("find '%1' -type f -print0 | xargs -0 md5sum > /dev/null").arg(setups);
     bench::timeShellMs(command); // warm
     for (int i = 0; i < runs; ++i) {
-        const Run run = timedInit();
+        const Run run = timedInit(state.local());
         scan.push_back(run.ms);
         blocked = std::max(blocked, run.blockedMs);
         busy = std::max(busy, run.busyMs);

@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     // The theme before the first widget, so that every widget starts in it.
     Theme::apply(app);
     AppState state(AppState::defaultConfig());
-    MyApp window;
+    MyApp window(state);
     window.show();
     return app.exec();
 }
