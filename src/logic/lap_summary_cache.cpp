@@ -70,7 +70,8 @@ QCoro::Task<LapSummaryCache::Summaries> LapSummaryCache::summariesOf(QStringList
 {
     // The store, not the cache, is what the workers and the rest of this task hold.
     const std::shared_ptr<Store> store = store_;
-    const int slices = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // One processor stays free for the user-interface thread.
+    const int slices = std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
     QList<QFuture<QList<Looked>>> futures;
     for (int slice = 0; slice < slices && slice < ldPaths.size(); ++slice) {
         futures.append(QtConcurrent::run([store, ldPaths, slice, slices] {
