@@ -144,7 +144,8 @@ std::optional<LapSummary> LdxReader::read(QByteArrayView bytes, QString *problem
     }
     // The out lap, the timed laps and the part after the last beacon.
     summary.laps = beacons.isEmpty() ? 0 : int(beacons.size()) + 1;
-    if (details.totalLaps && *details.totalLaps >= std::max(1, summary.timedLaps()) &&
+    // A count that leaves no lap before the timed ones does not fit the beacons.
+    if (details.totalLaps && *details.totalLaps >= summary.timedLaps() + 1 &&
         *details.totalLaps <= LapSummary::kMaxLaps)
         summary.laps = *details.totalLaps;
     if (summary.laps == 0)

@@ -127,8 +127,8 @@ private slots:
         QTest::newRow("details past the laps fall back to the beacons")
             << ldx(beacons, details("5", "1:46.900", "9")) << 5 << baseTimes << qint64(106900) << 3
             << "";
-        QTest::newRow("a lap count below the timed laps is not taken")
-            << ldx(beacons, details("2", "", "")) << 5 << baseTimes << qint64(106900) << 3 << "";
+        QTest::newRow("a lap count without room for the out lap is not taken")
+            << ldx(beacons, details("3", "", "")) << 5 << baseTimes << qint64(106900) << 3 << "";
         QTest::newRow("unreadable details are passed over")
             << ldx(beacons, details("many", "fast", "7th")) << 5 << baseTimes << qint64(106900) << 3
             << "";
