@@ -3,6 +3,8 @@
 //   - the marketplace reply of a viewer with 5 friends over 2,000 setups of about 4.5 KB,
 //     seeded through the protocol;
 //   - one car icon, requested again and again over kept-alive connections;
+//   - the marketplace reply compressed (Accept-Encoding: gzip) against the plain one, both
+//     from the service;
 //   - the service's resident memory after the load against before it.
 // Usage: bench_service SERVER_BINARY [ROUNDS] [SECONDS]
 #include "service_client.h"
@@ -11,6 +13,7 @@
 
 #include <gendata.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +230,25 @@ Seeded seed(ServiceClient &client)
     return seeded;
 }
 
+// The whole reply as one gzip member at zlib's default level, as a server compressing each
+// reply would make it: its size and the milliseconds of one core it takes.
+std::pair<std::size_t, double> gzipWhole(const std::string &body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    const std::size_t size = out.size() - stream.avail_out;
+    deflateEnd(&stream);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return {size, took.count()};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -255,6 +277,13 @@ int main(int argc, char **argv)
         const Reply market =
             client.post("/tuneshelf/getMarketSetups.php", {{"token", seeded.viewerToken}});
         const Reply icon = client.get(seeded.iconPath);
+        client.setInflate(false);
+        const Reply packed =
+            client.post("/tuneshelf/getMarketSetups.php", {{"token", seeded.viewerToken}},
+                        {{"Accept-Encoding", "gzip"}});
+        if (packed.header("Content-Encoding") != "gzip") {
+            throw std::runtime_error("the marketplace reply was not compressed");
+        }
         const std::size_t listed = market.json().size();
         if (market.status != 200 || listed != kFriends * kFriendSetups + kOthers * kOtherSetups ||
             icon.status != 200) {
@@ -269,14 +298,21 @@ int main(int argc, char **argv)
                               ServiceClient::formEncode({{"token", seeded.viewerToken}}) +
                               "\"\nwrk.headers[\"Content-Type\"] = "
                               "\"application/x-www-form-urlencoded; charset=utf-8\"\n");
+        const auto gzipScript = temp.path() / "market-gzip.lua";
+        writeFile(gzipScript, "wrk.method = \"POST\"\nwrk.body = \"" +
+                                  ServiceClient::formEncode({{"token", seeded.viewerToken}}) +
+                                  "\"\nwrk.headers[\"Content-Type\"] = "
+                                  "\"application/x-www-form-urlencoded; charset=utf-8\"\n"
+                                  "wrk.headers[\"Accept-Encoding\"] = \"gzip\"\n");
         Nginx nginx(temp.path(), www);
         const std::string nginxBase = "http://127.0.0.1:" + std::to_string(nginx.port());
 
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::int64_t before = rssKib(service.pid());
-        std::vector<double> serviceMarket, nginxMarket, serviceIcon, nginxIcon;
+        std::vector<double> serviceMarket, gzipMarket, nginxMarket, serviceIcon, nginxIcon;
         for (int round = 0; round < rounds; ++round) {
             serviceMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", script, seconds));
+            gzipMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", gzipScript, seconds));
             nginxMarket.push_back(wrk(nginxBase + "/market.json", {}, seconds));
             serviceIcon.push_back(wrk(base + seeded.iconPath, {}, seconds));
             nginxIcon.push_back(wrk(nginxBase + "/icon.png", {}, seconds));
@@ -292,13 +328,27 @@ int main(int argc, char **argv)
         for (const double v : serviceMarket) {
             std::printf(" %.0f", v);
         }
-        std::printf(")\nnginx market c8 req/s: %.0f\n", medianOf(nginxMarket));
+        std::printf(")\nservice market gzip c8 req/s: %.0f (median of", medianOf(gzipMarket));
+        for (const double v : gzipMarket) {
+            std::printf(" %.0f", v);
+        }
+        std::printf(")\nmarket gzip reply: %.2f MiB, %.2f of the plain one\n",
+                    static_cast<double>(packed.body.size()) / (1024 * 1024),
+                    ratio(static_cast<double>(packed.body.size()),
+                          static_cast<double>(market.body.size())));
+        const auto [wholeBytes, wholeMs] = gzipWhole(market.body);
+        std::printf("market reply gzipped whole (per request, zlib's default level): %.2f MiB, "
+                    "%.0f ms of one core\n",
+                    static_cast<double>(wholeBytes) / (1024 * 1024), wholeMs);
+        std::printf("nginx market c8 req/s: %.0f\n", medianOf(nginxMarket));
         std::printf("service icon keepalive c8 req/s: %.0f\n", medianOf(serviceIcon));
         std::printf("nginx icon keepalive c8 req/s: %.0f\n", medianOf(nginxIcon));
         std::printf("service rss before: %.1f MiB, after: %.1f MiB\n",
                     static_cast<double>(before) / 1024, static_cast<double>(after) / 1024);
         std::printf("service market c8 / nginx: %.2f      (target at least 0.5)\n",
                     ratio(medianOf(serviceMarket), medianOf(nginxMarket)));
+        std::printf("service market gzip c8 / plain c8: %.2f   (target at least 0.8)\n",
+                    ratio(medianOf(gzipMarket), medianOf(serviceMarket)));
         std::printf("service icon keepalive c8 / nginx: %.2f   (target at least 0.5)\n",
                     ratio(medianOf(serviceIcon), medianOf(nginxIcon)));
         std::printf("service rss after load / before: %.2f     (target at most 2)\n",

@@ -78,7 +78,7 @@ void MotecEndpoints::list(Call &call, httplib::Response &response)
         object["timestamp"] = Clock::readableUtc(log.uploadedAt);
         list.push_back(std::move(object));
     }
-    reply::json(response, 200, list);
+    reply::validatedJson(call.request, response, "uploads1", list);
 }
 
 } // namespace service

@@ -1,5 +1,6 @@
 #include "endpoints/setup_endpoints.h"
 
+#include "http/entity_tag.h"
 #include "http/field_limits.h"
 #include "support/clock.h"
 
@@ -51,6 +52,16 @@ void SetupEndpoints::registerOn(Router &router)
 
 void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 {
+    // The rows, their revisions and identifiers, and the brands their cars are shown with.
+    EntityTag tag("own1");
+    for (const auto &key : setups_.listOwnKeys(call.user->id)) {
+        const auto brand = brands_.brandOf(key.car);
+        tag.add(key.rowId).add(key.revision).add(key.setupId).add(brand ? 1 : 0);
+        tag.add(brand ? std::string_view(brand->name) : std::string_view());
+    }
+    if (reply::validated(call.request, response, tag.weak())) {
+        return;
+    }
     Json list = Json::array();
     for (const auto &setup : setups_.listOwn(call.user->id)) {
         Json object = MarketListing::object(setup);
@@ -63,7 +74,7 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 
 void SetupEndpoints::marketSetups(Call &call, httplib::Response &response)
 {
-    listing_.reply(call.user->id, response);
+    listing_.reply(call.user->id, call.request, response);
 }
 
 void SetupEndpoints::carIcon(Call &call, httplib::Response &response)

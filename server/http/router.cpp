@@ -1,6 +1,7 @@
 #include "http/router.h"
 
 #include "http/field_limits.h"
+#include "http/gzip.h"
 
 #include <httplib.h>
 
@@ -128,6 +129,7 @@ void Router::post(const std::string &path, ReplyShape shape, bool needsSession,
                     // The handler's temporaries were about as large: give their pages back.
                     malloc_trim(0);
                 }
+                gzip::encodeReply(request, response);
             } catch (const std::exception &error) {
                 std::cerr << "error serving " << fullPath << ": " << error.what() << "\n";
                 reply::error(response, shape, 500, "The service failed; please try again.");

@@ -53,16 +53,20 @@ template <typename T> ServiceResult<T> decided(const char *path, ServiceResult<T
     return result;
 }
 
-QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields)
+QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields,
+                                                  KeepCopy keep = {})
 {
     WebService service = newWebService();
-    co_return decided(path, co_await service.requestList(Protocol::url(path), std::move(fields)));
+    co_return decided(path, co_await service.requestList(Protocol::url(path), std::move(fields),
+                                                         std::move(keep)));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields)
+QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields,
+                                                     KeepCopy keep = {})
 {
     WebService service = newWebService();
-    co_return decided(path, co_await service.requestObject(Protocol::url(path), std::move(fields)));
+    co_return decided(path, co_await service.requestObject(Protocol::url(path), std::move(fields),
+                                                           std::move(keep)));
 }
 
 // The wrappers' own form: an unreadable reply is thrown to the caller.
@@ -257,19 +261,24 @@ QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString 
 }
 
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *path,
-                                                                 FormFields fields)
+                                                                 FormFields fields, KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonArray>();
-    return listRequest(path, std::move(fields));
+    return listRequest(path, std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> AccessHandler::requestObject(const char *path,
-                                                                    FormFields fields)
+QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char *path)
+{
+    return requestList(path, {}, KeepCopy{session().username.value_or(QString()).toLower()});
+}
+
+QCoro::Task<ServiceResult<JsonObject>>
+AccessHandler::requestObject(const char *path, FormFields fields, KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonObject>();
-    return objectRequest(path, std::move(fields));
+    return objectRequest(path, std::move(fields), std::move(keep));
 }
 
 QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,

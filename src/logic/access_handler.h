@@ -50,10 +50,16 @@ public:
     // NoSession (nothing sent) without a token; a reply that cannot be read gives one log
     // line here and comes back Unreadable with an empty value. Whatever failed, the value
     // is the empty list or object that the handlers go on with.
-    static QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path,
-                                                             FormFields fields = {});
-    static QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path,
-                                                                FormFields fields = {});
+    // With `keep` (the user's name), the last good reply is kept on disk and stands in
+    // while the service cannot be reached (see WebService).
+    static QCoro::Task<ServiceResult<JsonArray>>
+    requestList(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    static QCoro::Task<ServiceResult<JsonObject>>
+    requestObject(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    // requestList of one of the user's own lists (no field but the token), its last good
+    // reply kept for the logged-in user. Inside a coroutine, prefer this to building the
+    // arguments within the co_await: g++ 12 can destroy such temporaries twice.
+    static QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
 
     // The session values.
     static std::optional<QString> username();

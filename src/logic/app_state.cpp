@@ -50,10 +50,13 @@ bool AppState::exists()
 AppConfig AppState::defaultConfig()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return AppConfig{.settings = {.settingsFile = {},
                                   .keychainService = QStringLiteral("Tuneshelf"),
                                   .tokenFile = data + QStringLiteral("/token")},
-                     .logFile = data + QStringLiteral("/tuneshelf.log")};
+                     .logFile = data + QStringLiteral("/tuneshelf.log"),
+                     .cacheFolder =
+                         cache.isEmpty() ? QString() : cache + QStringLiteral("/replies")};
 }
 
 SettingsHandler &AppState::settings()
@@ -69,5 +72,6 @@ NetworkGateway &AppState::gateway()
         gateway_ = std::make_unique<NetworkGateway>(config_.transferTimeout);
     else
         gateway_->setTransferTimeout(config_.transferTimeout);
+    gateway_->keepCopiesIn(config_.cacheFolder);
     return *gateway_;
 }

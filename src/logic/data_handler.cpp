@@ -80,7 +80,7 @@ SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QStri
 // then not complete.
 QCoro::Task<JsonArray> setupListFrom(const char *path)
 {
-    auto reply = co_await AccessHandler::requestList(path);
+    auto reply = co_await AccessHandler::requestKeptList(path);
     if (!reply.ok())
         catalogue().carsUnanswered = true;
     co_return std::move(reply.value);

@@ -53,7 +53,7 @@ QCoro::Task<void> FriendsHandler::init()
 {
     state().friends.clear();
     state().friendsAccepted.clear();
-    const auto reply = co_await AccessHandler::requestList(Protocol::kGetFriends);
+    const auto reply = co_await AccessHandler::requestKeptList(Protocol::kGetFriends);
     if (reply.failure == ServiceFailure::NoSession) {
         state().friendsLoaded = true;
         co_return;

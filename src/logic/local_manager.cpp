@@ -252,7 +252,7 @@ void LocalManager::markUploaded()
 QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
 {
     const quint64 serial = AppState::current().serial();
-    const JsonArray uploads = (co_await AccessHandler::requestList(Protocol::kGetMotec)).value;
+    const JsonArray uploads = (co_await AccessHandler::requestKeptList(Protocol::kGetMotec)).value;
     if (!AppState::isCurrent(serial))
         co_return;
     AppState::current().motec._motecOnlineCache = uploads;
