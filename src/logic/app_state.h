@@ -109,6 +109,9 @@ struct AppConfig {
     // The debug log's file (empty: none) and whether its lines also go to standard error.
     QString logFile;
     bool logToStderr = true;
+    // The earlier log file becomes "<logFile>.1"; off where another running program may be
+    // writing it.
+    bool rotateLog = true;
 };
 
 class AppState {
