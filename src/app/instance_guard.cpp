@@ -36,18 +36,26 @@ bool InstanceGuard::isTheOnlyOne() const
 
 QString InstanceGuard::defaultName()
 {
+    // What one program guards is its data folder (the log, the token, the kept setups);
+    // a home folder of its own (a demo's, a test's) has its own and runs beside it.
+    const QByteArray data =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toUtf8();
 #ifdef _WIN32
-    // Pipes share one namespace on the machine: the user's name, as a digest, keeps them
-    // apart, and the pipe admits its user alone (UserAccessOption).
+    // Pipes share one namespace on the machine: the user's name keeps them apart, and the
+    // pipe admits its user alone (UserAccessOption).
     const QByteArray user = qEnvironmentVariable("USERDOMAIN").toUtf8() + '\\' +
                             qEnvironmentVariable("USERNAME").toUtf8();
     return QStringLiteral("Tuneshelf-") +
            QString::fromLatin1(
-               QCryptographicHash::hash(user, QCryptographicHash::Sha256).toHex().left(24));
+               QCryptographicHash::hash(user + '\n' + data, QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(24));
 #else
-    // A folder that belongs to the user and that nobody else can enter.
+    // In a folder that belongs to the user and that nobody else can enter.
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/tuneshelf.socket");
+           QStringLiteral("/tuneshelf-%1.socket")
+               .arg(QString::fromLatin1(
+                   QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16)));
 #endif
 }
 

@@ -1,5 +1,6 @@
-// One running program per user. The first start listens on a local socket that only its user
-// can reach; a later start finds it there, asks it to bring its window to the front, and ends.
+// One running program per user (and data folder). The first start listens on a local socket
+// that only its user can reach; a later start finds it there, asks it to bring its window to
+// the front, and ends.
 // The socket lives and goes with the process that listens (a crash included): a socket file a
 // crash left behind answers nobody and is taken over, so nothing waits to be cleaned up.
 #pragma once
@@ -20,8 +21,8 @@ public:
     // This start listens: no other runs, and a later one will find this one.
     bool isTheOnlyOne() const;
 
-    // The user's own socket name: in the user's private runtime folder, or on Windows a pipe
-    // named after the user.
+    // The socket name of the user and the program's data folder: in the user's private
+    // runtime folder, or on Windows a pipe named after both.
     static QString defaultName();
 
 signals:
