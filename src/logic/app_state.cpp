@@ -11,8 +11,8 @@ quint64 g_serials = 0;
 } // namespace
 
 AppState::AppState(AppConfig config)
-    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr), previous_(g_current),
-      serial_(++g_serials)
+    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr, config_.rotateLog),
+      previous_(g_current), serial_(++g_serials)
 {
     g_current = this;
 }

@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 
+struct ScanMemo;
+
 // The game's folders and the last scan of the Setups folder.
 struct LocalState {
     std::optional<QString> setupsFolder;
@@ -32,6 +34,8 @@ struct LocalState {
     // after a later one has landed leaves that later list in place.
     quint64 scansStarted = 0;
     quint64 scanLanded = 0; // the number of the scan whose list scannedSetups is
+    // What that scan read, so that the next one reads only what changed.
+    std::shared_ptr<const ScanMemo> scanMemo;
     QList<std::function<void()>> updateFunctions;
 };
 
@@ -108,6 +112,9 @@ struct AppConfig {
     // Where the service's last good replies and pictures are kept for the next run (empty:
     // nowhere, nothing is kept); the installed program keeps them in its cache location.
     QString cacheFolder;
+    // The earlier log file becomes "<logFile>.1"; off where another running program may be
+    // writing it.
+    bool rotateLog = true;
 };
 
 class AppState {

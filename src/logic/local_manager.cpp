@@ -162,7 +162,9 @@ QCoro::Task<bool> LocalManager::init()
     // they started, so an overlapping earlier run cannot put back an older list.
     const quint64 serial = AppState::current().serial();
     const quint64 number = ++AppState::current().local.scansStarted;
-    ScanResult scanned = co_await SetupScan::start(setupsFolder);
+    // Files whose stamp the last landed scan saw unchanged are not read again.
+    auto memo = AppState::current().local.scanMemo;
+    ScanResult scanned = co_await SetupScan::start(setupsFolder, std::move(memo));
     if (!AppState::isCurrent(serial))
         co_return false;
     for (const QString &line : std::as_const(scanned.logLines))
@@ -170,7 +172,8 @@ QCoro::Task<bool> LocalManager::init()
     LocalState &landed = AppState::current().local;
     if (number > landed.scanLanded) {
         landed.scanLanded = number;
-        SetupScan::release(std::exchange(landed.scannedSetups, std::move(scanned.setups)));
+        SetupScan::release(std::exchange(landed.scannedSetups, std::move(scanned.setups)),
+                           std::exchange(landed.scanMemo, std::move(scanned.memo)));
     }
     co_return true;
 }
