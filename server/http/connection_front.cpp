@@ -439,8 +439,9 @@ bool ConnectionFront::advance(std::unique_ptr<Connection> &connection)
 {
     switch (connection->intake.state()) {
     case RequestIntake::State::Whole:
-        dispatch(std::move(connection));
-        return false;
+        // Back only when no worker could take it: then it was refused and lingers.
+        connection = dispatch(std::move(connection));
+        return connection != nullptr;
     case RequestIntake::State::Refused: {
         const auto &refusal = connection->intake.refusal();
         metrics_.countRefusal(refusal.cause);
@@ -510,7 +511,8 @@ void ConnectionFront::acceptAll()
     }
 }
 
-void ConnectionFront::dispatch(std::unique_ptr<Connection> connection)
+std::unique_ptr<ConnectionFront::Connection>
+ConnectionFront::dispatch(std::unique_ptr<Connection> connection)
 {
     RequestIntake &intake = connection->intake;
     connection->head = intake.takeHead();
@@ -525,13 +527,13 @@ void ConnectionFront::dispatch(std::unique_ptr<Connection> connection)
         if (ready_.size() < limits_.readyQueue) {
             ready_.push_back(std::move(connection));
             readyChanged_.notify_one();
-            return;
+            return nullptr;
         }
     }
     metrics_.countRefusal(Metrics::Refusal::Busy);
     connection->body = ReceivedBody();
     refuse(*connection, 503, "Service Unavailable", "The service is busy; please try again later.");
-    reading_.push_back(std::move(connection));
+    return connection;
 }
 
 void ConnectionFront::work()

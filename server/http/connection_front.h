@@ -75,9 +75,12 @@ private:
     void serve(Connection &connection);
     // Reads what the socket holds (a fair share of it); false when the connection is closed.
     bool receive(Connection &connection, std::chrono::steady_clock::time_point now);
-    // Acts on the connection's request state; false when it left the reading thread's list.
+    // Acts on the connection's request state; false when it is no longer the reading
+    // thread's (handed to a worker, or closed).
     bool advance(std::unique_ptr<Connection> &connection);
-    void dispatch(std::unique_ptr<Connection> connection);
+    // Hands a whole request to the workers; gives the connection back, refused, when
+    // too many requests wait already.
+    std::unique_ptr<Connection> dispatch(std::unique_ptr<Connection> connection);
     void beginDraining();
     bool drained();
     // Sends a short error reply, then lingers: what the client still sends is read and
