@@ -155,6 +155,8 @@ void SetupEndpoints::sharingInfo(Call &call, httplib::Response &response)
         file["username"] = log.uploaderName;
         file["timestamp"] = Clock::readableUtc(log.uploadedAt);
         file["filename"] = log.storedName;
+        // Kept only after LapFigures checked it; null for a log sent without figures.
+        file["laps"] = log.laps ? Json::parse(*log.laps) : Json(nullptr);
         files.push_back(std::move(file));
     }
     Json object = Json::object();
