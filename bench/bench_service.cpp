@@ -401,8 +401,9 @@ int main(int argc, char **argv)
             std::printf(" %.0f", v);
         }
         std::printf(")\n");
-        std::printf("service market c8 under slow bodies / quiet: %.2f      (target at least 0.8)\n",
-                    ratio(medianOf(hostileMarket), medianOf(serviceMarket)));
+        std::printf(
+            "service market c8 under slow bodies / quiet: %.2f      (target at least 0.8)\n",
+            ratio(medianOf(hostileMarket), medianOf(serviceMarket)));
         std::printf("service upload p99 under slow uploads ms: %.0f      (target under 2000)\n",
                     uploadP99);
     } catch (const std::exception &error) {

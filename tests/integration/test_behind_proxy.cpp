@@ -131,9 +131,9 @@ private slots:
     void slowBodiesThroughTheProxyNeverReachTheService()
     {
         const int metricsPort = freePort();
-        ServiceProcess service(behindProxy + QStringList{
-                                                 "--metrics-listen",
-                                                 QStringLiteral("127.0.0.1:%1").arg(metricsPort)});
+        ServiceProcess service(
+            behindProxy +
+            QStringList{"--metrics-listen", QStringLiteral("127.0.0.1:%1").arg(metricsPort)});
         CaddyProcess proxy(service.url());
         proxy.trustItsRoot();
         TempHome home;
@@ -148,11 +148,11 @@ private slots:
         int encrypted = 0;
         for (int i = 0; i < 64; ++i) {
             auto socket = std::make_unique<QSslSocket>();
-            connect(socket.get(), &QSslSocket::encrypted, this, [&encrypted, s = socket.get(),
-                                                                  &head] {
-                ++encrypted;
-                s->write(head);
-            });
+            connect(socket.get(), &QSslSocket::encrypted, this,
+                    [&encrypted, s = socket.get(), &head] {
+                        ++encrypted;
+                        s->write(head);
+                    });
             socket->connectToHostEncrypted("localhost", static_cast<quint16>(proxy.port()));
             slow.push_back(std::move(socket));
         }

@@ -30,11 +30,22 @@ std::string bytesOf(std::size_t size, int seed)
 class Proxy : public ServiceTest {
 protected:
     // As many request threads as a default instance has. Every connection comes from the
-    // proxy, and the burst creates many accounts from that one address.
+    // proxy, the burst creates many accounts from that one address, and the steady load
+    // logs in and saves more setups than the default limits allow.
     std::vector<std::string> serviceArgs() const override
     {
-        return {"--threads",     "16",      "--connections-per-address", "0",
-                "--login-limit", "1000000", "--account-limit",           "1000"};
+        return {"--threads",
+                "16",
+                "--connections-per-address",
+                "0",
+                "--login-limit",
+                "1000000",
+                "--account-limit",
+                "1000",
+                "--quota-setups",
+                "1000000",
+                "--quota-bytes",
+                "1000000000"};
     }
     void SetUp() override
     {
@@ -165,6 +176,7 @@ TEST_F(Proxy, KillingOneInstanceMidBurstLosesNoAcknowledgedWrite)
     for (auto &writer : writers) {
         writer.join();
     }
+    std::cout << "requests failed after the kill: " << failedAfterKill << "\n";
     EXPECT_GT(acknowledgedAfterKill, 100) << "the other instance kept taking writes";
     // Only what was on its way to the killed instance (one request of each writer at
     // most) may fail: everything after goes to the other.
