@@ -5,8 +5,12 @@
 //   - one car icon, requested again and again over kept-alive connections;
 //   - the marketplace reply compressed (Accept-Encoding: gzip) against the plain one, both
 //     from the service;
-//   - the service's resident memory after the load against before it.
+//   - the service's resident memory after the load against before it;
+//   - the marketplace read again while 64 connections send request bodies a byte at a
+//     time (from 127.0.0.2) and 4 uploads without a session crawl at 20 KiB a second
+//     (from 127.0.0.3), against the quiet read; and real uploads of 1 MiB meanwhile.
 // Usage: bench_service SERVER_BINARY [ROUNDS] [SECONDS]
+#include "raw_connection.h"
 #include "service_client.h"
 #include "service_process.h"
 #include "temp_dir.h"
@@ -16,6 +20,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -158,7 +163,62 @@ double wrk(const std::string &url, const std::filesystem::path &script, int seco
 
 struct Seeded {
     std::string viewerToken;
+    std::string viewerId;
+    std::string sharedSetupId; // a setup shared with everyone, for the viewer's uploads
     std::string iconPath;
+};
+
+// Clients that hold the service's bodies open: 64 connections from 127.0.0.2 that send a
+// form's head and then a byte every half second (cut after 10 s, they come back), and 4
+// uploads without a session from 127.0.0.3 declaring 60 MiB and sending 20 KiB a second.
+class SlowBodies {
+public:
+    explicit SlowBodies(int port) : port_(port)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowBodies()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void run()
+    {
+        const std::string form = "POST /tuneshelf/getMySetups.php HTTP/1.1\r\nHost: x\r\n"
+                                 "Content-Type: application/x-www-form-urlencoded\r\n"
+                                 "Content-Length: 100000\r\n\r\ntoken=";
+        const std::string upload =
+            "POST /tuneshelf/saveMotec.php HTTP/1.1\r\nHost: x\r\n"
+            "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 62914560\r\n\r\n"
+            "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"slow.ld\"\r\n\r\n";
+        std::vector<std::unique_ptr<RawConnection>> bodies(64);
+        std::vector<std::unique_ptr<RawConnection>> uploads(4);
+        const auto refresh = [&](std::unique_ptr<RawConnection> &connection, const char *from,
+                                 const std::string &head) {
+            if (!connection || connection->answeredOrClosed()) {
+                connection = std::make_unique<RawConnection>(port_, from);
+                connection->send(head);
+            }
+        };
+        const std::string uploadPiece(10 * 1024, 'L');
+        while (!stop_) {
+            for (auto &connection : bodies) {
+                refresh(connection, "127.0.0.2", form);
+                connection->send("a");
+            }
+            for (auto &connection : uploads) {
+                refresh(connection, "127.0.0.3", upload);
+                connection->send(uploadPiece);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+
+    int port_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 Seeded seed(ServiceClient &client)
@@ -203,6 +263,7 @@ Seeded seed(ServiceClient &client)
 
     Seeded seeded;
     seeded.viewerToken = account("viewer");
+    seeded.viewerId = idOf(seeded.viewerToken);
     for (int f = 0; f < kFriends; ++f) {
         const std::string name = "friend" + std::to_string(f);
         const std::string token = account(name);
@@ -220,6 +281,11 @@ Seeded seed(ServiceClient &client)
         publish(token, kFriendSetups, "friends");
     }
     for (int o = 0; o < kOthers; ++o) {
+        if (o == 0) {
+            char id[33];
+            std::snprintf(id, sizeof id, "%032x", next + 1);
+            seeded.sharedSetupId = id;
+        }
         publish(account("racer" + std::to_string(o)), kOtherSetups, "everyone");
     }
     const Json icon = client
@@ -309,14 +375,41 @@ int main(int argc, char **argv)
 
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::int64_t before = rssKib(service.pid());
-        std::vector<double> serviceMarket, gzipMarket, nginxMarket, serviceIcon, nginxIcon;
+        std::vector<double> serviceMarket, gzipMarket, nginxMarket, serviceIcon, nginxIcon,
+            hostileMarket;
         for (int round = 0; round < rounds; ++round) {
             serviceMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", script, seconds));
             gzipMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", gzipScript, seconds));
             nginxMarket.push_back(wrk(nginxBase + "/market.json", {}, seconds));
             serviceIcon.push_back(wrk(base + seeded.iconPath, {}, seconds));
             nginxIcon.push_back(wrk(nginxBase + "/icon.png", {}, seconds));
+            const SlowBodies slow(service.port());
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            hostileMarket.push_back(wrk(base + "/tuneshelf/getMarketSetups.php", script, seconds));
         }
+        // Real uploads of 1 MiB, one after another, while the slow ones crawl.
+        std::vector<double> uploadMs;
+        {
+            const SlowBodies slow(service.port());
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::string log(1024 * 1024, 'M');
+            for (int i = 0; i < 50; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                const Reply reply =
+                    client.uploadMotec("lap" + std::to_string(i) + ".ld", log, seeded.sharedSetupId,
+                                       seeded.viewerId, seeded.viewerToken);
+                uploadMs.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+                if (reply.status != 200) {
+                    throw std::runtime_error("an upload failed: " + std::to_string(reply.status) +
+                                             " " + reply.body);
+                }
+            }
+        }
+        std::sort(uploadMs.begin(), uploadMs.end());
+        const double uploadP99 =
+            uploadMs[std::min(uploadMs.size() - 1, uploadMs.size() * 99 / 100)];
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::int64_t after = rssKib(service.pid());
 
@@ -353,6 +446,17 @@ int main(int argc, char **argv)
                     ratio(medianOf(serviceIcon), medianOf(nginxIcon)));
         std::printf("service rss after load / before: %.2f     (target at most 2)\n",
                     ratio(static_cast<double>(after), static_cast<double>(before)));
+        std::printf("service market c8 under slow bodies req/s: %.0f (median of",
+                    medianOf(hostileMarket));
+        for (const double v : hostileMarket) {
+            std::printf(" %.0f", v);
+        }
+        std::printf(")\n");
+        std::printf(
+            "service market c8 under slow bodies / quiet: %.2f      (target at least 0.8)\n",
+            ratio(medianOf(hostileMarket), medianOf(serviceMarket)));
+        std::printf("service upload p99 under slow uploads ms: %.0f      (target under 2000)\n",
+                    uploadP99);
     } catch (const std::exception &error) {
         std::cerr << "bench_service: " << error.what() << "\n";
         return 1;

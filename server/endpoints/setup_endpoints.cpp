@@ -109,11 +109,13 @@ void SetupEndpoints::save(Call &call, httplib::Response &response)
     const auto &quota = setups_.quota();
     switch (saved.result) {
     case SetupStore::SaveResult::OverSetupQuota:
+        call.refusal = Metrics::Refusal::Quota;
         reply::error(response, ReplyShape::List, 403,
                      "You can keep at most " + std::to_string(quota.maxSetups) +
                          " setups published; take one offline first.");
         return;
     case SetupStore::SaveResult::OverByteQuota:
+        call.refusal = Metrics::Refusal::Quota;
         reply::error(response, ReplyShape::List, 403,
                      "Your published setups can take at most " + mebibytes(quota.maxBytes) +
                          " in all; take some offline first.");
