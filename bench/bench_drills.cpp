@@ -2,13 +2,17 @@
 // must leave the whole earlier file or the whole new one, keep the earlier one recoverable
 // when it was replaced, and leave no partial file in the Setups tree (the game lists every
 // file there). The same for an uninstall: the file whole in place, or whole where it went.
-// usage: bench_drills [TRIALS]                       runs the trials
-//        bench_drills child MODE HOME NEWFILE       one install or uninstall (the process
-//                                                   the trials kill)
+// And for the import of a dropped file, which never replaces a file: afterwards the name
+// holds nothing or the whole file, and nothing else in the tree is listed as a setup.
+// usage: bench_drills [TRIALS [MODE]]                runs the trials (of MODE alone)
+//        bench_drills child MODE HOME NEWFILE       one install, uninstall or import (the
+//                                                   process the trials kill)
 #include "bench_support.h"
 #include "general/debug_log.h"
 #include "logic/app_state.h"
 #include "logic/local_manager.h"
+#include "logic/setup_import.h"
+#include "logic/setup_scan.h"
 #include "logic/setup_trash.h"
 
 #include <QCoreApplication>
@@ -85,6 +89,10 @@ int child(const QString &mode, const QString &home, const QString &newFile)
     bool ok = false;
     if (mode == "install") {
         ok = bool(QCoro::waitFor(state.local().installSetup(setup)));
+    } else if (mode == "import") {
+        const SetupImport::Dropped dropped{newFile, "Q.json", "ferrari_296_gt3", readAll(newFile)};
+        ok =
+            SetupImport::copyInto(home + kSetups, dropped, "monza") == SetupImport::Outcome::Copied;
     } else {
         QString error;
         ok = SetupTrash::putAway(home + kSetups + kTarget, &error).has_value();
@@ -119,6 +127,40 @@ QStringList setupFiles(const QString &setups)
     return out;
 }
 
+// Runs one child doing MODE; kills it `killAfterUs` after it began (none when negative).
+// Returns the step's own time in microseconds as the child reports it, or -1. `killed`: the
+// kill came before the step had finished; `succeeded`: the step finished and said it worked.
+double runChild(const QString &mode, const QString &home, const QString &newFile,
+                qint64 killAfterUs, bool *killed, bool *succeeded = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(childEnvironment(home));
+    p.start(QCoreApplication::applicationFilePath(), {"child", mode, home, newFile});
+    while (p.waitForReadyRead(10000) && !p.canReadLine()) {
+    }
+    if (p.readLine() != "start\n") {
+        p.kill();
+        p.waitForFinished();
+        return -1.0;
+    }
+    if (killAfterUs >= 0) {
+        if (killAfterUs > 0)
+            QThread::usleep(quint64(killAfterUs));
+        p.kill(); // SIGKILL
+    }
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QByteArray done = p.readAll().trimmed();
+    if (killed)
+        *killed = !done.startsWith("done ");
+    if (succeeded)
+        *succeeded =
+            done.startsWith("done ") && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return done.startsWith("done ") ? done.mid(5).toDouble() : -1.0;
+}
+
 // Runs `trials` installs (or uninstalls) of Q.json over an earlier file, each killed at a
 // random moment; prints the figures; true when nothing was lost, torn or left behind.
 bool drill(const QString &mode, int trials)
@@ -129,32 +171,8 @@ bool drill(const QString &mode, int trials)
     const QString setups = home + kSetups;
     const QString target = setups + kTarget;
     const QString newFile = home + "/new.json";
-    // Runs one child; kills it `killAfterUs` after it began (none when negative). Returns the
-    // step's own time in microseconds as the child reports it, or -1.
-    auto run = [&](qint64 killAfterUs, bool *killed) {
-        QProcess p;
-        p.setProcessEnvironment(childEnvironment(home));
-        p.start(QCoreApplication::applicationFilePath(), {"child", mode, home, newFile});
-        while (p.waitForReadyRead(10000) && !p.canReadLine()) {
-        }
-        if (p.readLine() != "start\n") {
-            p.kill();
-            p.waitForFinished();
-            return -1.0;
-        }
-        if (killAfterUs >= 0) {
-            if (killAfterUs > 0)
-                QThread::usleep(quint64(killAfterUs));
-            p.kill(); // SIGKILL
-        }
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        const QByteArray done = p.readAll().trimmed();
-        if (killed) // before the step had finished
-            *killed = !done.startsWith("done ");
-        return done.startsWith("done ") ? done.mid(5).toDouble() : -1.0;
+    const auto run = [&](qint64 killAfterUs, bool *killed) {
+        return runChild(mode, home, newFile, killAfterUs, killed);
     };
 
     // How long one step takes here: the kills land within 1.2 times that.
@@ -213,6 +231,81 @@ bool drill(const QString &mode, int trials)
     return lostOrTorn == 0 && strays == 0;
 }
 
+// Runs `trials` imports of a dropped file as Q.json into a track folder where no file of that
+// name is, each killed at a random moment; prints the figures; true when the name afterwards
+// held nothing or the whole file every time, and a scan never listed anything else.
+bool importDrill(int trials)
+{
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const QString setups = home + kSetups;
+    const QString target = setups + kTarget;
+    const QString newFile = home + "/new.json";
+    QDir().mkpath(QFileInfo(target).absolutePath());
+
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QFile::remove(target);
+        writeAll(newFile, content(-1 - i, 'n', 250000));
+        runs.push_back(runChild("import", home, newFile, -1, nullptr));
+    }
+    const double spanUs = std::max(bench::median(runs), 100.0) * 1.2;
+
+    int lostOrTorn = 0, strays = 0, endedWithout = 0, endedWhole = 0, killedWhileRunning = 0;
+    int partialsLeft = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        auto *random = QRandomGenerator::global();
+        const QByteArray dropped = content(trial, 'n', 1000 + random->bounded(400000));
+        QFile::remove(target);
+        if (!writeAll(newFile, dropped)) {
+            std::fprintf(stderr, "cannot write the trial's file\n");
+            return false;
+        }
+        bool killed = false;
+        bool succeeded = false;
+        runChild("import", home, newFile, qint64(random->bounded(spanUs)), &killed, &succeeded);
+        killedWhileRunning += killed ? 1 : 0;
+
+        // Nothing at the name (the import did not get there, and did not say it did), or the
+        // whole file.
+        const bool present = QFileInfo::exists(target);
+        const QByteArray now = readAll(target);
+        if (!present && !succeeded) {
+            ++endedWithout;
+        } else if (present && now == dropped) {
+            ++endedWhole;
+        } else {
+            ++lostOrTorn;
+            std::fprintf(stderr, "import trial %d: the target holds %lld of %lld bytes%s\n", trial,
+                         qlonglong(now.size()), qlonglong(dropped.size()),
+                         present ? "" : " (it said it had imported the file)");
+        }
+        // A scan lists the imported file alone; what a kill left behind is not listed.
+        const ScanResult scanned = SetupScan::scan(setups);
+        for (const auto &setup : *scanned.setups) {
+            if (*setup->path == QDir::toNativeSeparators(target))
+                continue;
+            ++strays;
+            std::fprintf(stderr, "import trial %d: a scan lists %s\n", trial,
+                         qPrintable(*setup->path));
+        }
+        QStringList files = setupFiles(setups);
+        files.removeAll(kTarget);
+        partialsLeft += int(files.size());
+        for (const QString &f : files)
+            QFile::remove(setups + f);
+    }
+    bench::figure("import kill trials", trials, 0);
+    bench::figure("import killed while running", killedWhileRunning, 0);
+    bench::figure("import ended without the file", endedWithout, 0);
+    bench::figure("import ended with the whole file", endedWhole, 0);
+    bench::figure("import lost or torn", lostOrTorn, 0);
+    bench::figure("import strays listed by a scan", strays, 0);
+    bench::figure("import partial files left by a kill, not listed", partialsLeft, 0);
+    bench::figure("import ms without a kill", bench::median(runs) / 1000.0, 2);
+    return lostOrTorn == 0 && strays == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,7 +316,13 @@ int main(int argc, char **argv)
     if (args.size() == 5 && args[1] == "child")
         return child(args[2], args[3], args[4]);
     const int trials = args.size() > 1 ? args[1].toInt() : 100;
-    const bool installs = drill("install", trials);
-    const bool uninstalls = drill("uninstall", trials);
-    return installs && uninstalls ? 0 : 1;
+    const QString only = args.size() > 2 ? args[2] : QString();
+    bool ok = true;
+    if (only.isEmpty() || only == "install")
+        ok = drill("install", trials) && ok;
+    if (only.isEmpty() || only == "uninstall")
+        ok = drill("uninstall", trials) && ok;
+    if (only.isEmpty() || only == "import")
+        ok = importDrill(trials) && ok;
+    return ok ? 0 : 1;
 }

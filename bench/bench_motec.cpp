@@ -1,6 +1,9 @@
-// The MoTeC watch and upload.
+// The MoTeC watch, the lap figures of the logs, and the upload.
 //   bench_motec tick HOME [RUNS]   a tick without a change against a bare listing of the
 //                                  same folder (HOME holds the game's MoTeC folder)
+//   bench_motec laps HOME [RUNS]   the lap figures of one log pair against reading its bytes
+//                                  bare; of every log through the cache, cold and warm,
+//                                  against looking at the files' sizes and times alone
 //   bench_motec upload SERVER MB   the peak memory growth while one log of MB megabytes is
 //                                  uploaded to a reference service started on 127.0.0.1
 #include "bench_support.h"
@@ -9,16 +12,22 @@
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
+#include "logic/lap_summary_cache.h"
+#include "logic/lap_summary_reader.h"
+#include "logic/ld_header.h"
 #include "logic/local_manager.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <qcoro/qcorotask.h>
 
 namespace {
@@ -52,6 +61,109 @@ int tick(const QString &home, int runs)
     bench::figure("tick ms", bench::median(ticks), 3);
     bench::figure("listing ms", bench::median(listings), 3);
     bench::figure("tick/listing", bench::median(ticks) / bench::median(listings));
+    return 0;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest stretch in which this thread handled no event while `task` ran, and the
+// longest processor time this thread spent in one such stretch (which leaves out the time
+// it waited for a processor on a busy machine): a 1 ms timer ticks in the event loop that
+// waits for the task.
+struct Hold {
+    double ms = 0;
+    double busyMs = 0;
+};
+
+template <typename T> Hold longestHold(QCoro::Task<T> task)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 lastCpu = 0;
+    Hold hold;
+    const auto gapEnds = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        hold.ms = std::max(hold.ms, double(now - last) / 1e6);
+        hold.busyMs = std::max(hold.busyMs, double(cpu - lastCpu) / 1e6);
+        last = now;
+        lastCpu = cpu;
+    };
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, gapEnds);
+    tick.start();
+    clock.start();
+    lastCpu = threadCpuNs();
+    QCoro::waitFor(std::move(task));
+    gapEnds();
+    return hold;
+}
+
+int laps(const QString &home, int runs)
+{
+    QDir folder(home + "/Documents/Assetto Corsa Competizione/MoTeC");
+    QStringList paths;
+    for (const QString &name : folder.entryList({"*.ld"}, QDir::Files, QDir::Name))
+        paths.append(folder.filePath(name));
+    if (paths.isEmpty())
+        return 1;
+    const QStringList sample = paths.mid(0, 500);
+
+    std::vector<double> one, bare, cold, warm, stats;
+    Hold held;
+    int withFigures = 0;
+    for (int run = 0; run < runs; ++run) {
+        one.push_back(bench::timeMs([&] {
+                          withFigures = 0;
+                          for (const QString &path : sample)
+                              withFigures += LapSummaryReader::read(path).summary ? 1 : 0;
+                      }) *
+                      1000.0 / double(sample.size()));
+        bare.push_back(bench::timeMs([&] {
+                           for (const QString &path : sample) {
+                               QFile ldx(LapSummaryReader::ldxPathOf(path));
+                               if (ldx.open(QIODevice::ReadOnly))
+                                   (void)ldx.readAll();
+                               QFile ld(path);
+                               if (ld.open(QIODevice::ReadOnly))
+                                   (void)ld.read(LdHeader::kBytes);
+                           }
+                       }) *
+                       1000.0 / double(sample.size()));
+
+        LapSummaryCache cache;
+        cold.push_back(bench::timeMs([&] {
+            const Hold hold = longestHold(cache.summariesOf(paths));
+            held.ms = std::max(held.ms, hold.ms);
+            held.busyMs = std::max(held.busyMs, hold.busyMs);
+        }));
+        warm.push_back(bench::timeMs([&] { QCoro::waitFor(cache.summariesOf(paths)); }));
+        stats.push_back(bench::timeMs([&] {
+            for (const QString &path : paths) {
+                (void)QFileInfo(path).lastModified();
+                (void)QFileInfo(LapSummaryReader::ldxPathOf(path)).lastModified();
+            }
+        }));
+    }
+    bench::figure("laps pairs", double(paths.size()), 0);
+    bench::figure("laps pairs with figures of 500", withFigures, 0);
+    bench::figure("laps one pair us", bench::median(one), 1);
+    bench::figure("laps bare read one pair us", bench::median(bare), 1);
+    bench::figure("laps one pair/bare read", bench::median(one) / bench::median(bare));
+    bench::figure("laps all cold ms", bench::median(cold), 1);
+    bench::figure("laps all cached ms", bench::median(warm), 1);
+    bench::figure("laps stat all pairs ms", bench::median(stats), 1);
+    bench::figure("laps cached/stat", bench::median(warm) / bench::median(stats));
+    // The longest over all cold runs.
+    bench::figure("laps ui blocked max ms", held.ms, 1);
+    bench::figure("laps ui busy max ms", held.busyMs, 1);
     return 0;
 }
 
@@ -122,8 +234,11 @@ int main(int argc, char **argv)
     const QString mode = argc > 1 ? argv[1] : "";
     if (mode == "tick" && argc > 2)
         return tick(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 15);
+    if (mode == "laps" && argc > 2)
+        return laps(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 7);
     if (mode == "upload" && argc > 3)
         return upload(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: bench_motec tick HOME [RUNS] | upload SERVER MB\n");
+    std::fprintf(stderr,
+                 "usage: bench_motec tick HOME [RUNS] | laps HOME [RUNS] | upload SERVER MB\n");
     return 2;
 }

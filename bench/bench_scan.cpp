@@ -1,14 +1,17 @@
 // The scan of a large Setups folder against md5sum over the same files, and the longest
 // time the scan held the thread that runs it (the user-interface thread of the program).
+// Then the rescan that follows an action: with nothing changed, and with one file rewritten.
 // usage: bench_scan HOME [RUNS]   (HOME holds Documents/Assetto Corsa Competizione/Setups)
 #include "bench_support.h"
 #include "general/debug_log.h"
 #include "logic/app_state.h"
 #include "logic/local_manager.h"
+#include "logic/setup_scan.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -99,12 +102,51 @@ int main(int argc, char **argv)
         QString("find '%1' -type f -print0 | xargs -0 md5sum > /dev/null").arg(setups);
     bench::timeShellMs(command); // warm
     for (int i = 0; i < runs; ++i) {
+        // A full scan: nothing known from an earlier one.
+        state.local().forgetScanMemo();
         const Run run = timedInit(state.local());
         scan.push_back(run.ms);
         blocked = std::max(blocked, run.blockedMs);
         busy = std::max(busy, run.busyMs);
         md5.push_back(bench::timeShellMs(command));
     }
+
+    // The rescan after an action: every file known from the scan before, nothing changed;
+    // then one file rewritten (other bytes, same size) before each run.
+    QCoro::waitFor(state.local().init());
+    std::vector<double> unchanged, oneChanged;
+    double rescanBlocked = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = timedInit(state.local());
+        unchanged.push_back(run.ms);
+        rescanBlocked = std::max(rescanBlocked, run.blockedMs);
+    }
+    const SetupList before = state.local().localSetups();
+    const QString changed = *before.first()->path;
+    const auto rewrite = [&changed](const QByteArray &bytes) {
+        QFile f(changed);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QByteArray original;
+    {
+        QFile f(changed);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        original = f.readAll();
+    }
+    QByteArray bytes = original;
+    for (int i = 0; i < runs; ++i) {
+        bytes[0] = char('0' + i % 10);
+        if (!rewrite(bytes))
+            return 1;
+        const Run run = timedInit(state.local());
+        oneChanged.push_back(run.ms);
+        rescanBlocked = std::max(rescanBlocked, run.blockedMs);
+    }
+    // The data set stays as it was generated.
+    if (!rewrite(original) || state.local().localSetups().size() != count)
+        return 1;
+
     const double s = bench::median(scan);
     const double m = bench::median(md5);
     bench::figure("scan setups", double(count), 0);
@@ -114,6 +156,10 @@ int main(int argc, char **argv)
     // The longest over all runs.
     bench::figure("scan ui blocked max ms", blocked, 1);
     bench::figure("scan ui busy max ms", busy, 1);
+    bench::figure("scan rescan nothing changed ms", bench::median(unchanged));
+    bench::figure("scan rescan 1 file changed ms", bench::median(oneChanged));
+    bench::figure("scan rescan nothing changed/scan", bench::median(unchanged) / s);
+    bench::figure("scan rescan ui blocked max ms", rescanBlocked, 1);
     bench::figure("scan peak rss MB", bench::peakRssMb(), 1);
     bench::figure("scan rss per setup KB", (rssAfter - rssBefore) * 1024.0 / double(count), 2);
     return 0;

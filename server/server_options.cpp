@@ -9,7 +9,7 @@ namespace service {
 
 namespace {
 
-bool parseListen(const std::string &text, ServerOptions &options)
+bool parseHostPort(const std::string &text, std::string &hostOut, int &portOut)
 {
     std::string host;
     std::string port;
@@ -32,8 +32,8 @@ bool parseListen(const std::string &text, ServerOptions &options)
     if (host.empty() || !number || *number < 0 || *number > 65535) {
         return false;
     }
-    options.host = host;
-    options.port = *number;
+    hostOut = host;
+    portOut = *number;
     return true;
 }
 
@@ -101,10 +101,30 @@ Options:
                            connections open at once from one address (default 64; 0 for
                            no cap); behind a reverse proxy every connection comes from
                            the proxy's address, so raise it or give 0 there
-  --concurrent-uploads N   MoTeC logs received at once (default 4); one more waits two
-                           seconds for its turn, then is refused with 503
+  --concurrent-uploads N   MoTeC logs stored at once (default 4), counted once a log
+                           has arrived whole and its session is checked; one more waits
+                           two seconds for its turn, then is refused with 503
+  --spool-bytes N          bytes of uploads being received, on disk, all together
+                           (default 1073741824, 1 GiB); an upload that would go beyond
+                           it is refused with 503
+  --metrics-listen HOST:PORT
+                           serve GET /metrics (the Prometheus text format) on this
+                           address; off unless given. Keep it on the loopback or a
+                           private network. Port 0 picks a free port; the line
+                           "metrics on http://HOST:PORT" goes to standard error.
+  --access-log-format FORMAT
+                           the request log on standard error: text (default), one line
+                           of time, client, method, path and status, or json, one JSON
+                           object a line with the time taken in "ms" as well
   --clock-offset SECONDS   shift the service's clock (for tests of expiry)
   --quiet                  no request log on standard error
+
+On SIGTERM or SIGINT the service stops accepting connections, closes idle ones and
+answers the requests it has whole, each reply closing its connection; where a health
+check (GET /healthz) came in the last 10 seconds, it answers those with 503 and goes on
+accepting for 2 seconds first, so that the checker takes it out of its rotation.
+Requests still arriving get 5 seconds from the signal to become whole; then they are
+refused with 503. The service exits within 10 seconds.
   --help                   show this text
   --version                show the service's version
 )";
@@ -147,9 +167,20 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
             options.quiet = true;
         } else if (arg == "--listen") {
             const auto v = value();
-            if (!v || !parseListen(*v, options)) {
+            if (!v || !parseHostPort(*v, options.host, options.port)) {
                 return fail("--listen needs HOST:PORT");
             }
+        } else if (arg == "--metrics-listen") {
+            const auto v = value();
+            if (!v || !parseHostPort(*v, options.metricsHost, options.metricsPort)) {
+                return fail("--metrics-listen needs HOST:PORT");
+            }
+        } else if (arg == "--access-log-format") {
+            const auto v = value();
+            if (!v || (*v != "text" && *v != "json")) {
+                return fail("--access-log-format needs text or json");
+            }
+            options.accessLogJson = *v == "json";
         } else if (arg == "--data") {
             const auto v = value();
             if (!v || v->empty()) {
@@ -184,6 +215,13 @@ ParsedOptions parseServerOptions(int argc, const char *const *argv)
                 return fail("--max-upload-bytes needs a positive number");
             }
             options.maxUploadBytes = *bytes;
+        } else if (arg == "--spool-bytes") {
+            const auto v = value();
+            const auto bytes = v ? wholeNumber<std::uint64_t>(*v) : std::nullopt;
+            if (!bytes || *bytes == 0) {
+                return fail("--spool-bytes needs a positive number");
+            }
+            options.spoolBytes = *bytes;
         } else if (arg == "--hash-cost") {
             const auto v = value();
             const auto cost = v ? PasswordHasher::costFromName(*v) : std::nullopt;

@@ -36,6 +36,12 @@ struct ServerOptions {
     std::size_t maxConnections = 512;
     std::size_t connectionsPerAddress = 64; // 0: no cap
     int concurrentUploads = 4;
+    // Uploads being received, on disk, all together; one beyond it is refused with 503.
+    std::uint64_t spoolBytes = 1024ULL * 1024 * 1024;
+    // Where /metrics is served; no host: nowhere.
+    std::string metricsHost;
+    int metricsPort = 0;
+    bool accessLogJson = false;
     std::int64_t clockOffset = 0;
     bool quiet = false;
     bool help = false;

@@ -4,12 +4,15 @@
 #include "db/sqlite/sqlite_connection.h"
 #include "endpoints/account_endpoints.h"
 #include "endpoints/friend_endpoints.h"
+#include "endpoints/health_endpoint.h"
 #include "endpoints/motec_endpoints.h"
 #include "endpoints/setup_endpoints.h"
 #include "endpoints/static_endpoints.h"
 #include "http/connection_front.h"
+#include "http/connection_stream.h"
 #include "http/http_server.h"
 #include "http/json_reply.h"
+#include "http/metrics_listener.h"
 #include "http/router.h"
 #include "store/demo_seed.h"
 #include "store/schema.h"
@@ -17,6 +20,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -55,12 +59,14 @@ std::string urlHost(const std::string &host)
 ServiceApp::ServiceApp(ServerOptions options)
     : options_(std::move(options)), clock_(options_.clockOffset), hasher_(options_.hashCost),
       hashGate_(hashSlots(options_), hashWaiters(options_), hashWait), icons_(brands_),
+      accessLog_(options_.accessLogJson ? AccessLog::Format::Json : AccessLog::Format::Text),
       server_(std::make_unique<HttpServer>())
 {
     TransportLimits limits;
     limits.maxConnections = options_.maxConnections;
     limits.connectionsPerAddress = options_.connectionsPerAddress;
-    front_ = std::make_unique<ConnectionFront>(*server_, limits, options_.threads);
+    limits.spoolBytes = options_.spoolBytes;
+    front_ = std::make_unique<ConnectionFront>(*server_, limits, options_.threads, metrics_);
 }
 
 ServiceApp::~ServiceApp() = default;
@@ -132,15 +138,7 @@ int ServiceApp::run()
         std::cerr << ": " << error.what() << "\n";
         return 1;
     }
-    // ConnectionFront and RequestReader set the real limits, every byte counted; this only
-    // bounds what the library itself keeps of a body.
-    server_->set_payload_max_length(options_.maxUploadBytes + 24 * 1024 * 1024);
-    if (!options_.quiet) {
-        server_->set_logger(
-            [this](const httplib::Request &request, const httplib::Response &response) {
-                accessLog_.write(request, response);
-            });
-    }
+    watchRequests();
     server_->set_error_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.body.empty()) {
             reply::json(response, response.status,
@@ -149,7 +147,8 @@ int ServiceApp::run()
         }
     });
 
-    Router router(*server_, *accounts_, options_.maxUploadBytes, options_.concurrentUploads);
+    Router router(*server_, *accounts_, metrics_, options_.maxUploadBytes,
+                  options_.concurrentUploads);
     AccountEndpoints accountEndpoints(*accounts_, *versions_,
                                       AddressLimits{static_cast<std::size_t>(options_.loginLimit),
                                                     static_cast<std::size_t>(options_.accountLimit),
@@ -163,6 +162,12 @@ int ServiceApp::run()
     friendEndpoints.registerOn(router);
     motecEndpoints.registerOn(router);
     staticEndpoints.registerOn(router);
+    HealthEndpoint healthEndpoint(
+        *pool_, [this] { return front_->stopping(); }, [this] { front_->noteHealthCheck(); });
+    healthEndpoint.registerOn(router);
+    front_->setBodyPlanner([&router](std::string_view method, std::string_view path) {
+        return router.plan(method, path);
+    });
 
     const int port = front_->bind(options_.host, options_.port);
     if (port == 0) {
@@ -170,21 +175,75 @@ int ServiceApp::run()
                   << "\n";
         return 1;
     }
+    if (!startMetrics()) {
+        return 1;
+    }
     // The socket listens from here on: connections wait in its queue until accepted.
     std::cout << "listening on http://" << urlHost(options_.host) << ":" << port << std::endl;
 
     std::thread expiry([this] { expireLoop(); });
-    std::unique_lock lock(stopMutex_);
-    const bool stoppedEarly = stopping_;
-    lock.unlock();
-    const bool clean = stoppedEarly || front_->run();
+    const ConnectionFront::Ending ending = front_->run();
+    front_->setBodyPlanner(nullptr);
+    if (ending == ConnectionFront::Ending::WorkersLeft) {
+        // A request thread is stuck (the database, most likely): what it serves was not
+        // acknowledged, so ending without it loses nothing a client was told was done.
+        std::cerr << "tuneshelf-server: requests were still being served at the stop's "
+                     "deadline; ending without them\n";
+        std::_Exit(1);
+    }
     {
         std::lock_guard stopLock(stopMutex_);
         stopping_ = true;
     }
     stopSignal_.notify_all();
     expiry.join();
-    return clean ? 0 : 1;
+    if (metricsListener_) {
+        metricsListener_->stop();
+    }
+    return ending == ConnectionFront::Ending::Clean ? 0 : 1;
+}
+
+void ServiceApp::watchRequests()
+{
+    // Every reply counts for the metrics, with the time from its whole request to its
+    // end; the request log gets a line unless the service is quiet.
+    server_->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        const ConnectionStream *stream = ConnectionStream::current();
+        const double seconds = stream ? std::chrono::duration<double>(
+                                            std::chrono::steady_clock::now() - stream->wholeAt())
+                                            .count()
+                                      : 0.0;
+        metrics_.countRequest(stream ? stream->endpoint() : "other", response.status, seconds);
+        if (!options_.quiet) {
+            accessLog_.write(request, response, seconds);
+        }
+    });
+    metrics_.setGauges(Metrics::Gauges{
+        [this] { return front_->openConnections(); },
+        [this] { return front_->waitingRequests(); },
+        [this] { return front_->spoolBytes(); },
+        [this] { return front_->bodyMemoryBytes(); },
+        [this] { return pool_ ? pool_->waits() : 0; },
+        [this] { return pool_ ? pool_->waitSeconds() : 0.0; },
+    });
+}
+
+bool ServiceApp::startMetrics()
+{
+    if (options_.metricsHost.empty()) {
+        return true;
+    }
+    metricsListener_ = std::make_unique<MetricsListener>(metrics_);
+    const int port = metricsListener_->bind(options_.metricsHost, options_.metricsPort);
+    if (port == 0) {
+        std::cerr << "tuneshelf-server: cannot listen on " << options_.metricsHost << ":"
+                  << options_.metricsPort << " for the metrics\n";
+        metricsListener_.reset();
+        return false;
+    }
+    metricsListener_->start();
+    std::cerr << "metrics on http://" << urlHost(options_.metricsHost) << ":" << port << std::endl;
+    return true;
 }
 
 void ServiceApp::stop()

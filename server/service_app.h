@@ -14,6 +14,7 @@
 #include "support/clock.h"
 #include "support/hash_gate.h"
 #include "support/icon_painter.h"
+#include "support/metrics.h"
 #include "support/spool_folder.h"
 
 #include <condition_variable>
@@ -24,6 +25,7 @@ namespace service {
 
 class ConnectionFront;
 class HttpServer;
+class MetricsListener;
 
 class ServiceApp {
 public:
@@ -39,8 +41,9 @@ private:
     void openData();
     void openSqlite();
     void openPostgres();
-    void serve();
     void expireLoop();
+    void watchRequests();
+    bool startMetrics();
 
     ServerOptions options_;
     Clock clock_;
@@ -48,6 +51,7 @@ private:
     HashGate hashGate_;
     CarBrands brands_;
     IconPainter icons_;
+    Metrics metrics_;
     AccessLog accessLog_;
     std::unique_ptr<ConnectionPool> pool_;
     // With PostgreSQL: this instance's folder for uploads being received.
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<VersionTable> versions_;
     std::unique_ptr<HttpServer> server_;
     std::unique_ptr<ConnectionFront> front_;
+    std::unique_ptr<MetricsListener> metricsListener_;
 
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;

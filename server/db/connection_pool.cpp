@@ -20,7 +20,15 @@ ConnectionPool::ConnectionPool(Opener open, std::size_t size)
 ConnectionPool::Lease ConnectionPool::acquire()
 {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [this] { return !idle_.empty() || unopened_ > 0; });
+    if (idle_.empty() && unopened_ == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        available_.wait(lock, [this] { return !idle_.empty() || unopened_ > 0; });
+        const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        waits_.fetch_add(1, std::memory_order_relaxed);
+        waitedMicroseconds_.fetch_add(static_cast<std::uint64_t>(waited.count()),
+                                      std::memory_order_relaxed);
+    }
     if (!idle_.empty()) {
         auto connection = std::move(idle_.back());
         idle_.pop_back();
@@ -36,6 +44,11 @@ ConnectionPool::Lease ConnectionPool::acquire()
         available_.notify_one();
         throw;
     }
+}
+
+double ConnectionPool::waitSeconds() const
+{
+    return static_cast<double>(waitedMicroseconds_.load(std::memory_order_relaxed)) / 1e6;
 }
 
 void ConnectionPool::release(std::unique_ptr<Connection> connection)

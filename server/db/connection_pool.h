@@ -5,6 +5,8 @@
 
 #include "db/connection.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,6 +37,10 @@ public:
 
     Lease acquire();
 
+    // How often, and how long in all, acquire() had to wait for a connection.
+    std::uint64_t waits() const { return waits_.load(std::memory_order_relaxed); }
+    double waitSeconds() const;
+
 private:
     void release(std::unique_ptr<Connection> connection);
 
@@ -43,6 +49,8 @@ private:
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t unopened_;
+    std::atomic<std::uint64_t> waits_{0};
+    std::atomic<std::uint64_t> waitedMicroseconds_{0};
 };
 
 } // namespace service

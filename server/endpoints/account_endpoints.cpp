@@ -76,6 +76,7 @@ void AccountEndpoints::login(Call &call, httplib::Response &response)
         return;
     }
     if (!logins_.allow(clientAddress(call.request, trustedProxies_))) {
+        call.refusal = Metrics::Refusal::Rate;
         refuseForNow(response,
                      "Too many login attempts from your address; please wait a minute and try "
                      "again.",
@@ -85,6 +86,7 @@ void AccountEndpoints::login(Call &call, httplib::Response &response)
     const auto loggedIn = accounts_.login(lowered(*username), *password);
     switch (loggedIn.outcome) {
     case AccountStore::Outcome::Busy:
+        call.refusal = Metrics::Refusal::Busy;
         refuseForNow(response, busyMessage, 5);
         return;
     case AccountStore::Outcome::Refused:
@@ -116,6 +118,7 @@ void AccountEndpoints::createAccount(Call &call, httplib::Response &response)
         return;
     }
     if (!newAccounts_.allow(clientAddress(call.request, trustedProxies_))) {
+        call.refusal = Metrics::Refusal::Rate;
         refuseForNow(response,
                      "Too many new accounts from your address; please try again in an hour.", 3600);
         return;
@@ -123,6 +126,7 @@ void AccountEndpoints::createAccount(Call &call, httplib::Response &response)
     const auto created = accounts_.createAccount(*username, *password);
     switch (created.outcome) {
     case AccountStore::Outcome::Busy:
+        call.refusal = Metrics::Refusal::Busy;
         refuseForNow(response, busyMessage, 5);
         return;
     case AccountStore::Outcome::Refused:

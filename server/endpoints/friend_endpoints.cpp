@@ -101,7 +101,7 @@ void FriendEndpoints::list(Call &call, httplib::Response &response)
         object["last_change"] = Clock::isoUtc(relation.lastChange);
         list.push_back(std::move(object));
     }
-    reply::json(response, 200, list);
+    reply::validatedJson(call.request, response, "friends1", list);
 }
 
 void FriendEndpoints::request(Call &call, httplib::Response &response)

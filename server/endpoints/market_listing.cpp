@@ -1,5 +1,7 @@
 #include "endpoints/market_listing.h"
 
+#include "http/entity_tag.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -15,15 +17,29 @@ namespace {
 // Small enough to come from the allocator's arena, large enough for few writes.
 constexpr std::size_t blockBytes = 64 * 1024;
 
-// "[" text "," text ... "]", handed out in blocks as the connection takes them.
-class ListStream {
+// The bytes of a reply as a sequence of pieces (the list's brackets and commas, the setups'
+// texts, or their compressed forms), handed out in blocks as the connection takes them.
+class PieceStream {
 public:
-    explicit ListStream(std::vector<std::shared_ptr<const std::string>> texts)
-        : texts_(std::move(texts))
+    // `texts` keep alive what the pieces point into; `head` and `tail` are bytes of the
+    // stream's own, before and after the pieces.
+    PieceStream(std::vector<std::shared_ptr<const MarketListing::Fragment>> texts, std::string head,
+                std::string tail)
+        : texts_(std::move(texts)), head_(std::move(head)), tail_(std::move(tail))
     {
-        length_ = 2 + (texts_.empty() ? 0 : texts_.size() - 1);
-        for (const auto &text : texts_) {
-            length_ += text->size();
+    }
+
+    // Called once the stream sits where it stays (the pieces point into it).
+    void setPieces(std::vector<std::string_view> pieces)
+    {
+        pieces_.clear();
+        pieces_.reserve(pieces.size() + 2);
+        pieces_.push_back(head_);
+        pieces_.insert(pieces_.end(), pieces.begin(), pieces.end());
+        pieces_.push_back(tail_);
+        length_ = 0;
+        for (const auto piece : pieces_) {
+            length_ += piece.size();
         }
     }
 
@@ -35,29 +51,15 @@ public:
     std::size_t fill(char *out, std::size_t room)
     {
         std::size_t n = 0;
-        while (n < room && written_ + n < length_) {
-            if (written_ + n == 0) {
-                out[n++] = '[';
-                continue;
-            }
-            if (next_ == texts_.size()) {
-                out[n++] = ']';
-                continue;
-            }
-            const std::string &text = *texts_[next_];
-            if (within_ == 0 && needComma_) {
-                out[n++] = ',';
-                needComma_ = false;
-                continue;
-            }
-            const std::size_t take = std::min(room - n, text.size() - within_);
-            std::memcpy(out + n, text.data() + within_, take);
+        while (n < room && next_ < pieces_.size()) {
+            const std::string_view piece = pieces_[next_];
+            const std::size_t take = std::min(room - n, piece.size() - within_);
+            std::memcpy(out + n, piece.data() + within_, take);
             n += take;
             within_ += take;
-            if (within_ == text.size()) {
+            if (within_ == piece.size()) {
                 ++next_;
                 within_ = 0;
-                needComma_ = true;
             }
         }
         written_ += n;
@@ -65,14 +67,29 @@ public:
     }
 
 private:
-    std::vector<std::shared_ptr<const std::string>> texts_;
+    std::vector<std::shared_ptr<const MarketListing::Fragment>> texts_;
+    std::string head_;
+    std::string tail_;
+    std::vector<std::string_view> pieces_;
     std::size_t length_ = 0;
     std::size_t written_ = 0;
     std::size_t next_ = 0;
     std::size_t within_ = 0;
-    bool needComma_ = false;
     std::vector<char> block_;
 };
+
+// The list's own bytes, compressed as pieces of the stream.
+struct Punctuation {
+    gzip::Piece open = gzip::piece("[");
+    gzip::Piece comma = gzip::piece(",");
+    gzip::Piece close = gzip::lastPiece("]");
+};
+
+const Punctuation &punctuation()
+{
+    static const Punctuation marks;
+    return marks;
+}
 
 } // namespace
 
@@ -98,30 +115,48 @@ std::string MarketListing::objectText(const StoredSetup &setup)
     return object(setup).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string MarketListing::tagOf(const std::vector<SetupKey> &keys)
+{
+    // The rows, their revisions, owners and identifiers: what the texts are made from.
+    EntityTag tag("market1");
+    for (const auto &key : keys) {
+        tag.add(key.rowId).add(key.revision).add(key.ownerId).add(key.setupId);
+    }
+    return tag.weak();
+}
+
+MarketListing::Text MarketListing::fragmentOf(const StoredSetup &setup)
+{
+    std::string text = objectText(setup);
+    gzip::Piece packed = gzip::piece(text);
+    return std::make_shared<const Fragment>(Fragment{std::move(text), std::move(packed)});
+}
+
 void MarketListing::keep(const StoredSetup &setup, const Text &text)
 {
+    const auto sizeOf = [](const Text &t) { return t->text.size() + t->packed.deflated.size(); };
     std::unique_lock lock(mutex_);
     auto &entry = entries_[setup.rowId];
     if (entry.text && entry.revision > setup.revision) {
         return; // a newer text is kept already
     }
     if (entry.text) {
-        bytes_ -= entry.text->size();
+        bytes_ -= sizeOf(entry.text);
     }
-    if (bytes_ + text->size() > maxBytes_) {
+    if (bytes_ + sizeOf(text) > maxBytes_) {
         // Over the bound the texts are made anew; the bound only matters on huge services.
         entries_.clear();
         bytes_ = 0;
         return;
     }
     entry = Entry{setup.revision, text};
-    bytes_ += text->size();
+    bytes_ += sizeOf(text);
 }
 
 void MarketListing::refresh(std::int64_t rowId)
 {
     if (const auto setup = setups_.fetch(rowId)) {
-        keep(*setup, std::make_shared<const std::string>(objectText(*setup)));
+        keep(*setup, fragmentOf(*setup));
     }
 }
 
@@ -130,7 +165,7 @@ void MarketListing::drop(std::int64_t rowId)
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(rowId);
     if (found != entries_.end()) {
-        bytes_ -= found->second.text->size();
+        bytes_ -= found->second.text->text.size() + found->second.text->packed.deflated.size();
         entries_.erase(found);
     }
 }
@@ -148,20 +183,65 @@ MarketListing::Text MarketListing::textOf(const SetupKey &key)
     if (!setup) {
         return nullptr; // taken offline since the keys were read
     }
-    auto text = std::make_shared<const std::string>(objectText(*setup));
+    auto text = fragmentOf(*setup);
     keep(*setup, text);
     return text;
 }
 
-void MarketListing::reply(std::int64_t viewerId, httplib::Response &response)
+void MarketListing::reply(std::int64_t viewerId, const httplib::Request &request,
+                          httplib::Response &response)
 {
+    const auto keys = setups_.listMarketKeys(viewerId);
+    if (reply::validated(request, response, tagOf(keys))) {
+        return;
+    }
     std::vector<Text> texts;
-    for (const auto &key : setups_.listMarketKeys(viewerId)) {
+    texts.reserve(keys.size());
+    for (const auto &key : keys) {
         if (auto text = textOf(key)) {
             texts.push_back(std::move(text));
         }
     }
-    auto stream = std::make_shared<ListStream>(std::move(texts));
+
+    std::vector<std::string_view> pieces;
+    pieces.reserve(texts.size() * 2 + 2);
+    std::shared_ptr<PieceStream> stream;
+    if (gzip::accepted(request)) {
+        // One gzip member: the header, the compressed pieces, and a trailer whose CRC is
+        // combined from the pieces' own.
+        const Punctuation &marks = punctuation();
+        std::uint32_t crc = marks.open.crc;
+        std::uint64_t length = marks.open.length;
+        pieces.push_back(marks.open.deflated);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) {
+                pieces.push_back(marks.comma.deflated);
+                crc = gzip::followedBy(crc, marks.comma);
+                length += marks.comma.length;
+            }
+            const gzip::Piece &packed = texts[i]->packed;
+            pieces.push_back(packed.deflated);
+            crc = gzip::followedBy(crc, packed);
+            length += packed.length;
+        }
+        pieces.push_back(marks.close.deflated);
+        crc = gzip::followedBy(crc, marks.close);
+        length += marks.close.length;
+        stream = std::make_shared<PieceStream>(std::move(texts), gzip::header(),
+                                               gzip::trailer(crc, length));
+        response.set_header("Content-Encoding", "gzip");
+    } else {
+        static constexpr std::string_view comma = ",";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) {
+                pieces.push_back(comma);
+            }
+            pieces.push_back(texts[i]->text);
+        }
+        stream = std::make_shared<PieceStream>(std::move(texts), "[", "]");
+    }
+    stream->setPieces(std::move(pieces));
+
     response.status = 200;
     response.set_content_provider(
         stream->length(), "application/json; charset=utf-8",

@@ -1,11 +1,15 @@
 // The marketplace reply, assembled from each setup's JSON object text. The text is made
 // once, when the setup is saved or its policy changes (or on its first listing after a
-// start), and kept with the setup's revision; a listing whose revision differs makes it
-// anew. A reply then costs one query for the visible setups' keys and the copying of
-// their texts, which are streamed to the client in blocks: no reply-sized buffer is
-// ever built.
+// start), and kept with the setup's revision, plain and compressed on its own (see
+// gzip.h); a listing whose revision differs makes it anew. A reply then costs one query
+// for the visible setups' keys and the copying of their texts, which are streamed to the
+// client in blocks: no reply-sized buffer is ever built, compressed or not.
+//
+// The reply's validator is made from those keys, so a request that names it is answered
+// "not modified" after the one query.
 #pragma once
 
+#include "http/gzip.h"
 #include "store/setup_store.h"
 
 #include <cstdint>
@@ -14,10 +18,12 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace httplib {
+struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace service {
 
@@ -29,21 +35,30 @@ public:
     // the same object as text.
     static nlohmann::ordered_json object(const StoredSetup &setup);
     static std::string objectText(const StoredSetup &setup);
+    // The validator of a marketplace list of these setups.
+    static std::string tagOf(const std::vector<SetupKey> &keys);
 
     // Makes the setup's text anew after a change.
     void refresh(std::int64_t rowId);
     // Forgets a setup that was taken offline.
     void drop(std::int64_t rowId);
     // Answers with the viewer's marketplace list.
-    void reply(std::int64_t viewerId, httplib::Response &response);
+    void reply(std::int64_t viewerId, const httplib::Request &request, httplib::Response &response);
+
+    // A setup's text, plain and compressed.
+    struct Fragment {
+        std::string text;
+        gzip::Piece packed;
+    };
 
 private:
-    using Text = std::shared_ptr<const std::string>;
+    using Text = std::shared_ptr<const Fragment>;
     struct Entry {
         std::int64_t revision = 0;
         Text text;
     };
 
+    static Text fragmentOf(const StoredSetup &setup);
     Text textOf(const SetupKey &key);
     void keep(const StoredSetup &setup, const Text &text);
 

@@ -1,6 +1,7 @@
 #include "endpoints/motec_endpoints.h"
 
 #include "http/field_limits.h"
+#include "store/lap_figures.h"
 #include "support/clock.h"
 
 #include <httplib.h>
@@ -38,6 +39,17 @@ void MotecEndpoints::save(Call &call, httplib::Response &response)
                      "An upload needs the parts file, setup, user_id and token.");
         return;
     }
+    // The optional part "laps": the log's lap figures, kept only as the expected object.
+    std::optional<std::string> laps;
+    if (const std::string *given = call.fields.find("laps")) {
+        std::string problem;
+        laps = LapFigures::canonical(*given, problem);
+        if (!laps) {
+            reply::error(response, ReplyShape::Object, 400,
+                         "The part laps is refused: " + problem + ".");
+            return;
+        }
+    }
     if (*userId != std::to_string(call.user->id)) {
         reply::error(response, ReplyShape::Object, 403, "The user id does not match the session.");
         return;
@@ -47,7 +59,7 @@ void MotecEndpoints::save(Call &call, httplib::Response &response)
         reply::error(response, ReplyShape::Object, 404, "There is no such setup for you.");
         return;
     }
-    motec_.keep(file->path(), call.user->id, *owner, *setupId, fileName, file->size());
+    motec_.keep(file->path(), call.user->id, *owner, *setupId, fileName, file->size(), laps);
     Json object = Json::object();
     object["message"] = "uploaded";
     object["filename"] = fileName;
@@ -66,7 +78,7 @@ void MotecEndpoints::list(Call &call, httplib::Response &response)
         object["timestamp"] = Clock::readableUtc(log.uploadedAt);
         list.push_back(std::move(object));
     }
-    reply::json(response, 200, list);
+    reply::validatedJson(call.request, response, "uploads1", list);
 }
 
 } // namespace service

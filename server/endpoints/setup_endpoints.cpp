@@ -1,5 +1,6 @@
 #include "endpoints/setup_endpoints.h"
 
+#include "http/entity_tag.h"
 #include "http/field_limits.h"
 #include "support/clock.h"
 
@@ -51,6 +52,16 @@ void SetupEndpoints::registerOn(Router &router)
 
 void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 {
+    // The rows, their revisions and identifiers, and the brands their cars are shown with.
+    EntityTag tag("own1");
+    for (const auto &key : setups_.listOwnKeys(call.user->id)) {
+        const auto brand = brands_.brandOf(key.car);
+        tag.add(key.rowId).add(key.revision).add(key.setupId).add(brand ? 1 : 0);
+        tag.add(brand ? std::string_view(brand->name) : std::string_view());
+    }
+    if (reply::validated(call.request, response, tag.weak())) {
+        return;
+    }
     Json list = Json::array();
     for (const auto &setup : setups_.listOwn(call.user->id)) {
         Json object = MarketListing::object(setup);
@@ -63,7 +74,7 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 
 void SetupEndpoints::marketSetups(Call &call, httplib::Response &response)
 {
-    listing_.reply(call.user->id, response);
+    listing_.reply(call.user->id, call.request, response);
 }
 
 void SetupEndpoints::carIcon(Call &call, httplib::Response &response)
@@ -98,11 +109,13 @@ void SetupEndpoints::save(Call &call, httplib::Response &response)
     const auto &quota = setups_.quota();
     switch (saved.result) {
     case SetupStore::SaveResult::OverSetupQuota:
+        call.refusal = Metrics::Refusal::Quota;
         reply::error(response, ReplyShape::List, 403,
                      "You can keep at most " + std::to_string(quota.maxSetups) +
                          " setups published; take one offline first.");
         return;
     case SetupStore::SaveResult::OverByteQuota:
+        call.refusal = Metrics::Refusal::Quota;
         reply::error(response, ReplyShape::List, 403,
                      "Your published setups can take at most " + mebibytes(quota.maxBytes) +
                          " in all; take some offline first.");
@@ -153,6 +166,8 @@ void SetupEndpoints::sharingInfo(Call &call, httplib::Response &response)
         file["username"] = log.uploaderName;
         file["timestamp"] = Clock::readableUtc(log.uploadedAt);
         file["filename"] = log.storedName;
+        // Kept only after LapFigures checked it; null for a log sent without figures.
+        file["laps"] = log.laps ? Json::parse(*log.laps) : Json(nullptr);
         files.push_back(std::move(file));
     }
     Json object = Json::object();

@@ -1,5 +1,7 @@
 #include "endpoints/static_endpoints.h"
 
+#include "http/entity_tag.h"
+
 #include <httplib.h>
 
 #include <cctype>
@@ -111,6 +113,9 @@ void StaticEndpoints::icon(const httplib::Request &request, httplib::Response &r
         return;
     }
     response.set_header("Cache-Control", "max-age=86400");
+    if (reply::validated(request, response, EntityTag("icon1").add(*png).strong())) {
+        return;
+    }
     response.set_content(*png, "image/png");
 }
 

@@ -2,14 +2,13 @@
 
 #include "http/connection_stream.h"
 #include "http/http_server.h"
-#include "http/whole_number.h"
+#include "http/json_reply.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -25,75 +24,94 @@ namespace service {
 using Clock = std::chrono::steady_clock;
 
 struct ConnectionFront::Connection {
+    explicit Connection(const RequestIntake::Setting &setting) : intake(setting) {}
+
     int fd = -1;
     std::string address;
     int port = 0;
-    std::string received;
-    std::size_t headBytes = 0; // once a whole head is in `received`
-    std::uint64_t contentLength = 0;
-    bool chunked = false;
+    RequestIntake intake;
     std::size_t requests = 0;
-    Clock::time_point deadline;
     bool lingering = false;
+    Clock::time_point lingerUntil;
     std::size_t drained = 0;
+    // The whole request, for the worker.
+    std::string head;
+    ReceivedBody body;
+    bool reusable = false;
+    Clock::time_point wholeAt;
 };
 
 namespace {
 
-constexpr std::string_view headEnd = "\r\n\r\n";
 constexpr auto lingerTime = std::chrono::seconds(2);
 constexpr std::size_t lingerBytes = 1024 * 1024;
 constexpr auto acceptPause = std::chrono::milliseconds(100);
+// What one connection may have read in one round, so that a fast sender cannot keep the
+// reading thread from the others.
+constexpr std::size_t readBlock = 64 * 1024;
+constexpr std::size_t readPerRound = 256 * 1024;
+// After the stop's deadline, how long workers still get to end the replies they write.
+constexpr auto workerAfterDeadline = std::chrono::milliseconds(500);
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+const char *const stoppingMessage = "The service is stopping; please try again.";
 
-std::string_view trimmed(std::string_view text)
+std::optional<Metrics::Refusal> refusalOf(ReceivedBody::Outcome outcome)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
+    switch (outcome) {
+    case ReceivedBody::Outcome::Ok:
+    case ReceivedBody::Outcome::Failed:
+        return std::nullopt;
+    case ReceivedBody::Outcome::TooLarge:
+        return Metrics::Refusal::TooLarge;
+    case ReceivedBody::Outcome::Malformed:
+        return Metrics::Refusal::Malformed;
+    case ReceivedBody::Outcome::TooSlow:
+        return Metrics::Refusal::BodyTooSlow;
+    case ReceivedBody::Outcome::Busy:
+        break;
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return Metrics::Refusal::Busy;
 }
 
 } // namespace
 
-ConnectionFront::ConnectionFront(HttpServer &server, TransportLimits limits, int workers)
-    : server_(server), limits_(limits), workerCount_(std::max(1, workers)),
+ConnectionFront::ConnectionFront(HttpServer &server, TransportLimits limits, int workers,
+                                 Metrics &metrics)
+    : server_(server), limits_(limits), workerCount_(std::max(1, workers)), metrics_(metrics),
+      bodyMemory_(limits_.bodyMemoryBytes),
+      spool_(limits_.spoolBytes), intakeSetting_{limits_, planner_, {bodyMemory_, spool_}},
       wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     server_.set_keep_alive_max_count(limits_.requestsPerConnection);
     server_.set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.headerDeadline).count());
-    // A reply to a request whose body was not read to its end closes the connection: what
-    // is left of that body must not be taken for the next request.
-    server_.set_post_routing_handler([](const httplib::Request &, httplib::Response &response) {
-        const ConnectionStream *stream = ConnectionStream::current();
-        if (stream && !stream->readWhole()) {
-            response.set_header("Connection", "close");
+    // A body refused on its way in is answered before any endpoint sees the request, in the
+    // shape of the endpoint's replies.
+    server_.set_pre_routing_handler([](const httplib::Request &, httplib::Response &response) {
+        ConnectionStream *stream = ConnectionStream::current();
+        if (!stream || stream->body().outcome == ReceivedBody::Outcome::Ok) {
+            return httplib::Server::HandlerResponse::Unhandled;
         }
+        const ReceivedBody &body = stream->body();
+        reply::error(response, body.shape, body.status(), body.problem);
+        return httplib::Server::HandlerResponse::Handled;
     });
 }
 
 ConnectionFront::~ConnectionFront()
 {
     stop();
+    {
+        std::lock_guard lock(mutex_);
+        workersStop_ = true;
+    }
+    readyChanged_.notify_all();
     for (auto &worker : workers_) {
         if (worker.joinable()) {
             worker.join();
         }
     }
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-    }
+    closeListener();
     if (wakeFd_ >= 0) {
         ::close(wakeFd_);
     }
@@ -136,13 +154,22 @@ int ConnectionFront::bind(const std::string &host, int port)
     return bound;
 }
 
-bool ConnectionFront::run()
+std::uint64_t ConnectionFront::openConnections() const
 {
-    if (listenFd_ < 0) {
-        return false;
-    }
-    if (wakeFd_ < 0) {
-        return false;
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::uint64_t ConnectionFront::waitingRequests() const
+{
+    std::lock_guard lock(mutex_);
+    return ready_.size();
+}
+
+ConnectionFront::Ending ConnectionFront::run()
+{
+    if (listenFd_ < 0 || wakeFd_ < 0) {
+        return Ending::NotStarted;
     }
     // Every connection is a descriptor: allow as many as the system lets this process have.
     rlimit files{};
@@ -153,21 +180,37 @@ bool ConnectionFront::run()
     for (int i = 0; i < workerCount_; ++i) {
         workers_.emplace_back([this] { work(); });
     }
-    readHeads();
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    server_.setListeningSocket(-1); // replies being streamed end
-    readyChanged_.notify_all();
-    for (auto &worker : workers_) {
-        worker.join();
-    }
-    workers_.clear();
+    serveConnections();
+    closeListener();
     for (auto &connection : reading_) {
         close(*connection);
     }
     reading_.clear();
+
+    // The workers end once they are done with the request in their hands.
+    const auto deadline = stopStart_ + limits_.stopDeadline;
+    bool finished = false;
+    {
+        std::unique_lock lock(mutex_);
+        workersStop_ = true;
+        readyChanged_.notify_all();
+        finished =
+            workersChanged_.wait_until(lock, deadline, [this] { return runningWorkers_ == 0; });
+        if (!finished) {
+            lock.unlock();
+            server_.setListeningSocket(-1); // replies being streamed end
+            lock.lock();
+            finished = workersChanged_.wait_for(lock, workerAfterDeadline,
+                                                [this] { return runningWorkers_ == 0; });
+        }
+    }
+    if (!finished) {
+        return Ending::WorkersLeft;
+    }
+    for (auto &worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
     std::deque<std::unique_ptr<Connection>> waiting;
     std::vector<std::unique_ptr<Connection>> returned;
     {
@@ -181,16 +224,12 @@ bool ConnectionFront::run()
     for (auto &connection : returned) {
         close(*connection);
     }
-    return true;
+    return Ending::Clean;
 }
 
 void ConnectionFront::stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    readyChanged_.notify_all();
+    stopRequested_ = true;
     wake();
 }
 
@@ -202,16 +241,86 @@ void ConnectionFront::wake()
     }
 }
 
-void ConnectionFront::readHeads()
+void ConnectionFront::closeListener()
+{
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+void ConnectionFront::noteHealthCheck()
+{
+    lastHealthCheck_ = Clock::now().time_since_epoch().count();
+}
+
+void ConnectionFront::beginDraining()
+{
+    draining_ = true;
+    // What the system has accepted already is taken and served; then nothing more.
+    if (Clock::now() >= acceptPausedUntil_) {
+        acceptAll();
+    }
+    closeListener();
+    for (auto &connection : reading_) {
+        if (!connection->lingering && connection->intake.idle()) {
+            close(*connection);
+        }
+    }
+    std::erase_if(reading_, [](const auto &connection) { return connection->fd < 0; });
+}
+
+bool ConnectionFront::drained()
+{
+    if (!reading_.empty()) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    return ready_.empty() && returned_.empty() && busyWorkers_ == 0;
+}
+
+void ConnectionFront::serveConnections()
 {
     std::vector<pollfd> polled;
     for (;;) {
+        auto now = Clock::now();
+        if (stopRequested_ && !stopStarted_) {
+            stopStarted_ = true;
+            stopStart_ = now;
+            closeAfterReply_ = true;
+            const Clock::time_point lastCheck{Clock::duration(lastHealthCheck_.load())};
+            const bool watched =
+                lastHealthCheck_.load() != 0 && now - lastCheck < limits_.healthWatch;
+            acceptUntil_ = watched ? now + limits_.stopAccepting : now;
+        }
+        if (stopStarted_ && !draining_ && now >= acceptUntil_) {
+            beginDraining();
+        }
+        if (draining_) {
+            if (!graceOver_ && now >= stopStart_ + limits_.stopGrace) {
+                // Idle connections close; requests still arriving are cut.
+                graceOver_ = true;
+                for (auto &connection : reading_) {
+                    if (connection->lingering || connection->fd < 0) {
+                        continue;
+                    }
+                    if (connection->intake.idle()) {
+                        close(*connection);
+                    } else {
+                        metrics_.countRefusal(Metrics::Refusal::Stopping);
+                        refuse(*connection, 503, "Service Unavailable", stoppingMessage);
+                    }
+                }
+                std::erase_if(reading_, [](const auto &connection) { return connection->fd < 0; });
+            }
+            if (now >= stopStart_ + limits_.stopDeadline || drained()) {
+                return;
+            }
+        }
+
         std::vector<std::unique_ptr<Connection>> back;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return;
-            }
             back.swap(returned_);
         }
         for (auto &connection : back) {
@@ -219,29 +328,39 @@ void ConnectionFront::readHeads()
                 reading_.push_back(std::move(connection));
                 continue;
             }
-            connection->deadline = Clock::now() + limits_.headerDeadline;
-            bool whole = false;
-            if (examineHead(*connection, whole) && whole) {
-                dispatch(std::move(connection));
-            } else {
-                reading_.push_back(std::move(connection));
+            if (draining_) {
+                close(*connection);
+                continue;
+            }
+            connection->intake.begin(now);
+            reading_.push_back(std::move(connection));
+            if (!advance(reading_.back())) {
+                reading_.pop_back();
             }
         }
 
         polled.clear();
         polled.push_back({wakeFd_, POLLIN, 0});
-        const bool accepting = Clock::now() >= acceptPausedUntil_;
+        const bool accepting = listenFd_ >= 0 && now >= acceptPausedUntil_;
         polled.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
-        auto nearest = accepting ? Clock::now() + std::chrono::seconds(60) : acceptPausedUntil_;
+        auto nearest =
+            accepting || listenFd_ < 0 ? now + std::chrono::seconds(60) : acceptPausedUntil_;
+        if (stopStarted_) {
+            nearest = std::min(nearest, !draining_   ? acceptUntil_
+                                        : graceOver_ ? stopStart_ + limits_.stopDeadline
+                                                     : stopStart_ + limits_.stopGrace);
+        }
         for (const auto &connection : reading_) {
             polled.push_back({connection->fd, POLLIN, 0});
-            nearest = std::min(nearest, connection->deadline);
+            nearest = std::min(nearest, connection->lingering ? connection->lingerUntil
+                                                              : connection->intake.deadline());
         }
-        const auto wait =
-            std::chrono::duration_cast<std::chrono::milliseconds>(nearest - Clock::now());
-        const int timeout = static_cast<int>(std::max<long>(0, wait.count()) + 1);
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now);
+        const int timeout = static_cast<int>(std::clamp<long>(wait.count() + 1, 0, 60'000));
         if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) {
             std::cerr << "tuneshelf-server: poll failed: " << std::strerror(errno) << "\n";
+            stopRequested_ = true;
+            stopStart_ = Clock::now() - limits_.stopDeadline;
             return;
         }
         if (polled[0].revents != 0) {
@@ -253,7 +372,7 @@ void ConnectionFront::readHeads()
         const std::size_t polledConnections = polled.size() - 2;
         std::vector<std::unique_ptr<Connection>> still;
         still.reserve(reading_.size());
-        const auto now = Clock::now();
+        now = Clock::now();
         for (std::size_t i = 0; i < reading_.size(); ++i) {
             auto &connection = reading_[i];
             const bool readable = i < polledConnections && polled[i + 2].revents != 0;
@@ -261,24 +380,16 @@ void ConnectionFront::readHeads()
                 if (readable) {
                     drain(*connection);
                 }
-                if (connection->fd >= 0 && now >= connection->deadline) {
+                if (connection->fd >= 0 && now >= connection->lingerUntil) {
                     close(*connection);
                 }
-            } else if (readable && receive(*connection)) {
-                bool whole = false;
-                if (examineHead(*connection, whole) && whole) {
-                    dispatch(std::move(connection));
+            } else {
+                if (readable && !receive(*connection, now)) {
                     continue;
                 }
-            }
-            if (connection->fd >= 0 && !connection->lingering && now >= connection->deadline) {
-                if (connection->received.empty()) {
-                    // Idle between requests: closed without a word. A 408 left in the socket
-                    // would be read by the client as the answer to its next request.
-                    close(*connection);
-                } else {
-                    refuse(*connection, 408, "Request Timeout",
-                           "The request's headers did not arrive in time.");
+                connection->intake.check(now);
+                if (!advance(connection)) {
+                    continue;
                 }
             }
             if (connection->fd >= 0) {
@@ -286,10 +397,67 @@ void ConnectionFront::readHeads()
             }
         }
         reading_.swap(still);
-        if (polled[1].revents != 0) {
+        if (polled[1].revents != 0 && listenFd_ >= 0) {
             acceptAll();
         }
     }
+}
+
+bool ConnectionFront::receive(Connection &connection, Clock::time_point now)
+{
+    char block[readBlock];
+    std::size_t left = readPerRound;
+    while (left > 0) {
+        const auto state = connection.intake.state();
+        if (state != RequestIntake::State::Head && state != RequestIntake::State::Body) {
+            break; // the rest waits until this request is answered
+        }
+        const ssize_t n = ::recv(connection.fd, block, std::min(sizeof(block), left), 0);
+        if (n > 0) {
+            connection.intake.take(std::string_view(block, static_cast<std::size_t>(n)), now);
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        close(connection); // closed by the client, or broken
+        return false;
+    }
+    if (connection.intake.takeContinue()) {
+        static constexpr std::string_view goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+        [[maybe_unused]] const auto sent =
+            ::send(connection.fd, goOn.data(), goOn.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    return true;
+}
+
+bool ConnectionFront::advance(std::unique_ptr<Connection> &connection)
+{
+    switch (connection->intake.state()) {
+    case RequestIntake::State::Whole:
+        // Back only when no worker could take it: then it was refused and lingers.
+        connection = dispatch(std::move(connection));
+        return connection != nullptr;
+    case RequestIntake::State::Refused: {
+        const auto &refusal = connection->intake.refusal();
+        metrics_.countRefusal(refusal.cause);
+        refuse(*connection, refusal.status, refusal.reason, refusal.message);
+        return true;
+    }
+    case RequestIntake::State::Expired:
+        // Idle between requests: closed without a word. A 408 left in the socket would be
+        // read by the client as the answer to its next request.
+        close(*connection);
+        return false;
+    case RequestIntake::State::Head:
+    case RequestIntake::State::Body:
+        break;
+    }
+    return true;
 }
 
 void ConnectionFront::acceptAll()
@@ -311,10 +479,10 @@ void ConnectionFront::acceptAll()
         }
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-        auto connection = std::make_unique<Connection>();
+        auto connection = std::make_unique<Connection>(intakeSetting_);
         connection->fd = fd;
         connection->address = peerText(address, connection->port);
-        connection->deadline = Clock::now() + limits_.headerDeadline;
+        connection->intake.begin(Clock::now());
         bool full = false;
         bool fromAddressFull = false;
         {
@@ -328,12 +496,14 @@ void ConnectionFront::acceptAll()
         }
         if (full) {
             // No lingering here: descriptors are what is short.
+            metrics_.countRefusal(Metrics::Refusal::Busy);
             refuse(*connection, 503, "Service Unavailable",
                    "The service is busy; please try again later.");
             close(*connection);
             continue;
         }
         if (fromAddressFull) {
+            metrics_.countRefusal(Metrics::Refusal::Busy);
             refuse(*connection, 503, "Service Unavailable",
                    "Too many connections from your address.");
         }
@@ -341,133 +511,88 @@ void ConnectionFront::acceptAll()
     }
 }
 
-bool ConnectionFront::receive(Connection &connection)
+std::unique_ptr<ConnectionFront::Connection>
+ConnectionFront::dispatch(std::unique_ptr<Connection> connection)
 {
-    char chunk[16 * 1024];
-    for (;;) {
-        const ssize_t n = ::recv(connection.fd, chunk, sizeof(chunk), 0);
-        if (n > 0) {
-            connection.received.append(chunk, static_cast<std::size_t>(n));
-            if (connection.received.size() > limits_.headerBytes) {
-                return true; // examineHead decides
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return true;
-        }
-        close(connection); // closed by the client, or broken
-        return false;
+    RequestIntake &intake = connection->intake;
+    connection->head = intake.takeHead();
+    connection->body = intake.takeBody();
+    connection->reusable = intake.reusable();
+    connection->wholeAt = intake.wholeAt();
+    if (const auto cause = refusalOf(connection->body.outcome)) {
+        metrics_.countRefusal(*cause);
     }
-}
-
-bool ConnectionFront::examineHead(Connection &connection, bool &whole)
-{
-    whole = false;
-    const std::string_view received = connection.received;
-    const auto end = received.find(headEnd);
-    const std::string_view head =
-        received.substr(0, end == std::string_view::npos ? received.size() : end + 2);
-    const auto lines = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n'));
-    // The request line, then the headers.
-    if (head.size() > limits_.headerBytes || lines > limits_.headerCount + 1 ||
-        (end == std::string_view::npos && received.size() > limits_.headerBytes)) {
-        refuse(connection, 431, "Request Header Fields Too Large",
-               "The request's headers are too large.");
-        return false;
-    }
-    if (end == std::string_view::npos) {
-        return true;
-    }
-    connection.headBytes = end + headEnd.size();
-    connection.contentLength = 0;
-    connection.chunked = false;
-    std::size_t start = head.find('\n') + 1;
-    while (start < head.size()) {
-        const auto stop = head.find('\n', start);
-        const std::string_view line = head.substr(start, stop - start);
-        start = stop + 1;
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            continue;
-        }
-        const std::string name = lower(trimmed(line.substr(0, colon)));
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        if (name == "content-length") {
-            connection.contentLength =
-                wholeNumber<std::uint64_t>(value).value_or(std::uint64_t(-1));
-        } else if (name == "transfer-encoding") {
-            connection.chunked = true;
-        }
-    }
-    whole = true;
-    return true;
-}
-
-void ConnectionFront::dispatch(std::unique_ptr<Connection> connection)
-{
     {
         std::lock_guard lock(mutex_);
         if (ready_.size() < limits_.readyQueue) {
             ready_.push_back(std::move(connection));
             readyChanged_.notify_one();
-            return;
+            return nullptr;
         }
     }
+    metrics_.countRefusal(Metrics::Refusal::Busy);
+    connection->body = ReceivedBody();
     refuse(*connection, 503, "Service Unavailable", "The service is busy; please try again later.");
-    reading_.push_back(std::move(connection));
-}
-
-void ConnectionFront::returnToReader(std::unique_ptr<Connection> connection)
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            returned_.push_back(std::move(connection));
-        }
-    }
-    if (connection) {
-        close(*connection);
-        return;
-    }
-    wake();
+    return connection;
 }
 
 void ConnectionFront::work()
 {
+    {
+        std::lock_guard lock(mutex_);
+        ++runningWorkers_;
+    }
     for (;;) {
         std::unique_ptr<Connection> connection;
         {
             std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-            if (stopping_) {
-                return;
+            readyChanged_.wait(lock, [this] { return workersStop_ || !ready_.empty(); });
+            if (workersStop_) {
+                break;
             }
             connection = std::move(ready_.front());
             ready_.pop_front();
+            ++busyWorkers_;
         }
-        ++connection->requests;
-        const bool lastRequest = connection->requests >= limits_.requestsPerConnection;
-        ConnectionStream stream(connection->fd, connection->address, connection->port, limits_,
-                                std::move(connection->received), connection->headBytes,
-                                connection->chunked ? std::nullopt
-                                                    : std::optional(connection->contentLength));
-        bool clientClosed = false;
-        bool carriesOn = false;
+        serve(*connection);
+        bool keep = false;
         {
-            ConnectionStream::Scope scope(stream);
-            carriesOn =
-                static_cast<HttpServer &>(server_).serveRequest(stream, lastRequest, clientClosed);
+            std::lock_guard lock(mutex_);
+            --busyWorkers_;
+            if (!workersStop_) {
+                returned_.push_back(std::move(connection));
+                keep = true;
+            }
         }
-        connection->received = stream.takeUnread();
-        connection->headBytes = 0;
-        if (!(carriesOn && !clientClosed && !lastRequest && stream.readWhole())) {
-            linger(*connection);
+        if (!keep) {
+            close(*connection);
         }
-        returnToReader(std::move(connection));
+        wake();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        --runningWorkers_;
+    }
+    workersChanged_.notify_all();
+}
+
+void ConnectionFront::serve(Connection &connection)
+{
+    ++connection.requests;
+    const bool closeAfter = connection.requests >= limits_.requestsPerConnection ||
+                            !connection.reusable || closeAfterReply_;
+    ConnectionStream stream(connection.fd, connection.address, connection.port, limits_,
+                            std::move(connection.head), connection.body, connection.wholeAt);
+    bool clientClosed = false;
+    bool carriesOn = false;
+    {
+        ConnectionStream::Scope scope(stream);
+        carriesOn = server_.serveRequest(stream, closeAfter, clientClosed);
+    }
+    // The body's memory and disk are given back; an upload not kept is removed.
+    connection.body = ReceivedBody();
+    if (!(carriesOn && !clientClosed && !closeAfter && stream.healthy())) {
+        linger(connection);
     }
 }
 
@@ -477,8 +602,8 @@ void ConnectionFront::refuse(Connection &connection, int status, const char *rea
     const std::string body = std::string("{\"message\":\"") + message + "\"}";
     const std::string reply =
         "HTTP/1.1 " + std::to_string(status) + " " + reason +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n" + body;
+        "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     // Best effort: a reply this small fits the socket's buffer, and the client may be gone.
     [[maybe_unused]] const auto sent =
         ::send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -489,9 +614,7 @@ void ConnectionFront::linger(Connection &connection)
 {
     ::shutdown(connection.fd, SHUT_WR);
     connection.lingering = true;
-    connection.received.clear();
-    connection.received.shrink_to_fit();
-    connection.deadline = Clock::now() + lingerTime;
+    connection.lingerUntil = Clock::now() + lingerTime;
 }
 
 void ConnectionFront::drain(Connection &connection)

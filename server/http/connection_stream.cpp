@@ -30,22 +30,17 @@ bool waitFor(int fd, short events, std::chrono::milliseconds timeout)
 } // namespace
 
 ConnectionStream::ConnectionStream(int fd, std::string peerAddress, int peerPort,
-                                   const TransportLimits &limits, std::string received,
-                                   std::size_t headBytes, std::optional<std::uint64_t> bodyLength)
+                                   const TransportLimits &limits, std::string head,
+                                   ReceivedBody &body,
+                                   std::chrono::steady_clock::time_point wholeAt)
     : fd_(fd), peerAddress_(std::move(peerAddress)), peerPort_(peerPort), limits_(limits),
-      buffer_(std::move(received)), headLeft_(headBytes), bodyLength_(bodyLength),
-      bodyLimit_(limits.bodyBytes)
+      head_(std::move(head)), body_(body), wholeAt_(wholeAt)
 {
-}
-
-bool ConnectionStream::waitReadable(std::chrono::milliseconds timeout) const
-{
-    return offset_ < buffer_.size() || waitFor(fd_, POLLIN, timeout);
 }
 
 bool ConnectionStream::is_readable() const
 {
-    return waitReadable(limits_.readTimeout);
+    return offset_ < head_.size();
 }
 
 bool ConnectionStream::is_writable() const
@@ -53,80 +48,12 @@ bool ConnectionStream::is_writable() const
     return waitFor(fd_, POLLOUT, limits_.writeTimeout);
 }
 
-std::chrono::milliseconds ConnectionStream::bodyTimeLeft()
-{
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    if (!bodyStarted_) {
-        bodyStarted_ = true;
-        bodyStart_ = now;
-    }
-    const auto allowed =
-        limits_.bodyGrace +
-        milliseconds(bodyRead_ * 1000 / std::max<std::uint64_t>(1, limits_.bodyBytesPerSecond));
-    return std::min(limits_.readTimeout, duration_cast<milliseconds>(bodyStart_ + allowed - now));
-}
-
 ssize_t ConnectionStream::read(char *ptr, std::size_t size)
 {
-    if (size == 0) {
-        return 0;
-    }
-    if (headLeft_ == 0) {
-        // The body: within its budget and its deadline.
-        if (bodyRead_ >= bodyLimit_) {
-            cutOff_ = true;
-            return -1;
-        }
-        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, bodyLimit_ - bodyRead_));
-    } else {
-        size = std::min(size, headLeft_);
-    }
-
-    std::size_t got = 0;
-    if (offset_ < buffer_.size()) {
-        got = std::min(size, buffer_.size() - offset_);
-        std::memcpy(ptr, buffer_.data() + offset_, got);
-        offset_ += got;
-        if (offset_ == buffer_.size()) {
-            buffer_.clear();
-            offset_ = 0;
-        }
-    } else if (headLeft_ > 0) {
-        failed_ = true; // the head was read whole by the front; nothing more can belong to it
-        return -1;
-    } else {
-        const auto left = bodyTimeLeft();
-        if (left.count() <= 0 || !waitFor(fd_, POLLIN, left)) {
-            cutOff_ = bodyTimeLeft().count() <= 0;
-            failed_ = true;
-            return -1;
-        }
-        for (;;) {
-            const ssize_t n = ::recv(fd_, ptr, size, 0);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!waitFor(fd_, POLLIN, bodyTimeLeft())) {
-                    failed_ = true;
-                    return -1;
-                }
-                continue;
-            }
-            if (n <= 0) {
-                failed_ = true;
-                return n;
-            }
-            got = static_cast<std::size_t>(n);
-            break;
-        }
-    }
-    if (headLeft_ > 0) {
-        headLeft_ -= got;
-    } else {
-        bodyRead_ += got;
-    }
+    // Only the head is read here: the body was received by the front.
+    const std::size_t got = std::min(size, head_.size() - offset_);
+    std::memcpy(ptr, head_.data() + offset_, got);
+    offset_ += got;
     return static_cast<ssize_t>(got);
 }
 
@@ -172,12 +99,16 @@ void ConnectionStream::get_local_ip_and_port(std::string &ip, int &port) const
     ip = peerText(address, port);
 }
 
-std::string ConnectionStream::takeUnread()
+std::string ConnectionStream::endpoint() const
 {
-    std::string rest = buffer_.substr(offset_);
-    buffer_.clear();
-    offset_ = 0;
-    return rest;
+    static constexpr std::string_view prefix = "/tuneshelf/";
+    if (!endpoint_.empty()) {
+        return endpoint_;
+    }
+    if (body_.route.rfind(prefix, 0) == 0) {
+        return body_.route.substr(prefix.size());
+    }
+    return "other";
 }
 
 ConnectionStream *ConnectionStream::current()

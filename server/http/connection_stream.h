@@ -1,16 +1,14 @@
-// One accepted connection as cpp-httplib reads it: the bytes the front has already
-// received (at least a whole request head), then the socket. Every byte after the head,
-// framing included, counts against the request's body budget; reads stop at the budget and
-// at the body's deadline.
+// One request as cpp-httplib reads it: the head the connection front received (with the
+// framing headers replaced, the body being received already), then nothing; replies go
+// straight to the socket. The received body rides along for the endpoint.
 #pragma once
 
+#include "http/received_body.h"
 #include "http/transport_limits.h"
 
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include <sys/socket.h>
@@ -24,8 +22,8 @@ std::string peerText(const sockaddr_storage &address, int &port);
 class ConnectionStream : public httplib::Stream {
 public:
     ConnectionStream(int fd, std::string peerAddress, int peerPort, const TransportLimits &limits,
-                     std::string received, std::size_t headBytes,
-                     std::optional<std::uint64_t> bodyLength);
+                     std::string head, ReceivedBody &body,
+                     std::chrono::steady_clock::time_point wholeAt);
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -35,21 +33,15 @@ public:
     void get_local_ip_and_port(std::string &ip, int &port) const override;
     int socket() const override { return fd_; }
 
-    // Body bytes read so far (after the head), framing included.
-    std::uint64_t bodyBytesRead() const { return bodyRead_; }
-    std::uint64_t bodyLimit() const { return bodyLimit_; }
-    void setBodyLimit(std::uint64_t bytes) { bodyLimit_ = bytes; }
-    // True once a read was refused for the budget or the deadline.
-    bool bodyCutOff() const { return cutOff_; }
-    // True when the request was read to its end and nothing went wrong: only then can the
-    // connection carry another request. A chunked body (length unknown here) never is.
-    bool readWhole() const
-    {
-        return headLeft_ == 0 && !failed_ && !cutOff_ && bodyLength_ && bodyRead_ == *bodyLength_;
-    }
-
-    // The bytes received past what this request consumed (a pipelined next request).
-    std::string takeUnread();
+    ReceivedBody &body() { return body_; }
+    // When the request was whole: its latency is counted from there.
+    std::chrono::steady_clock::time_point wholeAt() const { return wholeAt_; }
+    // The name the metrics give the request's address: set by its handler, else the
+    // endpoint its body was received for, else "other".
+    void setEndpoint(std::string name) { endpoint_ = std::move(name); }
+    std::string endpoint() const;
+    // False once a reply could not be written whole.
+    bool healthy() const { return !failed_; }
 
     // The stream of the request being served on this thread, or null.
     static ConnectionStream *current();
@@ -62,22 +54,15 @@ public:
     };
 
 private:
-    bool waitReadable(std::chrono::milliseconds timeout) const;
-    std::chrono::milliseconds bodyTimeLeft();
-
     int fd_;
     std::string peerAddress_;
     int peerPort_;
     const TransportLimits &limits_;
-    std::string buffer_;
+    std::string head_;
     std::size_t offset_ = 0;
-    std::size_t headLeft_;
-    std::optional<std::uint64_t> bodyLength_;
-    std::uint64_t bodyRead_ = 0;
-    std::uint64_t bodyLimit_;
-    bool bodyStarted_ = false;
-    std::chrono::steady_clock::time_point bodyStart_;
-    bool cutOff_ = false;
+    ReceivedBody &body_;
+    std::chrono::steady_clock::time_point wholeAt_;
+    std::string endpoint_;
     bool failed_ = false;
 };
 

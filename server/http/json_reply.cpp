@@ -1,14 +1,35 @@
 #include "http/json_reply.h"
 
+#include "http/entity_tag.h"
+
 #include <httplib.h>
 
 namespace service::reply {
 
+namespace {
+
+std::string textOf(const nlohmann::ordered_json &body)
+{
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace
+
 void json(httplib::Response &response, int status, const nlohmann::ordered_json &body)
 {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json; charset=utf-8");
+    response.set_content(textOf(body), "application/json; charset=utf-8");
+}
+
+void validatedJson(const httplib::Request &request, httplib::Response &response,
+                   std::string_view kind, const nlohmann::ordered_json &body)
+{
+    std::string text = textOf(body);
+    if (validated(request, response, EntityTag(kind).add(text).weak())) {
+        return;
+    }
+    response.status = 200;
+    response.set_content(std::move(text), "application/json; charset=utf-8");
 }
 
 void denied(httplib::Response &response, ReplyShape shape)

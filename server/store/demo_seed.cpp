@@ -1,6 +1,7 @@
 #include "store/demo_seed.h"
 
 #include "http/upload_file.h"
+#include "store/lap_figures.h"
 #include "support/secure_random.h"
 
 #include <gendata.h>
@@ -85,7 +86,7 @@ bool DemoSeed::run()
         }
     }
 
-    // bob and carol sent a log each for one of alice's shared setups.
+    // bob and carol sent a log each, with its lap figures, for one of alice's shared setups.
     std::mt19937 rng(7);
     int session = 1;
     for (const char *uploader : {"bob", "carol"}) {
@@ -97,10 +98,22 @@ bool DemoSeed::run()
         for (auto &byte : bytes) {
             byte = static_cast<char>(rng() & 0xff);
         }
+        const gendata::LapRun run = gendata::lapRun(rng, setup.track, 8 + session * 3);
+        bytes = gendata::motecLd({.date = "10/09/2024",
+                                  .time = "18:59:58",
+                                  .driver = uploader,
+                                  .vehicle = setup.car,
+                                  .venue = setup.track},
+                                 std::move(bytes));
         if (!log.write(bytes) || !log.finish()) {
             throw std::runtime_error("cannot write demo MoTeC log");
         }
-        motec_.keep(log.path(), ids[uploader], ids["alice"], setupId, name, log.size());
+        std::string problem;
+        const auto laps = LapFigures::canonical(gendata::lapFiguresJson(run), problem);
+        if (!laps) {
+            throw std::runtime_error("demo lap figures refused: " + problem);
+        }
+        motec_.keep(log.path(), ids[uploader], ids["alice"], setupId, name, log.size(), laps);
     }
     return true;
 }

@@ -25,13 +25,15 @@ std::vector<MotecRecord> readRecords(Statement &query)
         record.storedName = query.text(3);
         record.setupId = query.text(4);
         record.uploadedAt = query.integer(5);
+        record.laps = query.optionalText(6);
         records.push_back(std::move(record));
     }
     return records;
 }
 
 constexpr const char *recordColumns =
-    "m.uploader_id, u.username, m.original_name, m.stored_name, m.setup_id, m.uploaded_at";
+    "m.uploader_id, u.username, m.original_name, m.stored_name, m.setup_id, m.uploaded_at, "
+    "m.laps";
 
 } // namespace
 
@@ -81,10 +83,11 @@ std::filesystem::path MotecStore::incomingPath() const
 
 std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t uploaderId,
                              std::int64_t setupOwnerId, const std::string &setupId,
-                             const std::string &originalName, std::uint64_t size)
+                             const std::string &originalName, std::uint64_t size,
+                             const std::optional<std::string> &laps)
 {
     const std::string storedName = randomHex(storedNameBytes);
-    const NewUpload upload{uploaderId, setupOwnerId, setupId, originalName, storedName, size};
+    const NewUpload upload{uploaderId, setupOwnerId, setupId, originalName, storedName, size, laps};
     if (storage_ == MotecStorage::Database) {
         keepInDatabase(incoming, upload);
         return storedName;
@@ -107,16 +110,22 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
 
 std::int64_t MotecStore::insertRecord(Connection &db, const NewUpload &upload)
 {
-    db.prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
-               "original_name, stored_name, size, uploaded_at) VALUES(?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, upload.uploaderId)
+    auto insert = db.prepare("INSERT INTO motec_uploads(uploader_id, setup_owner_id, setup_id, "
+                             "original_name, stored_name, size, uploaded_at, laps) "
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, upload.uploaderId)
         .bind(2, upload.setupOwnerId)
         .bind(3, upload.setupId)
         .bind(4, upload.originalName)
         .bind(5, upload.storedName)
         .bind(6, static_cast<std::int64_t>(upload.size))
-        .bind(7, clock_.now())
-        .run();
+        .bind(7, clock_.now());
+    if (upload.laps) {
+        insert.bind(8, *upload.laps);
+    } else {
+        insert.bindNull(8);
+    }
+    insert.run();
     return db.lastInsertId();
 }
 

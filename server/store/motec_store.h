@@ -29,6 +29,7 @@ struct MotecRecord {
     std::string storedName;
     std::string setupId;
     std::int64_t uploadedAt = 0;
+    std::optional<std::string> laps; // the lap figures' JSON form, when the upload had them
 };
 
 struct MotecDownload {
@@ -54,10 +55,12 @@ public:
     // A fresh path for an incoming upload.
     std::filesystem::path incomingPath() const;
     // Moves a finished upload into place (or copies it into the database, chunk by
-    // chunk, in the transaction that records it) and records it; returns the stored name.
+    // chunk, in the transaction that records it) and records it with its lap figures
+    // (checked by LapFigures); returns the stored name.
     std::string keep(const std::filesystem::path &incoming, std::int64_t uploaderId,
                      std::int64_t setupOwnerId, const std::string &setupId,
-                     const std::string &originalName, std::uint64_t size);
+                     const std::string &originalName, std::uint64_t size,
+                     const std::optional<std::string> &laps = std::nullopt);
     std::vector<MotecRecord> listByUploader(std::int64_t uploaderId);
     // The logs that can still be downloaded for one setup of the owner, oldest first.
     std::vector<MotecRecord> listForSetup(std::int64_t ownerId, const std::string &setupId);
@@ -79,6 +82,7 @@ private:
         const std::string &originalName;
         const std::string &storedName;
         std::uint64_t size;
+        const std::optional<std::string> &laps;
     };
     // Records an upload, stamped now; returns the record's id.
     std::int64_t insertRecord(Connection &db, const NewUpload &upload);

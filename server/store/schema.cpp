@@ -189,15 +189,25 @@ INSERT INTO publications(owner_id, setup_id, first_published_at)
     SELECT s.owner_id, s.setup_id, s.created_at FROM setups s ORDER BY s.created_at, s.id;
 )sql";
 
+// Third step: an uploaded MoTeC log keeps the lap figures it came with (their JSON form,
+// checked before it is stored; null for a log sent without them).
+const char *const sqliteLapFigures = R"sql(
+ALTER TABLE motec_uploads ADD COLUMN laps TEXT;
+)sql";
+
+const char *const postgresLapFigures = R"sql(
+ALTER TABLE motec_uploads ADD COLUMN laps TEXT;
+)sql";
+
 // Each engine's upgrade steps, oldest first. The first step creates the tables with
 // IF NOT EXISTS, so that a database made before steps were counted is taken over as it
 // is; a later step is only ever appended.
 const std::vector<const char *> &stepsFor(Engine engine)
 {
-    static const std::vector<const char *> sqlite = {sqliteSchema,
-                                                     sqliteSessionsQuotasPublications};
-    static const std::vector<const char *> postgres = {postgresSchema,
-                                                       postgresSessionsQuotasPublications};
+    static const std::vector<const char *> sqlite = {sqliteSchema, sqliteSessionsQuotasPublications,
+                                                     sqliteLapFigures};
+    static const std::vector<const char *> postgres = {
+        postgresSchema, postgresSessionsQuotasPublications, postgresLapFigures};
     return engine == Engine::Sqlite ? sqlite : postgres;
 }
 

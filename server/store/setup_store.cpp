@@ -16,6 +16,18 @@ constexpr const char *visibleToViewer =
 constexpr const char *setupColumns = "s.setup_id, s.name, s.track, s.car, s.content, "
                                      "s.borrowing_policy, u.username";
 
+constexpr const char *keyColumns = "s.id, s.revision, s.owner_id, s.setup_id, s.car";
+
+std::vector<SetupKey> readKeys(Statement &query)
+{
+    std::vector<SetupKey> keys;
+    while (query.step()) {
+        keys.push_back(SetupKey{query.integer(0), query.integer(1), query.integer(2), query.text(3),
+                                query.text(4)});
+    }
+    return keys;
+}
+
 // With `withKeys`, the row's id and revision follow the setup's columns.
 std::vector<StoredSetup> readSetups(Statement &query, bool withKeys = false)
 {
@@ -141,17 +153,22 @@ std::vector<StoredSetup> SetupStore::listOwn(std::int64_t ownerId)
     return readSetups(query);
 }
 
+std::vector<SetupKey> SetupStore::listOwnKeys(std::int64_t ownerId)
+{
+    auto db = pool_.acquire();
+    auto query = db->prepare(std::string("SELECT ") + keyColumns +
+                             " FROM setups s WHERE s.owner_id = ? ORDER BY lower(s.name), s.id");
+    query.bind(1, ownerId);
+    return readKeys(query);
+}
+
 std::vector<SetupKey> SetupStore::listMarketKeys(std::int64_t viewerId)
 {
     auto db = pool_.acquire();
-    auto query = db->prepare(std::string("SELECT s.id, s.revision FROM setups s WHERE ") +
+    auto query = db->prepare(std::string("SELECT ") + keyColumns + " FROM setups s WHERE " +
                              visibleToViewer + " ORDER BY lower(s.name), s.id");
     query.bind(1, viewerId);
-    std::vector<SetupKey> keys;
-    while (query.step()) {
-        keys.push_back(SetupKey{query.integer(0), query.integer(1)});
-    }
-    return keys;
+    return readKeys(query);
 }
 
 std::optional<StoredSetup> SetupStore::fetch(std::int64_t rowId)

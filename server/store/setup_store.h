@@ -24,10 +24,15 @@ struct StoredSetup {
     std::int64_t revision = 0; // grows with every change of the stored row
 };
 
-// Which setup, at which revision.
+// Which setup, at which revision; with the row's owner, identifier and car, which the
+// validators of the lists that hold it rest on besides the revision (a row's number can
+// come back after the last row was removed).
 struct SetupKey {
     std::int64_t rowId = 0;
     std::int64_t revision = 0;
+    std::int64_t ownerId = 0;
+    std::string setupId;
+    std::string car;
 };
 
 // What one user may keep published: a number of setups and their texts' bytes in all.
@@ -65,6 +70,8 @@ public:
     // The removed setup's row, or nothing when the owner has no setup of that identifier.
     std::optional<std::int64_t> remove(std::int64_t ownerId, const std::string &setupId);
     std::vector<StoredSetup> listOwn(std::int64_t ownerId);
+    // The same setups as keys, in the same order.
+    std::vector<SetupKey> listOwnKeys(std::int64_t ownerId);
     // Everything the viewer may borrow: their own setups, every "everyone" setup, and the
     // "friends" setups of accepted friends; as keys, in the marketplace's order.
     std::vector<SetupKey> listMarketKeys(std::int64_t viewerId);

@@ -73,7 +73,8 @@ const std::vector<Table> &tables()
           {"stored_name", 't'},
           {"size", 'i'},
           {"uploaded_at", 'i'},
-          {"file_present", 'i'}}},
+          {"file_present", 'i'},
+          {"laps", 'n'}}},
         {"versions", "position", {{"position", 'i'}, {"version", 't'}, {"usable_until", 'n'}}},
     };
     return list;

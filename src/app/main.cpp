@@ -1,4 +1,6 @@
+#include "app/instance_guard.h"
 #include "app/my_app.h"
+#include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "widgets/theme.h"
@@ -32,10 +34,29 @@ int main(int argc, char **argv)
     // The desktop entry of the packages, so that a Wayland desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tuneshelf.Tuneshelf"));
 
+    // One program per user: a second start brings the first one's window to the front and
+    // ends, before it touches the log, the settings or the Setups folder.
+    InstanceGuard guard;
+    if (guard.anotherIsRunning()) {
+        std::fprintf(stderr, "Tuneshelf is running already; its window was brought to the "
+                             "front.\n");
+        return 0;
+    }
+
     // The theme before the first widget, so that every widget starts in it.
     Theme::apply(app);
-    AppState state(AppState::defaultConfig());
+    AppConfig config = AppState::defaultConfig();
+    // Where the check could not be made, another program may be writing the log.
+    config.rotateLog = guard.isTheOnlyOne();
+    AppState state(std::move(config));
     MyApp window(state);
+    QObject::connect(&guard, &InstanceGuard::raiseRequested, &window, [&window] {
+        dlog(QStringLiteral("another start of Tuneshelf brought this window to the front"));
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return app.exec();
 }

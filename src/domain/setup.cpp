@@ -59,6 +59,18 @@ std::shared_ptr<Setup> Setup::fromFile(const QString &name, const QByteArray &by
     return std::shared_ptr<Setup>(new Setup(std::move(f), readCar(utf8)));
 }
 
+Setup::Setup(const Setup &scanned, const QString &at)
+    : name(scanned.name), content(scanned.content), track(scanned.track), id(scanned.id), path(at),
+      brand(scanned.brand), borrowingPolicy(scanned.borrowingPolicy), car_(scanned.car_),
+      carAsText_(scanned.carAsText_), contentHash_(scanned.contentHash_), keyHash_(scanned.keyHash_)
+{
+}
+
+std::shared_ptr<Setup> Setup::sameFile(const Setup &scanned, const QString &at)
+{
+    return std::shared_ptr<Setup>(new Setup(scanned, at));
+}
+
 QString Setup::localId(const QString &name, const QString &content, const QString &track)
 {
     return QString::fromLatin1(

@@ -34,6 +34,12 @@ public:
     static std::shared_ptr<Setup> fromFile(const QString &name, const QByteArray &bytes,
                                            const QString &track, const QString &path);
 
+    // A new record of the same local file as `scanned`, a record fromFile() made: the same
+    // texts, id and car, at `path`; the fields that change after creation start afresh. It
+    // reads only what never changes, so another thread may change the rest of `scanned`
+    // meanwhile.
+    static std::shared_ptr<Setup> sameFile(const Setup &scanned, const QString &at);
+
     // The spare capacity past a file's bytes that lets fromFile() parse them in place.
     static constexpr qsizetype kReadPadding = 64;
 
@@ -85,6 +91,7 @@ private:
         QString carAsText; // any "carName" value as text, or "?"
     };
     Setup(SetupFields fields, CarInfo info);
+    Setup(const Setup &scanned, const QString &at);
     static CarInfo readCar(const QByteArray &utf8);
 
     QString car_;

@@ -22,17 +22,18 @@ Sinks &sinks()
     return s;
 }
 
-std::unique_ptr<QFile> openLogFile(const QString &path)
+std::unique_ptr<QFile> openLogFile(const QString &path, bool rotate)
 {
     if (path.isEmpty())
         return nullptr;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFile::exists(path)) {
+    if (rotate && QFile::exists(path)) {
         QFile::remove(path + ".1");
         QFile::rename(path, path + ".1");
     }
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    const QIODevice::OpenMode mode = rotate ? QIODevice::Truncate : QIODevice::Append;
+    if (!file->open(QIODevice::WriteOnly | mode | QIODevice::Text))
         return nullptr;
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file;
@@ -42,8 +43,8 @@ std::unique_ptr<QFile> openLogFile(const QString &path)
 
 namespace DebugLog {
 
-Targets::Targets(const QString &file, bool toStderr)
-    : file_(openLogFile(file)), toStderr_(toStderr), previous_(g_targets)
+Targets::Targets(const QString &file, bool toStderr, bool rotate)
+    : file_(openLogFile(file, rotate)), toStderr_(toStderr), previous_(g_targets)
 {
     g_targets = this;
 }

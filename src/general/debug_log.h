@@ -16,11 +16,12 @@ using Sink = std::function<void(const QString &line)>;
 void write(const QString &line);
 
 // Where one program state's lines go: standard error and, when a path is given, a log file
-// (the previous run's file is kept as "<path>.1"). Targets are in use from their creation
-// until they go, when the ones in use before them are again.
+// (the previous run's file is kept as "<path>.1"; without `rotate`, when another running
+// program may be writing the file, the lines are added to its end instead). Targets are in
+// use from their creation until they go, when the ones in use before them are again.
 class Targets {
 public:
-    explicit Targets(const QString &file = {}, bool toStderr = true);
+    explicit Targets(const QString &file = {}, bool toStderr = true, bool rotate = true);
     ~Targets();
     Targets(const Targets &) = delete;
     Targets &operator=(const Targets &) = delete;

@@ -56,6 +56,8 @@ JsonValue convert(simdjson::dom::element element)
     return {};
 }
 
+static_assert(JsonReader::kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
+
 } // namespace
 
 JsonValue JsonReader::parse(const QString &text)
@@ -73,8 +75,13 @@ JsonValue JsonReader::parseUtf8(QByteArray utf8)
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     const auto error = parser.parse(utf8.constData(), length, false).get(root);
-    if (error != simdjson::SUCCESS)
+    if (error != simdjson::SUCCESS) {
+        const auto cause = error == simdjson::DEPTH_ERROR ? JsonError::Cause::TooDeep
+                           : error == simdjson::CAPACITY  ? JsonError::Cause::TooLarge
+                                                          : JsonError::Cause::NotJson;
         throw JsonError(QStringLiteral("not valid JSON: %1")
-                            .arg(QString::fromUtf8(simdjson::error_message(error))));
+                            .arg(QString::fromUtf8(simdjson::error_message(error))),
+                        cause);
+    }
     return convert(root);
 }

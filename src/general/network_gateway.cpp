@@ -101,6 +101,7 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
         e.status = status.toInt();
         e.body = reply->readAll();
         e.contentType = reply->rawHeader("Content-Type");
+        e.etag = reply->rawHeader("ETag");
     }
 
     // Method, path, status, sizes and time: never the query, a header or a field's value.
@@ -181,12 +182,22 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
 {
     QNetworkRequest request(url);
     const QPointer<QObject> receiver(context);
+    // Pictures are the same for every user.
+    KeptKey key{.url = url.toString(QUrl::FullyEncoded), .fields = {}, .owner = {}};
+    std::optional<KeptReply> kept = kept_ ? kept_->read(key) : std::nullopt;
     if (!wouldSend()) {
-        const Exchange e = notSent(request, "GET");
+        Exchange e = notSent(request, "GET");
+        if (kept) {
+            e.body = kept->body;
+            e.contentType = kept->contentType;
+            e.source = ReplySource::OfflineCopy;
+        }
         if (receiver && done)
             done(e);
         return;
     }
+    if (kept && !kept->etag.isEmpty())
+        request.setRawHeader("If-None-Match", kept->etag);
     request.setTransferTimeout(int(timeout_.count()));
     QNetworkReply *reply = track(manager_->get(request), 0);
     connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -196,11 +207,35 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
                     reply->abort();
                 }
             });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, receiver, done = std::move(done)] {
-        const Exchange e = finish(reply);
-        if (receiver && done)
-            done(e);
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, receiver, done = std::move(done), key = std::move(key),
+             kept = std::move(kept)] {
+                Exchange e = finish(reply);
+                if (kept && e.answered() && e.status == 304) {
+                    e.status = 200;
+                    e.body = kept->body;
+                    e.contentType = kept->contentType;
+                    e.source = ReplySource::Revalidated;
+                } else if (e.ok()) {
+                    if (kept_)
+                        kept_->write(key, KeptReply{e.etag, e.contentType, e.body});
+                } else if (kept && (e.outcome == Exchange::Outcome::Failed ||
+                                    e.outcome == Exchange::Outcome::NotSent)) {
+                    e.body = kept->body;
+                    e.contentType = kept->contentType;
+                    e.source = ReplySource::OfflineCopy;
+                }
+                if (receiver && done)
+                    done(e);
+            });
+}
+
+void NetworkGateway::keepCopiesIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        kept_.reset();
+    else if (!kept_ || kept_->folder() != folder)
+        kept_ = std::make_unique<KeptCopies>(folder);
 }
 
 NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)

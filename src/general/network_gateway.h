@@ -4,11 +4,17 @@
 // manual redirects, connections kept open and reused), writes one request-log line per
 // exchange, and keeps the program's view of whether the service can be reached.
 //
+// Pictures are kept on disk with their validators (see KeptCopies) once a folder is set:
+// a picture is asked for again with If-None-Match, and "not modified" gives the kept one.
+//
 // Offline: a transport failure (refused, unreachable, timed out, cut off) marks the
 // service offline until an exchange gets a reply again. Within a load (see Load), once
 // one exchange has failed that way the rest of the load asks the service nothing more:
 // those requests end at once as not sent. Requests outside a load are always sent.
 #pragma once
+
+#include "kept_copies.h"
+#include "service_result.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -20,6 +26,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QHttpMultiPart;
@@ -38,7 +45,11 @@ struct Exchange {
     int status = 0; // the HTTP status when answered
     QByteArray body;
     QByteArray contentType;
-    QString error; // the failure's text, as Qt words it
+    QByteArray etag; // the reply's validator, when it carried one
+    QString error;   // the failure's text, as Qt words it
+    // Downloads only: Revalidated, a "not modified" answer gave the kept picture (status
+    // 200 then); OfflineCopy, the exchange failed and `body` is the kept picture.
+    ReplySource source = ReplySource::Service;
 
     bool answered() const { return outcome == Outcome::Answered; }
     bool ok() const { return answered() && status == 200; }
@@ -68,9 +79,15 @@ public:
     QNetworkReply *upload(QNetworkRequest request, QHttpMultiPart *form,
                           std::function<void(const Exchange &)> done);
     // GETs `url` (a picture); replies larger than `maxBytes` are abandoned (TooLarge).
-    // `done` runs once, unless `context` has gone by then.
+    // `done` runs once, unless `context` has gone by then. With kept copies, a picture
+    // kept earlier is asked for with its validator (see Exchange::source).
     void download(const QUrl &url, qint64 maxBytes, QObject *context,
                   std::function<void(const Exchange &)> done);
+
+    // Where the last good replies are kept (empty: nowhere, nothing is kept).
+    void keepCopiesIn(const QString &folder);
+    // The kept replies; null when none are kept.
+    const KeptCopies *keptCopies() const { return kept_.get(); }
 
     // Whether the last exchange that ended failed in transport (no reply since).
     bool offline() const { return offline_; }
@@ -121,6 +138,7 @@ private:
     QNetworkAccessManager *manager_;
     std::chrono::milliseconds timeout_;
     QList<Pending> pending_;
+    std::unique_ptr<KeptCopies> kept_;
     bool offline_ = false;
     bool closed_ = false;
     int loads_ = 0;

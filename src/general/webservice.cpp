@@ -48,6 +48,28 @@ JsonError notValidText(const QByteArray &charset)
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
+// The form field of the session token: it takes no part in a kept copy's key, so that a
+// new session of the same user finds the copy.
+const QString kTokenField = QStringLiteral("token");
+
+// The body decoded as the JSON value a request of type T expects.
+template <typename T> ServiceResult<T> decoded(QByteArray body, const QByteArray &contentType)
+{
+    try {
+        const JsonValue value = WebService::decodeJsonBody(std::move(body), contentType);
+        if constexpr (std::is_same_v<T, JsonArray>) {
+            // Any other JSON value reads as an empty list.
+            return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
+        } else {
+            if (!value.isObject())
+                throw JsonError(QStringLiteral("the reply is not a JSON object"));
+            return ServiceResult<T>{.value = value.toObject()};
+        }
+    } catch (const JsonError &e) {
+        return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = e.message()};
+    }
+}
+
 } // namespace
 
 WebService::WebService(NetworkGateway &gateway) : gateway_(&gateway) {}
@@ -80,7 +102,8 @@ JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentT
     return JsonReader::parseUtf8(std::move(body));
 }
 
-QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, FormFields fields)
+QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, FormFields fields,
+                                                               QByteArray ifNoneMatch)
 {
     online = co_await checkOnline();
     if (!online)
@@ -90,6 +113,8 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
     request.setRawHeader("Access-Control-Allow-Origin", "*");
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    if (!ifNoneMatch.isEmpty())
+        request.setRawHeader("If-None-Match", ifNoneMatch);
     const Exchange e = co_await gateway_->post(std::move(request), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
@@ -101,10 +126,12 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
     case Exchange::Outcome::Answered:
         break;
     }
+    if (e.status == 304 && !ifNoneMatch.isEmpty())
+        co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
     if (e.status != 200)
         co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
                                       .reason = QStringLiteral("status %1").arg(e.status)};
-    co_return ServiceResult<Body>{.value = Body{e.body, e.contentType}};
+    co_return ServiceResult<Body>{.value = Body{e.body, e.contentType, e.etag}};
 }
 
 QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
@@ -114,34 +141,79 @@ QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
 }
 
 template <typename T>
-QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields)
+QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
 {
-    ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
-    if (!body.ok())
-        co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
-    try {
-        const JsonValue value = decodeJsonBody(std::move(body.value.bytes), body.value.contentType);
-        if constexpr (std::is_same_v<T, JsonArray>) {
-            // Any other JSON value reads as an empty list.
-            co_return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
-        } else {
-            if (!value.isObject())
-                throw JsonError(QStringLiteral("the reply is not a JSON object"));
-            co_return ServiceResult<T>{.value = value.toObject()};
-        }
-    } catch (const JsonError &e) {
-        co_return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = e.message()};
+    if (keep.owner.isEmpty() || !gateway_->keptCopies()) {
+        ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
+        if (!body.ok())
+            co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+        co_return decoded<T>(std::move(body.value.bytes), body.value.contentType);
     }
+
+    const KeptCopies copies = *gateway_->keptCopies(); // a folder: the gateway may change it
+    FormFields keyFields;
+    for (const auto &[name, value] : fields.fields())
+        if (name != kTokenField)
+            keyFields.set(name, value);
+    const KeptKey key{.url = url, .fields = keyFields.encoded(), .owner = keep.owner};
+    // Only the validator is read now: the body, which may be large, only when it serves.
+    const std::optional<KeptReply> head = copies.read(key, false);
+    // (Worked out apart: g++ 12 evaluates both arms of a ?: within a co_await's operand.)
+    QByteArray validator;
+    if (head)
+        validator = head->etag;
+    // The kept reply decoded (for "not modified": only the one whose validator was sent,
+    // not one that replaced it meanwhile); a copy that does not decode is no copy.
+    const auto keptValue = [&](bool sameValidator) -> std::optional<ServiceResult<T>> {
+        const std::optional<KeptReply> kept = copies.read(key);
+        if (!kept || (sameValidator && (!head || kept->etag != validator)))
+            return std::nullopt;
+        ServiceResult<T> value = decoded<T>(kept->body, kept->contentType);
+        if (value.ok())
+            return value;
+        dlog(QStringLiteral("the kept reply of %1 was ignored: %2")
+                 .arg(QUrl(url).path(), value.reason));
+        copies.remove(key);
+        return std::nullopt;
+    };
+
+    ServiceResult<Body> body = co_await fetch(url, fields, validator);
+    if (body.ok() && body.value.notModified) {
+        if (auto value = keptValue(true)) {
+            value->source = ReplySource::Revalidated;
+            co_return std::move(*value);
+        }
+        // Nothing usable to stand for the reply: ask once more, without a validator.
+        body = co_await fetch(url, fields);
+    }
+    if (body.ok()) {
+        ServiceResult<T> result = decoded<T>(body.value.bytes, body.value.contentType);
+        if (result.ok())
+            copies.write(key, KeptReply{body.value.etag, body.value.contentType,
+                                        std::move(body.value.bytes)});
+        co_return result;
+    }
+    if (body.failure == ServiceFailure::Transport || body.failure == ServiceFailure::NotSent) {
+        if (auto value = keptValue(false)) {
+            value->failure = body.failure;
+            value->reason = body.reason;
+            value->source = ReplySource::OfflineCopy;
+            co_return std::move(*value);
+        }
+    }
+    co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
 }
 
-QCoro::Task<ServiceResult<JsonArray>> WebService::requestList(QString url, FormFields fields)
+QCoro::Task<ServiceResult<JsonArray>> WebService::requestList(QString url, FormFields fields,
+                                                              KeepCopy keep)
 {
-    return request<JsonArray>(std::move(url), std::move(fields));
+    return request<JsonArray>(std::move(url), std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> WebService::requestObject(QString url, FormFields fields)
+QCoro::Task<ServiceResult<JsonObject>> WebService::requestObject(QString url, FormFields fields,
+                                                                 KeepCopy keep)
 {
-    return request<JsonObject>(std::move(url), std::move(fields));
+    return request<JsonObject>(std::move(url), std::move(fields), std::move(keep));
 }
 
 QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)

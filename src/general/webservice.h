@@ -2,6 +2,12 @@
 // network gateway, the reply as text, as a JSON list or as a JSON object. A failed exchange
 // is never an error for the caller: it gives the text "{}" (and, for a transport failure,
 // one debug-log line). The request* forms never throw: they say why a reply is missing.
+//
+// The request* forms can keep their last good reply on disk (KeepCopy, with the gateway's
+// kept copies): the next request then asks with the copy's validator (If-None-Match), and
+// "not modified" gives the kept reply (ReplySource::Revalidated). While the service cannot
+// be reached, the failure stays as it is and the kept reply stands in as the value
+// (ReplySource::OfflineCopy). A reply with a status other than 200 never uses the copy.
 #pragma once
 
 #include "form_fields.h"
@@ -36,8 +42,10 @@ public:
 
     // The same requests without exceptions: the value, or why there is none (an empty
     // value with it).
-    QCoro::Task<ServiceResult<JsonArray>> requestList(QString url, FormFields fields);
-    QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields);
+    QCoro::Task<ServiceResult<JsonArray>> requestList(QString url, FormFields fields,
+                                                      KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields,
+                                                         KeepCopy keep = {});
 
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
@@ -49,11 +57,16 @@ private:
     struct Body {
         QByteArray bytes;
         QByteArray contentType;
+        QByteArray etag;
+        bool notModified = false; // 304 to the validator sent: `bytes` is empty
     };
-    // The reply's body and content type when the status is exactly 200, else why not.
-    QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields);
+    // The reply's body and content type when the status is exactly 200 (or 304 when
+    // `ifNoneMatch` was sent), else why not.
+    QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields,
+                                           QByteArray ifNoneMatch = {});
     // The reply decoded as JSON when it is one.
-    template <typename T> QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields);
+    template <typename T>
+    QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields, KeepCopy keep);
 
     NetworkGateway *gateway_;
 };

@@ -67,17 +67,19 @@ bool AccessHandler::addToken(FormFields &fields) const
 }
 
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::listRequest(const char *path,
-                                                                 FormFields fields)
+                                                                 FormFields fields, KeepCopy keep)
 {
     WebService service(context_.gateway());
-    co_return decided(path, co_await service.requestList(url(path), std::move(fields)));
+    co_return decided(path,
+                      co_await service.requestList(url(path), std::move(fields), std::move(keep)));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> AccessHandler::objectRequest(const char *path,
-                                                                    FormFields fields)
+QCoro::Task<ServiceResult<JsonObject>>
+AccessHandler::objectRequest(const char *path, FormFields fields, KeepCopy keep)
 {
     WebService service(context_.gateway());
-    co_return decided(path, co_await service.requestObject(url(path), std::move(fields)));
+    co_return decided(
+        path, co_await service.requestObject(url(path), std::move(fields), std::move(keep)));
 }
 
 QString AccessHandler::baseUrl() const
@@ -269,19 +271,24 @@ QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString 
 }
 
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *path,
-                                                                 FormFields fields)
+                                                                 FormFields fields, KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonArray>();
-    return listRequest(path, std::move(fields));
+    return listRequest(path, std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> AccessHandler::requestObject(const char *path,
-                                                                    FormFields fields)
+QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char *path)
+{
+    return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
+}
+
+QCoro::Task<ServiceResult<JsonObject>>
+AccessHandler::requestObject(const char *path, FormFields fields, KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonObject>();
-    return objectRequest(path, std::move(fields));
+    return objectRequest(path, std::move(fields), std::move(keep));
 }
 
 QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,

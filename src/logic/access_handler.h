@@ -53,8 +53,16 @@ public:
     // NoSession (nothing sent) without a token; a reply that cannot be read gives one log
     // line here and comes back Unreadable with an empty value. Whatever failed, the value
     // is the empty list or object that the handlers go on with.
-    QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path, FormFields fields = {});
-    QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path, FormFields fields = {});
+    // With `keep` (the user's name), the last good reply is kept on disk and stands in
+    // while the service cannot be reached (see WebService).
+    QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path, FormFields fields = {},
+                                                      KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path, FormFields fields = {},
+                                                         KeepCopy keep = {});
+    // requestList of one of the user's own lists (no field but the token), its last good
+    // reply kept for the logged-in user. Inside a coroutine, prefer this to building the
+    // arguments within the co_await: g++ 12 can destroy such temporaries twice.
+    QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
 
     // The endpoint `path` under the service's base address.
     QString url(const char *path) const;
@@ -84,8 +92,10 @@ signals:
 
 private:
     bool addToken(FormFields &fields) const;
-    QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields);
-    QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields);
+    QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields,
+                                                      KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields,
+                                                         KeepCopy keep = {});
     // What was loaded for one user goes with that user's session.
     void forgetSessionData();
 

@@ -3,7 +3,7 @@
 #include "logic/service_protocol.h"
 
 AppContext::AppContext(AppConfig config)
-    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr)
+    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr, config_.rotateLog)
 {
 }
 
@@ -31,6 +31,7 @@ NetworkGateway &AppContext::gateway()
         gateway_ = std::make_unique<NetworkGateway>(config_.transferTimeout);
     else
         gateway_->setTransferTimeout(config_.transferTimeout);
+    gateway_->keepCopiesIn(config_.cacheFolder);
     return *gateway_;
 }
 

@@ -22,6 +22,12 @@ struct AppConfig {
     // The debug log's file (empty: none) and whether its lines also go to standard error.
     QString logFile;
     bool logToStderr = true;
+    // Where the service's last good replies and pictures are kept for the next run (empty:
+    // nowhere, nothing is kept); the installed program keeps them in its cache location.
+    QString cacheFolder;
+    // The earlier log file becomes "<logFile>.1"; off where another running program may be
+    // writing it.
+    bool rotateLog = true;
 };
 
 class AppContext {

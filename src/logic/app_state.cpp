@@ -46,8 +46,11 @@ AppState::~AppState()
 AppConfig AppState::defaultConfig()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return AppConfig{.settings = {.settingsFile = {},
                                   .keychainService = QStringLiteral("Tuneshelf"),
                                   .tokenFile = data + QStringLiteral("/token")},
-                     .logFile = data + QStringLiteral("/tuneshelf.log")};
+                     .logFile = data + QStringLiteral("/tuneshelf.log"),
+                     .cacheFolder =
+                         cache.isEmpty() ? QString() : cache + QStringLiteral("/replies")};
 }

@@ -86,7 +86,8 @@ ListSource sourceOf(const ServiceResult<JsonArray> &reply)
         return ListSource::NoSession;
     case ServiceFailure::NotSent:
     case ServiceFailure::Transport:
-        return ListSource::Unreachable;
+        return reply.source == ReplySource::OfflineCopy ? ListSource::OfflineCopy
+                                                        : ListSource::Unreachable;
     case ServiceFailure::Status:
     case ServiceFailure::Unreadable:
         break;
@@ -394,7 +395,7 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
 QCoro::Task<DataHandler::Fetched> DataHandler::fetchCloud()
 {
     const QPointer<DataHandler> self(this);
-    const auto reply = co_await access_.requestList(Protocol::kMySetups);
+    const auto reply = co_await access_.requestKeptList(Protocol::kMySetups);
     if (!self)
         co_return Fetched{};
     if (!reply.ok())
@@ -417,7 +418,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchCloud()
 QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<SetupList> all)
 {
     const QPointer<DataHandler> self(this);
-    const auto reply = co_await access_.requestList(Protocol::kMarketSetups);
+    const auto reply = co_await access_.requestKeptList(Protocol::kMarketSetups);
     if (!self)
         co_return Fetched{};
     if (!reply.ok())

@@ -65,7 +65,7 @@ QCoro::Task<void> FriendsHandler::init()
     const QPointer<FriendsHandler> self(this);
     friends_.clear();
     friendsAccepted_.clear();
-    const auto reply = co_await access_.requestList(Protocol::kGetFriends);
+    const auto reply = co_await access_.requestKeptList(Protocol::kGetFriends);
     if (!self)
         co_return;
     if (reply.failure == ServiceFailure::NoSession) {

@@ -242,14 +242,17 @@ QCoro::Task<bool> LocalManager::init()
     // lines come back here, where the process-wide state is written. Scans land in the order
     // they started, so an overlapping earlier run cannot put back an older list.
     const quint64 number = ++scansStarted_;
-    ScanResult scanned = co_await SetupScan::start(setupsFolder);
+    // Files whose stamp the last landed scan saw unchanged are not read again.
+    auto memo = scanMemo_;
+    ScanResult scanned = co_await SetupScan::start(setupsFolder, std::move(memo));
     if (!self)
         co_return false;
     for (const QString &line : std::as_const(scanned.logLines))
         dlog(line);
     if (number > scanLanded_) {
         scanLanded_ = number;
-        SetupScan::release(std::exchange(scannedSetups_, std::move(scanned.setups)));
+        SetupScan::release(std::exchange(scannedSetups_, std::move(scanned.setups)),
+                           std::exchange(scanMemo_, std::move(scanned.memo)));
         emit setupsScanned();
     }
     co_return true;
@@ -348,7 +351,7 @@ bool LocalManager::markUploaded()
 QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
 {
     const QPointer<LocalManager> self(this);
-    const JsonArray uploads = (co_await access_.requestList(Protocol::kGetMotec)).value;
+    const JsonArray uploads = (co_await access_.requestKeptList(Protocol::kGetMotec)).value;
     if (!self)
         co_return;
     motecOnlineCache_ = uploads;

@@ -74,6 +74,12 @@ public:
     SetupList localSetups() const;
     // The same, absent until the first scan has completed.
     const std::shared_ptr<SetupList> &scannedSetups() const { return scannedSetups_; }
+    // The next scan reads every file again, as the first one did.
+    void forgetScanMemo() { scanMemo_.reset(); }
+    // What the last landed scan read; replaced, the next scan compares with that instead
+    // (a test stands in for a file system with a coarse clock).
+    const std::shared_ptr<const ScanMemo> &scanMemo() const { return scanMemo_; }
+    void replaceScanMemo(std::shared_ptr<const ScanMemo> memo) { scanMemo_ = std::move(memo); }
 
     // The settled Setups folder (absent until one is found or chosen) and the MoTeC folder.
     const std::optional<QString> &setupsFolder() const { return setupsFolder_; }
@@ -130,6 +136,8 @@ private:
     // after a later one has landed leaves that later list in place.
     quint64 scansStarted_ = 0;
     quint64 scanLanded_ = 0; // the number of the scan whose list scannedSetups_ is
+    // What that scan read, so that the next one reads only what changed.
+    std::shared_ptr<const ScanMemo> scanMemo_;
 
     QTimer *timer_ = nullptr; // started once, runs until the program ends
     std::shared_ptr<MotecLogList> motecLogs_ = std::make_shared<MotecLogList>();

@@ -1,14 +1,41 @@
 #include "setup_import.h"
 
 #include "general/debug_log.h"
+#include "general/file_move.h"
 #include "general/json_reader.h"
 #include "general/json_value.h"
 #include "general/path_component.h"
+#include "general/whole_file.h"
 #include "logic/local_manager.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+// In the names of the partial files of imports: ".<name>.tuneshelf-import-<random>".
+const QString kPartialMark = QStringLiteral(".tuneshelf-import-");
+// A partial file older than this was left by a crash.
+constexpr qint64 kStalePartialSecs = 600;
+
+// Removes the partial files that imports killed in `folder` left behind.
+void removeStalePartials(const QString &folder)
+{
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-kStalePartialSecs);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.fileName().startsWith(QLatin1Char('.')) &&
+            entry.fileName().contains(kPartialMark) && entry.lastModified() < stale)
+            QFile::remove(entry.filePath());
+    }
+}
+
+} // namespace
 
 SetupImport::Read SetupImport::read(const QString &path)
 {
@@ -68,24 +95,34 @@ SetupImport::Outcome SetupImport::copyInto(const QString &setupsFolder, const Dr
         dlog(QStringLiteral("not imported: could not create %1").arg(folder));
         return Outcome::Failed;
     }
-    QFile file(path);
-    // NewOnly: the open fails when a file of that name exists, so nothing is replaced.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path)) {
-            dlog(QStringLiteral("not imported: %1 exists already").arg(path));
-            return Outcome::NameTaken;
-        }
-        dlog(QStringLiteral("not imported: %1 could not be created: %2")
-                 .arg(path, file.errorString()));
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        dlog(QStringLiteral("not imported: %1 exists already").arg(path));
+        return Outcome::NameTaken;
+    }
+    removeStalePartials(folder);
+
+    // Written whole and synced beside its place, under a name the scan passes over (it
+    // starts with "."); then given the file's name only if that is still free. A crash
+    // leaves nothing at the name, or the whole file.
+    const QString partial = folder + sep + QLatin1Char('.') + setup.fileName.left(100) +
+                            kPartialMark + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (const QString error = writeWholeFile(partial, setup.bytes); !error.isEmpty()) {
+        QFile::remove(partial);
+        dlog(QStringLiteral("not imported: %1 could not be written: %2").arg(path, error));
         return Outcome::Failed;
     }
-    if (file.write(setup.bytes) != setup.bytes.size() || !file.flush()) {
-        dlog(QStringLiteral("not imported: %1 could not be written: %2")
-                 .arg(path, file.errorString()));
-        file.close();
-        file.remove();
-        return Outcome::Failed;
+    QString error;
+    switch (FileMove::toFreeName(partial, path, &error)) {
+    case FileMove::Outcome::Moved:
+        return Outcome::Copied;
+    case FileMove::Outcome::NameTaken:
+        QFile::remove(partial);
+        dlog(QStringLiteral("not imported: %1 exists already").arg(path));
+        return Outcome::NameTaken;
+    case FileMove::Outcome::Failed:
+        break;
     }
-    file.close();
-    return Outcome::Copied;
+    QFile::remove(partial);
+    dlog(QStringLiteral("not imported: %1 could not be created: %2").arg(path, error));
+    return Outcome::Failed;
 }

@@ -35,7 +35,10 @@ public:
 
     // Writes the dropped file as <setupsFolder>/<car>/<track>/<fileName>, creating the car
     // and track folders when they are missing; `target` receives the path written (or the
-    // one that was taken). A file is written whole or removed again.
+    // one that was taken). Never replaces anything at that name, and the name never holds a
+    // part of the file: it is written whole and synced under a hidden name beside it, then
+    // moved to its name only if that is still free. Partial files that a crash left there
+    // are removed at a later import into the same folder.
     static Outcome copyInto(const QString &setupsFolder, const Dropped &setup, const QString &track,
                             QString *target = nullptr);
 };

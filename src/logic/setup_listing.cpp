@@ -3,6 +3,9 @@
 #include "general/json_error.h"
 #include "general/json_reader.h"
 #include "general/json_value.h"
+#include "logic/setup_scan.h"
+
+static_assert(SetupListing::kMaxContentBytes == SetupScan::kMaxSetupBytes);
 
 namespace {
 
@@ -24,12 +27,31 @@ SetupListing SetupListing::read(const QString &content)
         listing.problem_ = QStringLiteral("This setup is empty: there are no values to show.");
         return listing;
     }
+    QByteArray utf8 = content.toUtf8();
+    if (utf8.size() > kMaxContentBytes) {
+        listing.problem_ = QStringLiteral("This setup is too big to show: it is larger than "
+                                          "the %1 MB a setup file can be.")
+                               .arg(kMaxContentBytes / (1024 * 1024));
+        return listing;
+    }
     JsonValue document;
     try {
-        document = JsonReader::parse(content);
-    } catch (const JsonError &) {
-        listing.problem_ = QStringLiteral(
-            "This file is not a setup: its content is not JSON, so there are no values to show.");
+        document = JsonReader::parseUtf8(std::move(utf8));
+    } catch (const JsonError &e) {
+        switch (e.cause()) {
+        case JsonError::Cause::TooDeep:
+            listing.problem_ = QStringLiteral("This setup is nested too deeply to show: its "
+                                              "values go more than %1 levels deep.")
+                                   .arg(JsonReader::kMaxDepth);
+            break;
+        case JsonError::Cause::TooLarge:
+            listing.problem_ = QStringLiteral("This setup is too big to show.");
+            break;
+        case JsonError::Cause::NotJson:
+            listing.problem_ = QStringLiteral("This file is not a setup: its content is not "
+                                              "JSON, so there are no values to show.");
+            break;
+        }
         return listing;
     }
     if (!document.isObject()) {

@@ -1,8 +1,8 @@
 // What the examine page lists of a setup file: the groups of "basicSetup" in the file's
 // order, then those of "advancedSetup", each group's values as "{name} : {value}" with the
-// value in its plain text form. A file that holds neither part, or is no JSON object at
-// all, lists nothing and says why in one sentence; a part that is missing or not a group of
-// groups gets a note in its place.
+// value in its plain text form. A file that holds neither part, is no JSON object at all,
+// is too big or nested too deeply, lists nothing and says why in one sentence; a part that is
+// missing or not a group of groups gets a note in its place.
 #pragma once
 
 #include <QList>
@@ -31,6 +31,9 @@ public:
     // The texts of the entries of one kind, in order.
     QStringList texts(Kind kind) const;
 
+    // Contents longer than this (in UTF-8) are not read: no setup file the game writes comes
+    // near it, and the scan passes over files larger than it.
+    static constexpr qsizetype kMaxContentBytes = 1024 * 1024;
     // A line longer than this is cut and ends with "…".
     static constexpr qsizetype kMaxLineLength = 20000;
     // After this many entries the rest is summed up in a note.

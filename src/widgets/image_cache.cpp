@@ -109,14 +109,15 @@ void ImageCache::load(const QString &url)
     gateway_->download(address, kMaxImageBytes, this, [this, url](const Exchange &e) {
         loading_.remove(url);
         QImage image;
-        if (e.ok())
+        // While the service is away, the picture kept from an earlier run stands in.
+        if (e.ok() || e.source == ReplySource::OfflineCopy)
             image.loadFromData(e.body);
-        if (e.outcome == Exchange::Outcome::NotSent || e.outcome == Exchange::Outcome::Failed)
-            postponed_.insert(url); // the service is away: asked again when it is back
-        else if (image.isNull())
-            failed_.insert(url);
-        else
+        if (!image.isNull())
             images_.insert(url, QPixmap::fromImage(image));
+        else if (e.outcome == Exchange::Outcome::NotSent || e.outcome == Exchange::Outcome::Failed)
+            postponed_.insert(url); // the service is away: asked again when it is back
+        else
+            failed_.insert(url);
         emit finished(url);
     });
 }

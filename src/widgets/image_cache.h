@@ -1,9 +1,10 @@
 // The one in-memory cache of the pictures that cards show: car icons loaded from the
 // service and track images shipped with the program; and the way to the pictures that
 // widgets draw themselves and reuse (tinted icons, shadows, card and tile frames), kept in
-// Qt's pixmap cache. Nothing is kept across runs. Network images come through the program's
-// network gateway; while the service is offline none is asked for, and those wanted
-// meanwhile are asked for once it answers again.
+// Qt's pixmap cache. Network images come
+// through the program's network gateway, which keeps them on disk across runs; while the
+// service is offline none is asked for, and those wanted meanwhile are asked for once it
+// answers again (a download that fails shows the picture kept from an earlier run).
 #pragma once
 
 #include "domain/icon_view.h"

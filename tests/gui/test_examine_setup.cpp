@@ -155,6 +155,12 @@ private slots:
             << QByteArray("\x89PNG\r\n\x1a\n\0\0")
             << "This file is not a setup: its content is not JSON, so there are no values to show."
             << false;
+        QTest::newRow("nested too deeply")
+            << R"({"carName": "bmw_m4_gt3", "basicSetup": )" + QByteArray(1100, '[') +
+                   QByteArray(1100, ']') + "}"
+            << "This setup is nested too deeply to show: its values go more than 1024 levels "
+               "deep."
+            << false;
         QTest::newRow("empty") << QByteArray()
                                << "This setup is empty: there are no values to show." << false;
         QTest::newRow("a JSON list") << QByteArray("[1, 2, 3]")

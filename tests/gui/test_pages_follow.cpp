@@ -205,6 +205,54 @@ private slots:
                             [](const SetupPtr &s) { return s->name == "pals.json"; }));
     }
 
+    // Alice's last run loaded the catalogue; this one starts without the service. The pages
+    // show what the service gave last time, marked offline: dave's setup still says who
+    // shares it and offers no publishing, and the marketplace shows his other one.
+    void anOfflineStartShowsTheLastCatalogue()
+    {
+        Fixture f;
+        // A service of its own, which goes away at the same address.
+        auto service = std::make_unique<ServiceProcess>();
+        const QString url = service->url();
+        useService(f.home, url);
+        const Setup daves = record("dave.json", "audi_r8_lms", "monza", 7);
+        signUp(f.home, "dave");
+        f.publish(daves, "everyone");
+        f.publish(record("other.json", "bmw_m4_gt3", "spa", 9), "everyone");
+        signUp(f.home, "alice");
+        f.writeSetup("audi_r8_lms", "monza", "dave.json", daves.content);
+        f.writeSetup("bmw_m4_gt3", "spa", "mine.json");
+        f.load();
+        QCOMPARE(f.home.catalogue().marketSource(), ListSource::Service);
+        f.home.settings().updateSetting("token", *f.home.access().token());
+        service.reset();
+        f.home.restart(false);
+        useService(f.home, url);
+        f.app = std::make_unique<MyApp>(f.home.state());
+        f.app->show();
+        QVERIFY(gui::waitForTop(f.nav(), "/mysetups"));
+        MySetupView *view = f.view();
+        QCOMPARE(f.home.catalogue().marketSource(), ListSource::OfflineCopy);
+        QVERIFY(barOn(f.nav())->offlineMark()->isVisible());
+        QVERIFY(view->header()->offlineNote()->isVisible());
+        QCOMPARE(describe(badges(f, view, "dave.json"), 0), QString());
+        QCOMPARE(describe(badges(f, view, "dave.json"), 1), QString("Shared by\ndave"));
+        Switcher *own = badges(f, view, "mine.json")->tile(0);
+        QCOMPARE(own->text(), QString("LOCAL"));
+        QVERIFY(!own->isAvailable());
+        QCOMPARE(own->toolTip(), SetupActions::kOfflineTip);
+
+        gui::click(barOn(f.nav())->marketplaceTab());
+        auto *market = qobject_cast<MarketPlaceView *>(f.nav()->topPage());
+        QVERIFY(market);
+        QTRY_VERIFY(market->isLoaded());
+        // The setups installed already are left out, as online.
+        QCOMPARE(market->shownSetups().size(), 1);
+        QCOMPARE(market->shownSetups()[0]->name, QString("other.json"));
+        QCOMPARE(describe(market->badgesFor(*market->shownSetups()[0]), 1),
+                 QString("Shared by\ndave"));
+    }
+
     // The tapped tile turns busy at once and takes no second tap; the user goes on to the
     // Marketplace, and the failure that comes later is told there.
     void aTapIsBusyUntilItsAnswerAndAFailureReachesThePageOnScreen()

@@ -5,9 +5,11 @@
 #include "widgets/other/switcher.h"
 #include "widgets/theme.h"
 
-#include <QElapsedTimer>
+#include <QAnimationDriver>
 #include <QImage>
 #include <QTest>
+#include <QVariantAnimation>
+#include <limits>
 
 namespace {
 
@@ -20,6 +22,43 @@ QImage render(Switcher &s)
     s.resize(200, 60);
     return s.grab().toImage();
 }
+
+// The clock of every animation of the thread while it lives: time moves only by advance(),
+// however busy the machine is.
+class AnimationClock : public QAnimationDriver {
+public:
+    AnimationClock()
+    {
+        install();
+        // An animation that outlasts the test keeps this clock running; the time Qt read
+        // from the wall clock when it started is used up by a first step, before any
+        // animation under test joins.
+        keepRunning_.setDuration(std::numeric_limits<int>::max());
+        keepRunning_.setStartValue(0.0);
+        keepRunning_.setEndValue(1.0);
+        keepRunning_.start();
+        for (int i = 0; i < 10 && !isRunning(); ++i)
+            QCoreApplication::processEvents();
+        advanceAnimation();
+    }
+    ~AnimationClock() override
+    {
+        keepRunning_.stop();
+        uninstall();
+    }
+    qint64 elapsed() const override { return now_; }
+    // Lets animations started since the last step join, then moves the time on.
+    void advance(qint64 ms)
+    {
+        QCoreApplication::processEvents();
+        now_ += ms;
+        advanceAnimation();
+    }
+
+private:
+    qint64 now_ = 0;
+    QVariantAnimation keepRunning_;
+};
 
 } // namespace
 
@@ -65,14 +104,14 @@ private slots:
 
     void changeOfLookTakes200ms()
     {
+        AnimationClock clock;
+        QVERIFY(clock.isRunning());
         Switcher s({.text = "SHARED",
                     .selected = false,
                     .icon = "share",
                     .color = kGreen,
                     .unselectedColor = kGrey});
         s.show();
-        QElapsedTimer clock;
-        clock.start();
         s.setParams({.text = "SHARED",
                      .selected = true,
                      .icon = "share",
@@ -81,13 +120,15 @@ private slots:
         // The shift is not animated; the decoration is, and the icon cross-fades.
         QCOMPARE(s.tileShift(), QPointF(0, 0));
         QVERIFY(s.isAnimating());
-        QTest::qWait(100);
+        clock.advance(100);
         const auto halfway = s.decoration();
         QVERIFY(halfway.border != kGrey && halfway.border != kGreen);
         QVERIFY(halfway.shadowOffset.x() > 0 && halfway.shadowOffset.x() < 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.isAnimating(), 1000);
-        const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 190, qPrintable(QString::number(took)));
+        clock.advance(99);
+        QVERIFY(s.isAnimating());
+        QVERIFY(s.decoration() != Switcher::decorationFor(s.params()));
+        clock.advance(1);
+        QVERIFY(!s.isAnimating());
         QCOMPARE(s.decoration(), Switcher::decorationFor(s.params()));
         QCOMPARE(s.decoration().border, kGreen);
     }
@@ -158,15 +199,17 @@ private slots:
 
     void tapWithoutActionOnlyRipples()
     {
+        AnimationClock clock;
         Switcher s({.text = "SHARED BY", .selected = true, .color = kGreen});
         s.resize(120, 50);
         s.show();
         const QImage before = s.grab().toImage();
         gui::click(&s);
         QVERIFY(s.isRippling());
-        QTest::qWait(50);
+        clock.advance(50);
         QVERIFY(s.grab().toImage() != before); // the ripple is drawn
-        QTRY_VERIFY(!s.isRippling());
+        clock.advance(1000);
+        QVERIFY(!s.isRippling());
         QCOMPARE(s.grab().toImage(), before);
         QVERIFY(s.isSelected());
     }

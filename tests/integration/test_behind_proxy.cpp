@@ -1,7 +1,7 @@
 // The service as it is meant to be hosted: behind Caddy with the shipped configuration,
 // spoken to over HTTPS. The program's client works through it once it trusts Caddy's
 // local CA (and not before: verification stays on), and clients that send their headers
-// slowly are held by the proxy while everyone else is answered.
+// or their bodies slowly are held by the proxy while everyone else is answered.
 #include "caddy_process.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
@@ -11,7 +11,10 @@
 #include "temp_home.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +25,29 @@ namespace {
 
 // Behind the proxy every connection comes from the proxy's own address.
 const QStringList behindProxy{"--connections-per-address", "0"};
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// One gauge of the service's metrics; -1 when it cannot be read.
+double gauge(int metricsPort, const QString &name)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(metricsPort));
+    if (!socket.waitForConnected(5000))
+        return -1;
+    socket.write("GET /metrics HTTP/1.0\r\nHost: x\r\n\r\n");
+    QByteArray text;
+    while (socket.waitForReadyRead(5000))
+        text += socket.readAll();
+    const QRegularExpression sample("\n" + QRegularExpression::escape(name) + " ([0-9.]+)\n");
+    const auto match = sample.match(QString::fromUtf8(text));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
 
 } // namespace
 
@@ -100,6 +126,65 @@ private slots:
             stillWaiting +=
                 socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
         QCOMPARE(stillWaiting, 200);
+    }
+
+    void slowBodiesThroughTheProxyNeverReachTheService()
+    {
+        const int metricsPort = freePort();
+        ServiceProcess service(
+            behindProxy +
+            QStringList{"--metrics-listen", QStringLiteral("127.0.0.1:%1").arg(metricsPort)});
+        CaddyProcess proxy(service.url());
+        proxy.trustItsRoot();
+        TempHome home;
+        useService(home, proxy.url());
+
+        // 64 clients send a whole head, then their body of 100,000 bytes a byte at a time,
+        // one byte every half second.
+        const QByteArray head = "POST /tuneshelf/getMySetups.php HTTP/1.1\r\nHost: localhost\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 100000\r\n\r\ntoken=";
+        std::vector<std::unique_ptr<QSslSocket>> slow;
+        int encrypted = 0;
+        for (int i = 0; i < 64; ++i) {
+            auto socket = std::make_unique<QSslSocket>();
+            connect(socket.get(), &QSslSocket::encrypted, this,
+                    [&encrypted, s = socket.get(), &head] {
+                        ++encrypted;
+                        s->write(head);
+                    });
+            socket->connectToHostEncrypted("localhost", static_cast<quint16>(proxy.port()));
+            slow.push_back(std::move(socket));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(encrypted, 64, 15000);
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, this, [&] {
+            for (auto &socket : slow)
+                socket->write("a");
+        });
+        trickle.start(500);
+        QTest::qWait(1500);
+
+        // Everyone else: an account, a login and requests with the session, all answered.
+        QElapsedTimer took;
+        took.start();
+        signUp(home, "bob");
+        for (int i = 0; i < 5; ++i) {
+            const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
+            QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
+        }
+        qInfo("seven requests through the proxy beside 64 slow bodies: %lld ms",
+              static_cast<long long>(took.elapsed()));
+
+        // The proxy holds the slow bodies: none of them is a connection to the service.
+        const double open = gauge(metricsPort, "tuneshelf_open_connections");
+        QVERIFY2(open >= 0, "the service's metrics cannot be read");
+        QVERIFY2(open < 16, qPrintable(QStringLiteral("%1 connections at the service").arg(open)));
+        int stillWaiting = 0;
+        for (auto &socket : slow)
+            stillWaiting +=
+                socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
+        QCOMPARE(stillWaiting, 64);
     }
 };
 

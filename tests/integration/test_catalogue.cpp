@@ -129,6 +129,23 @@ private slots:
         QCOMPARE(home.catalogue().allSetups()[1]->id, local->id);
     }
 
+    void theOwnCloudListIsSortedByName()
+    {
+        ServiceProcess service;
+        TempHome home;
+        useService(home, service.url());
+        makeGameFolders(home);
+        signUp(home, "driver");
+        // Ids in the opposite order of the names, and a capital that a plain comparison
+        // would put first.
+        publishAs(home, "1", *market("zandvoort.json", "", "", content("x", 1)));
+        publishAs(home, "2", *market("Monza.json", "", "", content("x", 2)));
+        publishAs(home, "3", *market("kyalami.json", "", "", content("x", 3)));
+        await(home.catalogue().init());
+        QCOMPARE(namesOf(*home.catalogue().cloudSetups()),
+                 QStringList({"kyalami.json", "Monza.json", "zandvoort.json"}));
+    }
+
     void anIdenticalCloudSetupWithAnotherIdIsLogged()
     {
         ServiceProcess service;

@@ -138,7 +138,9 @@ private slots:
                 {"user_id": "x", "id": "7", "status": "1", "username": "ann", "last_change": 1},
                 {"user_id": "2", "id": "8", "status": "9", "username": "bea", "last_change": 1},
                 {"user_id": "3", "id": "9", "status": "1", "username": "cid"},
-                {"user_id": "4", "id": "10", "status": "3", "username": "dan", "last_change": 1}])");
+                {"user_id": "4", "id": "10", "status": "3", "username": "dan", "last_change": 1},
+                {"user_id": "5", "id": "11", "status": "4", "username": "eve", "last_change": 1},
+                {"user_id": "6", "id": "12", "status": "-1", "username": "fay", "last_change": 1}])");
         });
         TempHome home;
         useService(home, server.url());
@@ -147,7 +149,11 @@ private slots:
         await(home.friends().init());
         QCOMPARE(names(home.friends().friends()), QStringList({"ANN", "DAN"}));
         QCOMPARE(home.friends().friends().first().userId, -1);
-        QCOMPARE(log.startingWith("skipped a friend relation: ").size(), 2);
+        QCOMPARE(log.startingWith("skipped a friend relation: "),
+                 QStringList({"skipped a friend relation: its status 9 is none of 0 to 3",
+                              "skipped a friend relation: it has no \"last_change\"",
+                              "skipped a friend relation: its status 4 is none of 0 to 3",
+                              "skipped a friend relation: its status -1 is none of 0 to 3"}));
     }
 
     void withoutASessionNothingIsSent()

@@ -12,8 +12,9 @@ TEST(ServiceCommandLine, HelpAndBadOptions)
 {
     const auto [helpStatus, help] = ServiceProcess::runToEnd({"--help"});
     EXPECT_EQ(helpStatus, 0);
-    for (const char *option : {"--listen", "--data", "--seed-demo", "--version-info",
-                               "--max-upload-bytes", "--hash-cost", "--help"}) {
+    for (const char *option :
+         {"--listen", "--data", "--seed-demo", "--version-info", "--max-upload-bytes",
+          "--hash-cost", "--spool-bytes", "--metrics-listen", "--access-log-format", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     const auto [versionStatus, version] = ServiceProcess::runToEnd({"--version"});
@@ -26,6 +27,9 @@ TEST(ServiceCommandLine, HelpAndBadOptions)
                                                {"--hash-cost", "cheap"},
                                                {"--version-info", "2"},
                                                {"--max-upload-bytes", "0"},
+                                               {"--spool-bytes", "0"},
+                                               {"--metrics-listen", "nohost"},
+                                               {"--access-log-format", "xml"},
                                                {"--data"}}) {
         EXPECT_EQ(ServiceProcess::runToEnd(args).first, 2) << args[0];
     }

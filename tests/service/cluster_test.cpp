@@ -154,6 +154,27 @@ TEST_F(Cluster, OneSetupSavedThroughTwoInstancesAtOnceIsOneSetup)
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
 }
 
+TEST_F(Cluster, AChangeThroughOneInstanceShowsInTheOthersMarketplace)
+{
+    // Each instance keeps the marketplace's text of a setup until the setup's row changes.
+    const Session owner = signUp("owner");
+    const Session viewer = signUp("viewer");
+    befriend(owner, viewer);
+    PublishedSetup setup = publish(owner, 1, "everyone");
+    const auto entryOnSecond = [&] {
+        const Json list =
+            secondClient_->post("/tuneshelf/getMarketSetups.php", withToken({}, viewer)).json();
+        return list.is_array() && list.size() == 1 ? list[0] : Json();
+    };
+    ASSERT_EQ(entryOnSecond()["borrowing_policy"], "everyone");
+
+    setPolicy(owner, setup.id, "friends");
+    EXPECT_EQ(entryOnSecond()["borrowing_policy"], "friends");
+    setup.name = "Renamed.json";
+    ASSERT_EQ(save(owner, setup).status, 200);
+    EXPECT_EQ(entryOnSecond()["name"], "Renamed.json");
+}
+
 TEST(ClusterStart, InstancesStartingTogetherOnAFreshDatabaseShareOneSchema)
 {
     if (!onPostgres()) {
@@ -185,7 +206,7 @@ TEST(ClusterStart, InstancesStartingTogetherOnAFreshDatabaseShareOneSchema)
         EXPECT_TRUE(failures[i].empty()) << failures[i];
     }
     EXPECT_EQ(queryColumn(data, "SELECT version FROM schema_version"),
-              std::vector<std::string>{"2"});
+              std::vector<std::string>{"3"});
     for (auto &instance : instances) {
         if (instance) {
             EXPECT_EQ(instance->stop(), 0);

@@ -1,14 +1,17 @@
-// Clients that try to take the service down rather than use it: slow request heads, floods
-// of headers, bodies of framing, fields or parts without end, uploads without a session.
-// Each case names the limit it meets and what the client gets back; the service answers
-// everyone else all the while.
+// Clients that try to take the service down rather than use it: slow request heads and
+// bodies, floods of headers, bodies of framing, fields or parts without end, uploads without
+// a session or at a crawl, and a stop while bodies still arrive. Each case names the limit
+// it meets and what the client gets back; the service answers everyone else all the while.
 #include "raw_connection.h"
 #include "service_fixture.h"
 
 #include <gendata.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <csignal>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 using namespace servicetest;
@@ -45,6 +48,52 @@ std::function<std::string()> repeated(std::string first, std::string piece, std:
         }
         return given == count + 2 ? last : std::string();
     };
+}
+
+// Sends `piece` on each connection every `every`, from a thread of its own, until it is
+// destroyed; a connection the service has closed is left alone from then on.
+class Trickle {
+public:
+    Trickle(std::vector<RawConnection *> connections, std::string piece,
+            std::chrono::milliseconds every)
+        : thread_([this, connections = std::move(connections), piece = std::move(piece), every] {
+              std::vector<bool> open(connections.size(), true);
+              auto next = std::chrono::steady_clock::now();
+              std::unique_lock lock(mutex_);
+              while (!stopped_) {
+                  for (std::size_t i = 0; i < connections.size(); ++i) {
+                      open[i] = open[i] && connections[i]->send(piece);
+                  }
+                  next += every;
+                  changed_.wait_until(lock, next, [this] { return stopped_; });
+              }
+          })
+    {
+    }
+    ~Trickle()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// The head of a multipart upload whose file part begins, without a session.
+std::string uploadStart(std::size_t contentLength)
+{
+    return requestHead("/tuneshelf/saveMotec.php",
+                       "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                           std::to_string(contentLength) + "\r\n") +
+           "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"slow.ld\"\r\n\r\n";
 }
 
 } // namespace
@@ -104,6 +153,89 @@ TEST_F(HostileClients, SlowHeadsHoldNoRequestThread)
     const RawReply idleReply = idle.readReply(5s);
     EXPECT_EQ(idleReply.status, 0);
     EXPECT_EQ(idleReply.text, "");
+}
+
+// Limit: a body is received by the thread that reads heads, never by a request thread, and
+// must bring 16 KiB a second (or its rest) in every 10 s from its start. 64 connections
+// from one address send a valid head and then a byte of their body every half second:
+// everyone else is answered at once, and each slow body is cut with 408.
+TEST_F(HostileClients, SlowBodiesHoldNoRequestThread)
+{
+    const std::string head = requestHead("/tuneshelf/getMySetups.php",
+                                         "Content-Type: application/x-www-form-urlencoded\r\n"
+                                         "Content-Length: 1000\r\n");
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    std::vector<RawConnection *> trickled;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(service_->port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->connected());
+        ASSERT_TRUE(slow.back()->send(head + "token="));
+        trickled.push_back(slow.back().get());
+    }
+    {
+        const Trickle trickle(trickled, "a", 500ms);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < 12s) {
+            othersAnswered(2s);
+            std::this_thread::sleep_for(250ms);
+        }
+    }
+    std::cout << "slowest answer to another client: " << slowestAnswer * 1000 << " ms\n";
+    for (auto &connection : slow) {
+        const RawReply reply = connection->readReply(5s);
+        EXPECT_EQ(reply.status, 408) << reply.text;
+        EXPECT_EQ(reply.message, "The request body did not arrive in time.");
+    }
+}
+
+// Limit: chunk framing is taken apart a block at a time, so a body of 1-byte chunks costs
+// the service little. 16 clients at once send forms in 1-byte chunks (and one sends far
+// more framing than the budget): everyone else is answered at once, and each gets its
+// answer: 401 for a form without a session, 413 for the flood.
+TEST_F(HostileClients, BodiesOfTinyChunksHoldNoOneUp)
+{
+    const auto byteChunks = [](const std::string &data) {
+        std::string framed;
+        for (const char c : data) {
+            framed += chunk(std::string(1, c));
+        }
+        return framed;
+    };
+    const std::string head = requestHead("/tuneshelf/getMySetups.php",
+                                         "Content-Type: application/x-www-form-urlencoded\r\n"
+                                         "Transfer-Encoding: chunked\r\n");
+    const std::string form =
+        byteChunks("token=x&pad=" + std::string(200 * 1024, 'a')) + "0\r\n\r\n";
+    const std::string flood = byteChunks(std::string(64 * 1024, 'a'));
+    const double cpuBefore = cpuSeconds(service_->pid());
+    std::atomic<int> answered = 0;
+    std::atomic<int> running = 17;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i) {
+        clients.emplace_back([&] {
+            RawConnection connection(service_->port(), "127.0.0.2");
+            const RawReply reply = connection.exchange(repeated(head, form, 1), 60s);
+            answered += reply.status == 401 ? 1 : 0;
+            --running;
+        });
+    }
+    clients.emplace_back([&] {
+        RawConnection connection(service_->port(), "127.0.0.2");
+        const RawReply reply = connection.exchange(repeated(head, flood, 80), 60s);
+        EXPECT_EQ(reply.status, 413) << reply.text.substr(0, 200);
+        EXPECT_EQ(reply.message, "The request is too large.");
+        --running;
+    });
+    while (running > 0) {
+        othersAnswered(2s);
+        std::this_thread::sleep_for(100ms);
+    }
+    for (auto &client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(answered, 16);
+    std::cout << "service processor time for the bodies of 1-byte chunks: "
+              << cpuSeconds(service_->pid()) - cpuBefore << " s\n";
 }
 
 // Limit: at most 64 connections open at once from one address. The 65th gets 503 with
@@ -176,7 +308,8 @@ TEST_F(HostileClients, HeadsBeyondTheCapsAreRefused)
 // Limits: every byte of a body counts against the endpoint's budget, the multipart and
 // chunk framing included (4 MiB and 64 KiB for a form, read on to 16 MiB past it so that
 // the reply reaches the client), and a body holds at most 16 parts. Parts without content
-// and framing without parts, each sent whole or chunked, are refused early and not kept.
+// and framing without parts, each sent whole or chunked (down to chunks of 7 bytes, to an
+// upload's far larger budget), are refused early and not kept.
 TEST_F(HostileClients, MultipartFramingCountsAgainstTheBody)
 {
     const std::string boundary = "b0undary";
@@ -189,8 +322,20 @@ TEST_F(HostileClients, MultipartFramingCountsAgainstTheBody)
     while (padding.size() < 64 * 1024) {
         padding += "X-Pad: " + std::string(55, 'p') + "\r\n";
     }
+    // Seven empty parts cut into chunks of 7 bytes.
+    std::string sevenParts;
+    for (int i = 0; i < 7; ++i) {
+        sevenParts += emptyPart;
+    }
+    std::string inSevens;
+    for (std::size_t at = 0; at < sevenParts.size(); at += 7) {
+        inSevens += chunk(sevenParts.substr(at, 7));
+    }
+    const std::string login = "/tuneshelf/login.php";
+    const std::string upload = "/tuneshelf/saveMotec.php";
     struct Case {
         const char *name;
+        std::string path;
         std::string first; // after the request head
         std::string piece;
         std::size_t count;
@@ -201,13 +346,15 @@ TEST_F(HostileClients, MultipartFramingCountsAgainstTheBody)
         return static_cast<std::size_t>(bytes / static_cast<double>(piece.size()));
     };
     const std::vector<Case> cases = {
-        {"empty parts", "", emptyPart, count(6 * MiB, emptyPart), false,
+        {"empty parts", login, "", emptyPart, count(6 * MiB, emptyPart), false,
          "The request holds too many parts."},
-        {"empty parts, chunked", "", chunk(emptyPart), count(600 * MiB, emptyPart), true,
+        {"empty parts, chunked", login, "", chunk(emptyPart), count(600 * MiB, emptyPart), true,
          "The request holds too many parts."},
-        {"framing without a field", partStart, padding, count(18 * MiB, padding), false,
+        {"empty parts in 7-byte chunks, to the upload", upload, "", inSevens,
+         count(600 * MiB, sevenParts), true, "The request holds too many parts."},
+        {"framing without a field", login, partStart, padding, count(18 * MiB, padding), false,
          "The request is too large."},
-        {"framing without a field, chunked", chunk(partStart), chunk(padding),
+        {"framing without a field, chunked", login, chunk(partStart), chunk(padding),
          count(600 * MiB, padding), true, "The request is too large."},
     };
     const double before = residentMiB(service_->pid());
@@ -219,8 +366,7 @@ TEST_F(HostileClients, MultipartFramingCountsAgainstTheBody)
                 : "Content-Length: " + std::to_string(c.first.size() + c.count * c.piece.size()) +
                       "\r\n";
         const std::string head = requestHead(
-            "/tuneshelf/login.php",
-            "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n" + length);
+            c.path, "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n" + length);
         RawConnection connection(service_->port());
         const RawReply reply = connection.exchange(repeated(head + c.first, c.piece, c.count), 60s);
         EXPECT_EQ(reply.message, c.message) << reply.text.substr(0, 300);
@@ -300,31 +446,118 @@ TEST_F(HostileClients, AnUploadWithoutSessionIsNeitherSyncedNorKept)
     EXPECT_GE(storedBytes(service_->pid()) - storedBefore, static_cast<long long>(bytes.size()));
 }
 
-class BoundedUploads : public ServiceTest {
-protected:
-    std::vector<std::string> serviceArgs() const override { return {"--concurrent-uploads", "1"}; }
-};
-
-// Limit: at most N uploads are received at once (here 1). Another one waits two seconds for
-// its turn and is then refused with 503 "busy"; once the first ends, uploads go through.
-TEST_F(BoundedUploads, AnUploadBeyondTheBoundIsRefusedAsBusy)
+// Limit: the cap on uploads stored at once counts uploads whose body is whole and whose
+// session is checked; bodies still arriving are bounded by the connections per address, the
+// spool's size and the minimum rate. Four uploads without a session, declaring 60 MiB and
+// sending 20 KiB a second (above the minimum rate), hold none of the four slots: real
+// uploads go through all the while, and the slow ones are not cut.
+TEST_F(HostileClients, SlowUploadsHoldNoUploadSlot)
 {
     const Session alice = signUp("alice");
     const PublishedSetup shared = publish(alice, 1, "everyone");
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    std::vector<RawConnection *> trickled;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(service_->port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->send(uploadStart(60 * 1024 * 1024)));
+        trickled.push_back(slow.back().get());
+    }
     {
-        RawConnection holding(service_->port());
-        ASSERT_TRUE(holding.send(requestHead("/tuneshelf/saveMotec.php",
-                                             "Content-Type: multipart/form-data; boundary=b\r\n"
-                                             "Content-Length: 100000\r\n") +
-                                 "--b\r\nContent-Disposition: form-data; name=\"file\"; "
-                                 "filename=\"a.ld\"\r\n\r\nsome bytes"));
+        const Trickle trickle(trickled, std::string(20 * 1024, 'L'), 1s);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; std::chrono::steady_clock::now() - start < 13s; ++i) {
+            const Reply reply = client_->uploadMotec("real" + std::to_string(i) + ".ld",
+                                                     std::string(512 * 1024, 'R'), shared.id,
+                                                     alice.idText(), alice.token);
+            EXPECT_EQ(reply.status, 200) << reply.body;
+            std::this_thread::sleep_for(2s);
+        }
+        for (auto &connection : slow) {
+            EXPECT_FALSE(connection->answeredOrClosed()) << "an upload above the rate was cut";
+        }
+    }
+    slow.clear();
+    // Dropped uploads leave nothing behind.
+    for (int i = 0; i < 50 && !nothingIncoming(); ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(nothingIncoming());
+}
+
+class SmallSpool : public ServiceTest {
+protected:
+    std::vector<std::string> serviceArgs() const override { return {"--spool-bytes", "1048576"}; }
+};
+
+// Limit: uploads being received take at most --spool-bytes of disk together (here 1 MiB).
+// While one slow upload holds 800 KiB, another of 512 KiB is refused as busy; once the slow
+// one is gone, it goes through.
+TEST_F(SmallSpool, UploadsBeyondTheSpoolAreRefusedAsBusy)
+{
+    const Session alice = signUp("alice");
+    const PublishedSetup shared = publish(alice, 1, "everyone");
+    const std::string bytes(512 * 1024, 'R');
+    {
+        RawConnection slow(service_->port(), "127.0.0.2");
+        ASSERT_TRUE(slow.send(uploadStart(60 * 1024 * 1024) + std::string(800 * 1024, 'L')));
         std::this_thread::sleep_for(300ms);
         const Reply busy =
-            client_->uploadMotec("b.ld", "bytes", shared.id, alice.idText(), alice.token);
+            client_->uploadMotec("a.ld", bytes, shared.id, alice.idText(), alice.token);
         EXPECT_EQ(busy.status, 503) << busy.body;
         EXPECT_EQ(busy.json().value("message", ""),
                   "The service is busy; please try again in a moment.");
     }
     std::this_thread::sleep_for(300ms);
-    expectJsonOk(client_->uploadMotec("c.ld", "bytes", shared.id, alice.idText(), alice.token));
+    expectJsonOk(client_->uploadMotec("b.ld", bytes, shared.id, alice.idText(), alice.token));
+    EXPECT_TRUE(nothingIncoming());
+}
+
+// A stop (SIGTERM) with a health checker watching: /healthz answers 503 at once and the
+// service goes on accepting for 2 s, answering requests (and closing their connections);
+// then it stops accepting and closes idle connections; a body still arriving is cut once
+// the 5-second grace is over; the process ends within 10 s.
+TEST_F(HostileClients, AStopCutsBodiesStillArrivingAndEndsInTime)
+{
+    RawConnection uploading(service_->port(), "127.0.0.2");
+    ASSERT_TRUE(uploading.send(uploadStart(60 * 1024 * 1024)));
+    RawConnection open(service_->port());
+    RawConnection idle(service_->port());
+    ASSERT_TRUE(open.connected() && idle.connected());
+    EXPECT_EQ(client_->get("/healthz").status, 200); // the checker
+    std::this_thread::sleep_for(200ms);
+    const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+    const pid_t pid = service_->pid();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread stopping([&] { EXPECT_EQ(service_->stop(), 0); });
+    RawReply unhealthy;
+    RawReply onOpen;
+    RawReply onIdle;
+    {
+        // The upload keeps coming at 20 KiB a second, well into the grace.
+        const Trickle trickle({&uploading}, std::string(20 * 1024, 'L'), 1s);
+        std::this_thread::sleep_until(start + 500ms);
+        RawConnection early(service_->port());
+        EXPECT_TRUE(early.send(health)) << "no longer accepting at once";
+        unhealthy = early.readReply(3s);
+        EXPECT_TRUE(open.send(health));
+        onOpen = open.readReply(3s);
+        std::this_thread::sleep_until(start + 2500ms);
+        EXPECT_FALSE(RawConnection(service_->port()).connected()) << "still accepting";
+        onIdle = idle.readReply(1s);
+        std::this_thread::sleep_until(start + 4s);
+    }
+    stopping.join();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "the stop took " << took << " s\n";
+    EXPECT_LT(took, 10.0);
+    EXPECT_NE(::kill(pid, 0), 0) << "the process is still there";
+    EXPECT_EQ(unhealthy.status, 503) << unhealthy.text;
+    EXPECT_EQ(onOpen.status, 503) << onOpen.text;
+    EXPECT_NE(onOpen.text.find("Connection: close"), std::string::npos) << onOpen.text;
+    EXPECT_EQ(onIdle.text, "") << "an idle connection is closed without a word";
+    EXPECT_TRUE(idle.answeredOrClosed());
+    const RawReply cut = uploading.readReply(2s);
+    EXPECT_EQ(cut.status, 503) << cut.text;
+    EXPECT_EQ(cut.message, "The service is stopping; please try again.");
 }

@@ -47,6 +47,8 @@ TEST_F(Migration, EverythingMovesAndTheServiceCarriesOn)
     const Json logs = call("/tuneshelf/getMotec.php", {}, bob).json();
     std::string logPath;
     std::string logBytes;
+    std::string sharedSetupId;
+    Json sharing;
     for (const auto &setup : mine) {
         const Json info =
             call("/tuneshelf/getSharinginfo.php", {{"id", setup["id"]}}, alice).json();
@@ -54,9 +56,12 @@ TEST_F(Migration, EverythingMovesAndTheServiceCarriesOn)
             logPath =
                 "/tuneshelf/motec_data/" + info["motec_files"][0]["filename"].get<std::string>();
             logBytes = client_->get(logPath).body;
+            sharedSetupId = setup["id"];
+            sharing = info;
         }
     }
     ASSERT_FALSE(logBytes.empty());
+    ASSERT_TRUE(sharing["motec_files"][0]["laps"].is_object()) << "the demo's logs have laps";
     EXPECT_EQ(old->stop(), 0);
 
     const std::string target = databaseFor(dataDir());
@@ -78,6 +83,8 @@ TEST_F(Migration, EverythingMovesAndTheServiceCarriesOn)
     EXPECT_EQ(call("/tuneshelf/friends/getFriends.php", {}, alice).json(), friends);
     EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).json(), logs);
     EXPECT_TRUE(client_->get(logPath).body == logBytes);
+    EXPECT_EQ(call("/tuneshelf/getSharinginfo.php", {{"id", sharedSetupId}}, alice).json(), sharing)
+        << "the logs keep their lap figures";
     EXPECT_EQ(client_->post("/tuneshelf/getVersionInfo.php", {{"ver", "2"}}).body,
               R"([{"2":null}])");
     // New rows take identifiers after the moved ones.

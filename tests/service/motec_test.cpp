@@ -1,5 +1,6 @@
 // MoTeC uploads: saveMotec.php (multipart), getMotec.php, the logs listed by
-// getSharinginfo.php, their downloads, the upload cap, stored names and expiry.
+// getSharinginfo.php with their lap figures, their downloads, the upload cap, stored names
+// and expiry.
 #include "service_fixture.h"
 
 #include <algorithm>
@@ -90,6 +91,17 @@ protected:
                  const std::string &bytes)
     {
         return client_->uploadMotec(name, bytes, setupId, from.idText(), from.token);
+    }
+    // The program's upload with the lap figures: the part "laps" after the file and before
+    // the token.
+    Reply uploadWithLaps(const Session &from, const std::string &setupId, const std::string &bytes,
+                         const std::string &laps)
+    {
+        return client_->uploadParts("/tuneshelf/saveMotec.php", {{"file", bytes, logName},
+                                                                 {"setup", setupId, ""},
+                                                                 {"user_id", from.idText(), ""},
+                                                                 {"laps", laps, ""},
+                                                                 {"token", from.token, ""}});
     }
     Json sharedLogs(const Session &owner, const std::string &setupId)
     {
@@ -410,4 +422,90 @@ TEST_F(Motec, DownloadsEndThirtyDaysAfterTheUploadWhileTheUploaderKeepsTheRecord
     EXPECT_EQ(sharedLogs(alice, shared.id), Json::array());
     EXPECT_EQ(storedFiles(), 0u) << "the file is deleted";
     EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).json().size(), 1u);
+}
+
+TEST_F(Motec, LapFiguresTravelWithTheirLogToTheSetupsOwner)
+{
+    // As the program writes them; with blanks and in another order, they are kept in the
+    // same compact form.
+    const std::string figures =
+        R"({"laps":12,"best_ms":107312,"best_lap":7,"times_ms":[109870,108020,108456,107990,)"
+        R"(108101,107312,107650,108333,109002,108777]})";
+    ASSERT_EQ(uploadWithLaps(bob, shared.id, bytesOf(300, 1), figures).status, 200);
+    ASSERT_EQ(
+        uploadWithLaps(bob, shared.id, bytesOf(300, 2),
+                       " {\"times_ms\": [ ], \"best_lap\": 0,\n \"laps\": 2, \"best_ms\": 0} ")
+            .status,
+        200);
+    ASSERT_EQ(upload(bob, shared.id, logName, bytesOf(300, 3)).status, 200) << "without figures";
+
+    const Json logs = sharedLogs(alice, shared.id);
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[0]["laps"], Json::parse(figures));
+    EXPECT_EQ(logs[0]["laps"].dump(), figures) << "the members keep the program's order";
+    EXPECT_EQ(logs[1]["laps"].dump(), R"({"laps":2,"best_ms":0,"best_lap":0,"times_ms":[]})");
+    EXPECT_TRUE(logs[2]["laps"].is_null());
+    EXPECT_EQ(keysOf(logs[0]),
+              (std::vector<std::string>{"username", "timestamp", "filename", "laps"}));
+
+    // The figures live in the database with their log: a restart (and on PostgreSQL any
+    // instance) answers the same.
+    restart();
+    alice = login("alice", "pass word&=");
+    EXPECT_EQ(sharedLogs(alice, shared.id), logs);
+}
+
+TEST_F(Motec, LapFiguresThatAreNotTheExpectedObjectRefuseTheUpload)
+{
+    const std::string times2000 = [] {
+        std::string list;
+        for (int i = 0; i < 2000; ++i) {
+            list += (i ? "," : "") + std::string("100000");
+        }
+        return list;
+    }();
+    struct Case {
+        const char *what;
+        std::string laps;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"not JSON", "12 laps"},
+        {"a list", "[12,107312,7,[]]"},
+        {"text values", R"({"laps":"12","best_ms":107312,"best_lap":7,"times_ms":[]})"},
+        {"a fraction", R"({"laps":12,"best_ms":107312.5,"best_lap":7,"times_ms":[]})"},
+        {"a member missing", R"({"laps":12,"best_ms":107312,"best_lap":7})"},
+        {"an unknown member",
+         R"({"laps":12,"best_ms":107312,"best_lap":7,"times_ms":[],"driver":"x"})"},
+        {"a member twice", R"({"laps":12,"laps":13,"best_ms":1,"best_lap":7,"times_ms":[]})"},
+        {"a nested object", R"({"laps":12,"best_ms":1,"best_lap":7,"times_ms":[{"a":1}]})"},
+        {"a nested list", R"({"laps":12,"best_ms":1,"best_lap":7,"times_ms":[[1]]})"},
+        {"no laps", R"({"laps":0,"best_ms":0,"best_lap":0,"times_ms":[]})"},
+        {"best lap past the laps", R"({"laps":3,"best_ms":1000,"best_lap":4,"times_ms":[1000]})"},
+        {"best lap without time", R"({"laps":3,"best_ms":0,"best_lap":2,"times_ms":[1000]})"},
+        {"a lap of no time", R"({"laps":3,"best_ms":0,"best_lap":0,"times_ms":[0]})"},
+        {"a lap longer than a day", R"({"laps":3,"best_ms":0,"best_lap":0,"times_ms":[86400001]})"},
+        {"more times than laps", R"({"laps":1,"best_ms":0,"best_lap":0,"times_ms":[1000,1000]})"},
+        {"too many laps",
+         R"({"laps":2001,"best_ms":0,"best_lap":0,"times_ms":[)" + times2000 + ",1]}"},
+        {"a huge number",
+         R"({"laps":18446744073709551615,"best_ms":0,"best_lap":0,"times_ms":[]})"},
+        {"trailing text", R"({"laps":2,"best_ms":0,"best_lap":0,"times_ms":[]} x)"},
+        {"over 32 KiB",
+         R"({"laps":2,"best_ms":0,"best_lap":0,"times_ms":[]})" + std::string(32 * 1024, ' ')},
+    };
+    for (const auto &c : cases) {
+        const Reply reply = uploadWithLaps(bob, shared.id, bytesOf(100, 4), c.laps);
+        EXPECT_EQ(reply.status, 400) << c.what << ": " << reply.body;
+        EXPECT_NE(reply.body.find("laps"), std::string::npos) << c.what << ": " << reply.body;
+    }
+    EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).body, "[]");
+    EXPECT_EQ(storedFiles(), 0u);
+    EXPECT_TRUE(nothingIncoming());
+
+    // The largest figures a log can have are taken.
+    const std::string largest =
+        R"({"laps":2000,"best_ms":100000,"best_lap":2,"times_ms":[)" + times2000 + "]}";
+    EXPECT_EQ(uploadWithLaps(bob, shared.id, bytesOf(100, 5), largest).status, 200);
+    EXPECT_EQ(sharedLogs(alice, shared.id)[0]["laps"].dump(), largest);
 }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace servicetest {
@@ -161,6 +162,26 @@ double residentMiB(pid_t pid)
 double peakResidentMiB(pid_t pid)
 {
     return static_cast<double>(statusValue(pid, "status", "VmHWM:")) / 1024.0;
+}
+
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Past the command's name (in parentheses, which may hold blanks): fields 3 onwards.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long user = 0;
+    long long system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) {
+            user = std::stoll(field);
+        } else if (index == 15) {
+            system = std::stoll(field);
+            break;
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long long storedBytes(pid_t pid)

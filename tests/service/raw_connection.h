@@ -54,6 +54,8 @@ constexpr bool residentMemoryIsTheService = true;
 #endif
 double residentMiB(pid_t pid);
 double peakResidentMiB(pid_t pid);
+// The processor time the process has used so far, in seconds (from /proc/PID/stat).
+double cpuSeconds(pid_t pid);
 // Bytes the process has caused to be written to storage and not cancelled before they
 // were (from /proc/PID/io).
 long long storedBytes(pid_t pid);

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <csignal>
 
 namespace servicetest {
@@ -18,6 +19,9 @@ Reply toReply(const httplib::Result &result)
     reply.contentType = result->get_header_value("Content-Type");
     reply.contentDisposition = result->get_header_value("Content-Disposition");
     reply.body = result->body;
+    for (const auto &[name, value] : result->headers) {
+        reply.headers.emplace_back(name, value);
+    }
     return reply;
 }
 
@@ -45,6 +49,27 @@ std::string encodeComponent(const std::string &text)
 Json Reply::json() const
 {
     return Json::parse(body, nullptr, false);
+}
+
+std::string Reply::header(const std::string &name) const
+{
+    const auto lower = [](std::string text) {
+        for (char &c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    for (const auto &[key, value] : headers) {
+        if (lower(key) == lower(name)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+void ServiceClient::setInflate(bool inflate)
+{
+    client_->set_decompress(inflate);
 }
 
 ServiceClient::ServiceClient(int port)
@@ -87,9 +112,13 @@ Reply ServiceClient::postRaw(const std::string &path, const std::string &body,
     return toReply(client_->Post(path.c_str(), extra, body, contentType.c_str()));
 }
 
-Reply ServiceClient::get(const std::string &path)
+Reply ServiceClient::get(const std::string &path, const Fields &headers)
 {
-    return toReply(client_->Get(path.c_str()));
+    httplib::Headers extra;
+    for (const auto &[name, value] : headers) {
+        extra.emplace(name, value);
+    }
+    return toReply(client_->Get(path.c_str(), extra));
 }
 
 Reply ServiceClient::uploadMotec(const std::string &fileName, const std::string &bytes,

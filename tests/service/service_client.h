@@ -25,8 +25,11 @@ struct Reply {
     std::string contentType;
     std::string body;
     std::string contentDisposition;
+    std::vector<std::pair<std::string, std::string>> headers;
     // The body as JSON; discarded when it is not JSON.
     Json json() const;
+    // The value of a header (the first of that name, ignoring case); empty when absent.
+    std::string header(const std::string &name) const;
 };
 
 struct UploadPart {
@@ -43,7 +46,7 @@ public:
     Reply post(const std::string &path, const Fields &fields, const Fields &headers = {});
     Reply postRaw(const std::string &path, const std::string &body, const std::string &contentType,
                   const Fields &headers = {});
-    Reply get(const std::string &path);
+    Reply get(const std::string &path, const Fields &headers = {});
     // The four parts in the program's order: file, setup, user_id, token.
     Reply uploadMotec(const std::string &fileName, const std::string &bytes,
                       const std::string &setupId, const std::string &userId,
@@ -51,6 +54,10 @@ public:
     Reply uploadParts(const std::string &path, const std::vector<UploadPart> &parts);
 
     static std::string formEncode(const Fields &fields);
+
+    // Whether a compressed reply is inflated before the body is handed back (the default);
+    // without, the body is the bytes as they arrived.
+    void setInflate(bool inflate);
 
 private:
     std::unique_ptr<httplib::Client> client_;

@@ -2,6 +2,7 @@
 
 #include "test_database.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -88,6 +89,9 @@ pid_t spawn(std::vector<std::string> &args, int out[2], int errFd, bool dieWithP
     return pid;
 }
 
+// Each process's log file is its own, also where several share a data folder.
+std::atomic<int> started{0};
+
 int waitFor(pid_t pid)
 {
     int status = 0;
@@ -114,7 +118,7 @@ std::filesystem::path ServiceProcess::spoolFolder(const std::filesystem::path &d
 
 ServiceProcess::ServiceProcess(const std::filesystem::path &dataDir,
                                std::vector<std::string> extraArgs)
-    : logFile_(dataDir.string() + ".log")
+    : logFile_(dataDir.string() + "." + std::to_string(++started) + ".log")
 {
     std::vector<std::string> args = {binary().string(), "--listen", "127.0.0.1:0"};
     std::string tmpDir;

@@ -1,5 +1,6 @@
 // The real tuneshelf-server, started as a child process on 127.0.0.1 with a port it
-// picks itself. Its standard error (the request log) goes to a file the test can read.
+// picks itself. Its standard error (the request log) goes to a file of its own (beside
+// the data folder) that the test can read.
 #pragma once
 
 #include <filesystem>
@@ -24,7 +25,7 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     const std::string &firstLine() const { return firstLine_; }
-    // Everything the service wrote to standard error so far.
+    // Everything this process wrote to standard error so far.
     std::string log() const;
 
     // SIGTERM and wait; returns the exit status, or -1 when nothing is running.

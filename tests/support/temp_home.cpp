@@ -35,7 +35,8 @@ void TempHome::start(bool waitForSettings)
 {
     state_ = std::make_unique<AppState>(AppConfig{.settings = {.settingsFile = settingsFile(),
                                                                .keychainService = keychainService_,
-                                                               .tokenFile = tokenFile()}});
+                                                               .tokenFile = tokenFile()},
+                                                  .cacheFolder = cacheFolder()});
     if (waitForSettings) {
         auto &s = state_->settings();
         if (!QTest::qWaitFor([&] { return s.loaded; }, 10000))

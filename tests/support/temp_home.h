@@ -29,6 +29,8 @@ public:
     QString motecFolder() const { return gameFolder() + "/MoTeC"; }
     QString settingsFile() const { return path() + "/config/settings.ini"; }
     QString tokenFile() const { return path() + "/config/token"; }
+    // Where the program keeps the service's last replies; it outlives restart().
+    QString cacheFolder() const { return path() + "/.cache/tuneshelf/replies"; }
     // $XDG_DATA_HOME: the program's data folder and the trash ("Trash") are below it.
     QString dataHome() const { return path() + "/.local/share"; }
     QString trashFolder() const { return dataHome() + "/Trash"; }

@@ -22,6 +22,8 @@ QByteArray reason(int status)
         return "Created";
     case 302:
         return "Found";
+    case 304:
+        return "Not Modified";
     case 404:
         return "Not Found";
     case 500:

@@ -246,12 +246,16 @@ private slots:
     void uninstallThenUndo_data()
     {
         QTest::addColumn<bool>("trash");
-        QTest::newRow("to the trash") << true;
-        QTest::newRow("no trash: the program's folder") << false;
+        QTest::addColumn<bool>("nameTaken"); // the place it goes to holds that name already
+        QTest::newRow("to the trash") << true << false;
+        QTest::newRow("no trash: the program's folder") << false << false;
+        QTest::newRow("to the trash, which holds that name") << true << true;
+        QTest::newRow("the program's folder, which holds that name") << false << true;
     }
     void uninstallThenUndo()
     {
         QFETCH(bool, trash);
+        QFETCH(bool, nameTaken);
         TempHome home;
         const QString base = "Documents/Assetto Corsa Competizione/Setups/";
         home.writeFile(base + "ferrari_296_gt3/monza/league race.json", kContent.toUtf8());
@@ -261,6 +265,14 @@ private slots:
         prepare(home);
         QCOMPARE(home.local().localSetups().size(), 2);
         const QString first = *home.local().localSetups()[0]->path;
+        // An earlier file of the same name, kept where this one goes: this one is kept
+        // under another name, and still comes back under its own.
+        const QString car = QFileInfo(QFileInfo(first).absolutePath()).dir().dirName();
+        const QString taken = trash ? home.trashFolder() + "/files/league race.json"
+                                    : home.dataHome() + "/test_install/Uninstalled setups/" + car +
+                                          "/monza/league race.json";
+        if (nameTaken)
+            home.writeFile(taken.mid(home.path().size() + 1), "earlier");
 
         LogCapture log;
         const UninstallResult result = await(home.local().uninstall(*market()));
@@ -281,7 +293,9 @@ private slots:
         QVERIFY(result.kept->keptAt.startsWith(trash ? home.trashFolder() + "/files/"
                                                      : home.dataHome() +
                                                            "/test_install/Uninstalled setups/"));
-        const QString note = home.trashFolder() + "/info/league race.json.trashinfo";
+        QCOMPARE(result.kept->keptAt == taken, !nameTaken);
+        const QString note = home.trashFolder() + "/info/" +
+                             QFileInfo(result.kept->keptAt).fileName() + ".trashinfo";
         QCOMPARE(QFile::exists(note), trash);
 
         // Undo: the same bytes at the same path, the trash entry gone, found again.
@@ -290,6 +304,9 @@ private slots:
         QVERIFY(!QFile::exists(result.kept->keptAt));
         QVERIFY(!QFile::exists(note));
         QCOMPARE(home.local().localSetups().size(), 2);
+        QCOMPARE(files(QFileInfo(first).absolutePath()), QStringList({"/league race.json"}));
+        if (nameTaken)
+            QCOMPARE(read(taken), QByteArray("earlier"));
     }
 
     void undoNeverWritesOverAFileThatCameBack()

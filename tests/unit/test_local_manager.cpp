@@ -8,13 +8,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -300,36 +298,35 @@ private slots:
 
     void overlappingRunsLandInTheOrderTheyStarted()
     {
-#ifdef Q_OS_UNIX
         // A reload may start while an earlier run still scans. The list of the run that
         // started last stays, also when the earlier run's scan ends after it: here the
-        // earlier scan waits at a pipe until the later run has landed.
+        // earlier scan is held at a track folder until the later run has landed.
         TempHome home;
-        QDir().mkpath(home.setupsFolder() + "/porsche_935/spa");
-        const QByteArray pipe = QFile::encodeName(home.setupsFolder() + "/porsche_935/spa/pipe");
-        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        home.writeFile("Documents/Assetto Corsa Competizione/Setups/porsche_935/spa/old.json",
+                       setupText("porsche_935"));
         home.writeFile("other/porsche_935/monza/only.json", setupText("porsche_935"));
-        bool released = false;
-        const auto releasePipe = [&] {
-            if (std::exchange(released, true))
-                return;
-            // Opening the other end lets the scan's open return; it then reads nothing.
-            QFile writer(QString::fromLocal8Bit(pipe));
-            writer.open(QIODevice::WriteOnly);
-        };
-        // Also when a check fails: the waiting scan holds a thread.
-        const auto atExit = qScopeGuard(releasePipe);
+        const QString heldAt = native(home.setupsFolder() + "/porsche_935/spa");
+        QSemaphore reached, gate;
+        SetupScan::setTrackFolderHook([&](const QString &folder) {
+            if (folder == heldAt) {
+                reached.release();
+                gate.acquire();
+            }
+        });
+        // Also when a check fails: the held scan holds a thread.
+        const auto atExit = qScopeGuard([&] {
+            gate.release(100);
+            SetupScan::setTrackFolderHook({});
+        });
 
         auto earlier = home.local().init();
+        QVERIFY(reached.tryAcquire(1, 10000));
         home.settings().updateSetting("setup_path", home.path() + "/other");
         QVERIFY(await(home.local().init()));
         QCOMPARE(namesOf(home.local().localSetups()), QStringList({"only.json"}));
-        releasePipe();
+        gate.release();
         QVERIFY(await(std::move(earlier)));
         QCOMPARE(namesOf(home.local().localSetups()), QStringList({"only.json"}));
-#else
-        QSKIP("needs a named pipe");
-#endif
     }
 
     void overlappingScansFinishWithOnePoolThread()

@@ -1,8 +1,12 @@
 // Reading a dropped setup file and copying it into the Setups folder: what is refused, what
 // is created, and that no existing file is ever replaced.
+#include "general/file_move.h"
 #include "logic/local_manager.h"
 #include "logic/setup_import.h"
+#include "logic/setup_scan.h"
+#include "setup_helpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +110,52 @@ private slots:
         QCOMPARE(SetupImport::copyInto(dir.filePath("gone"), dropped, "spa"),
                  SetupImport::Outcome::Failed);
         QVERIFY(!QFile::exists(dir.filePath("gone")));
+    }
+
+    void aTakenNameIsNeverReplaced()
+    {
+        // The last step of an import: the whole file gets its name only while that is free,
+        // also when another file took it after the import looked.
+        QTemporaryDir dir;
+        const QString partial = write(dir, ".new.partial", "{\"carName\": \"new\"}");
+        const QString taken = write(dir, "fast.json", "{\"carName\": \"old\"}");
+        QString error;
+        QCOMPARE(FileMove::toFreeName(partial, taken, &error), FileMove::Outcome::NameTaken);
+        QCOMPARE(read(taken), QByteArray("{\"carName\": \"old\"}"));
+        QCOMPARE(read(partial), QByteArray("{\"carName\": \"new\"}"));
+
+        const QString free = dir.filePath("quick.json");
+        QCOMPARE(FileMove::toFreeName(partial, free, &error), FileMove::Outcome::Moved);
+        QCOMPARE(read(free), QByteArray("{\"carName\": \"new\"}"));
+        QVERIFY(!QFile::exists(partial));
+    }
+
+    void partialFilesAreNeverListedAndGoLater()
+    {
+        QTemporaryDir dir;
+        const QString setups = dir.filePath("Setups");
+        const QString monza = setups + "/bmw_m4_gt3/monza";
+        QVERIFY(QDir().mkpath(monza));
+        // What imports killed before their last step left: one long ago, one just now.
+        const auto leftover = [&](const QString &name, const QDateTime &at) {
+            QFile f(monza + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"carName\": ");
+            QVERIFY(f.flush() && f.setFileTime(at, QFileDevice::FileModificationTime));
+        };
+        const QString old = ".fast.json.tuneshelf-import-0123456789ab";
+        const QString fresh = ".slow.json.tuneshelf-import-ba9876543210";
+        leftover(old, QDateTime::currentDateTime().addSecs(-3600));
+        leftover(fresh, QDateTime::currentDateTime());
+        QCOMPARE(SetupScan::scan(setups).setups->size(), 0);
+
+        const SetupImport::Dropped dropped{"x", "fast.json", "bmw_m4_gt3", "{\"carName\": 1}"};
+        QCOMPARE(SetupImport::copyInto(setups, dropped, "monza"), SetupImport::Outcome::Copied);
+        // The import leaves its file alone, and takes away what a crash left long ago; a
+        // partial file that may belong to an import under way stays.
+        QCOMPARE(QDir(monza).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({fresh, "fast.json"}));
+        QCOMPARE(namesOf(*SetupScan::scan(setups).setups), QStringList({"fast.json"}));
     }
 };
 

@@ -37,7 +37,9 @@ private slots:
                             {Kind::Group, "drivetrain"},
                             {Kind::Line, "preload : 10"}};
         QTest::newRow("texts as they are, objects in braces")
-            << R"({"basicSetup": {"s": {"name": "wet \"Q\"", "pit": [{"fuel": 3, "tyres": {"set": 2}}], "none": null, "on": true}},
+            // A backslash in a raw string loses moc, which then sees no test below it.
+            << "{\"basicSetup\": {\"s\": {\"name\": \"wet \\\"Q\\\"\", "
+               R"("pit": [{"fuel": 3, "tyres": {"set": 2}}], "none": null, "on": true}},
                   "advancedSetup": {}})"
             << QList<Entry>{{Kind::Section, "Basic setup"},
                             {Kind::Group, "s"},
@@ -83,6 +85,17 @@ private slots:
         QTest::newRow("not JSON")
             << "MoTeC log\x01\x02"
             << "This file is not a setup: its content is not JSON, so there are no values to show.";
+        // Deeper than the reader goes, and larger than a setup file can be: JSON all the
+        // same, so not called "not JSON".
+        QTest::newRow("nested too deeply")
+            << QString(R"({"basicSetup": {"g": {"v": %1%2}}})")
+                   .arg(QString(2000, '['), QString(2000, ']'))
+            << "This setup is nested too deeply to show: its values go more than 1024 levels "
+               "deep.";
+        QTest::newRow("too big")
+            << QString(R"({"basicSetup": {"g": {"v": "%1"}}})")
+                   .arg(QString(SetupListing::kMaxContentBytes, 'x'))
+            << "This setup is too big to show: it is larger than the 1 MB a setup file can be.";
         QTest::newRow("a list") << "[1, 2]"
                                 << "This file is not a setup: its content is not a JSON object, "
                                    "so there are no values to show.";

@@ -211,7 +211,8 @@ private slots:
     }
 
     // Steam's usual links: ~/.steam/steam points at ~/.local/share/Steam, and a library
-    // that lists itself; each is searched once, and a link loop ends.
+    // that lists itself, by its own path and through the link; each is searched once, and
+    // a link loop ends.
     void linkedRootsCountOnce()
     {
         TempHome home;
@@ -221,7 +222,8 @@ private slots:
         QVERIFY(QFile::link(home.path() + "/loop-b", home.path() + "/loop-a"));
         QVERIFY(QFile::link(home.path() + "/loop-a", home.path() + "/loop-b"));
         home.writeFile(kRoot + "/" + kVdf,
-                       libraryFolders({home.path() + "/" + kRoot, home.path() + "/loop-a"}));
+                       libraryFolders({home.path() + "/" + kRoot, home.path() + "/" + kDotSteam,
+                                       home.path() + "/loop-a"}));
         QCOMPARE(SteamGameFolder::steamRoots(home.path()),
                  QStringList({home.path() + "/" + kDotSteam}));
         QCOMPARE(SteamGameFolder::libraries(home.path()),

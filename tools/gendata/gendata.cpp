@@ -1,5 +1,6 @@
 #include "gendata.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -237,6 +238,21 @@ std::string setupName(std::mt19937 &rng, int index)
     return name + ".json";
 }
 
+// The header's fields of a log named "<track>-<car>-<n>-<YYYY.MM.DD>-<HH.MM.SS>".
+LdFields ldFieldsOf(const std::string &stem, const std::string &driver, const std::string &car,
+                    const std::string &track)
+{
+    LdFields fields{.driver = driver, .vehicle = car, .venue = track};
+    const std::size_t timeAt = stem.rfind('-');
+    const std::size_t dateAt = stem.rfind('-', timeAt - 1);
+    const std::string date = stem.substr(dateAt + 1, timeAt - dateAt - 1); // YYYY.MM.DD
+    std::string time = stem.substr(timeAt + 1);                            // HH.MM.SS
+    std::replace(time.begin(), time.end(), '.', ':');
+    fields.date = date.substr(8, 2) + "/" + date.substr(5, 2) + "/" + date.substr(0, 4);
+    fields.time = time;
+    return fields;
+}
+
 } // namespace
 
 std::string setupJson(std::mt19937 &rng, const std::string &carName, int pitEntries, bool crlf)
@@ -451,16 +467,20 @@ Summary generate(const Options &o)
             track = tracks[static_cast<size_t>(pick(rng, 0, int(tracks.size()) - 1))];
         }
         const std::string stem = motecName(rng, track, car, session);
-        std::string ld(static_cast<size_t>(o.motecBytes), '\0');
-        for (auto &ch : ld)
+        std::string body(static_cast<size_t>(o.motecBytes), '\0');
+        for (auto &ch : body)
             ch = static_cast<char>(pick(rng, 0, 255));
-        writeFile(s.motecFolder / (stem + ".ld"), ld);
-        writeFile(s.motecFolder / (stem + ".ldx"),
-                  "<?xml version=\"1.0\"?>\n<LDXFile Locale=\"English_United Kingdom.1252\" "
-                  "DefaultLocale=\"C\" Version=\"1.6\">\n <Layers>\n  <Details>\n   <String "
-                  "Id=\"Total Laps\" Value=\"" +
-                      std::to_string(pick(rng, 1, 30)) +
-                      "\"/>\n  </Details>\n </Layers>\n</LDXFile>\n");
+        const int timedLaps = 5 + (pick(rng, 1, 30) - 1) % 26;
+        // The laps come from a generator of their own, so that the draws above, and with
+        // them the names of every log, stay those of earlier runs.
+        std::mt19937 lapRng(o.seed * 7919u + static_cast<std::uint32_t>(i));
+        const LapRun run = lapRun(lapRng, track, timedLaps);
+        const auto &drivers = driverNames();
+        const std::string driver =
+            drivers[std::uniform_int_distribution<size_t>(0, drivers.size() - 1)(lapRng)];
+        writeFile(s.motecFolder / (stem + ".ld"),
+                  motecLd(ldFieldsOf(stem, driver, car, track), std::move(body)));
+        writeFile(s.motecFolder / (stem + ".ldx"), motecLdx(run));
         s.motecLogs.push_back(stem + ".ld");
     }
     return s;

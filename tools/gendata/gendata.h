@@ -4,6 +4,8 @@
 // the demo and the reference service's demo seed can all use it.
 #pragma once
 
+#include "motec_pair.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -32,7 +34,7 @@ struct Options {
     int gridCars = 0;       // grid mode: cars x tracks x files, plain names
     int gridTracks = 0;
     int gridFiles = 0;
-    int motecBytes = 4096; // size of each .ld file
+    int motecBytes = 4096; // size of each .ld file (at least its header's)
     // A demo user's name: copies of setups that other demo users share with everyone are
     // installed in the Setups folder, and the first MoTeC logs were driven with them.
     std::string demoUser;

@@ -1,0 +1,331 @@
+// The last good replies kept on disk: asked again with their validator, standing in while
+// the service cannot be reached, never trusted when they are not exactly the copy of the
+// request asked about. Against a test server that answers what each case says.
+#include "general/kept_copies.h"
+#include "general/webservice.h"
+#include "log_capture.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Reply = TestHttpServer::Reply;
+
+namespace {
+
+const QByteArray kList = R"([{"id": "1"}, {"id": "2"}])";
+const QByteArray kNewList = R"([{"id": "3"}])";
+
+// A service that answers `body` with the validator `etag` (none when empty), and "not
+// modified" to a request that names it.
+struct ValidatingService {
+    QByteArray body = kList;
+    QByteArray etag = "W/\"v1\"";
+    bool down = false; // every exchange is cut off
+
+    TestHttpServer::Responder responder()
+    {
+        return [this](const TestHttpServer::Request &r) {
+            if (down)
+                return Reply::drop();
+            if (!etag.isEmpty() && r.header("if-none-match") == etag)
+                return Reply::json({}, 304);
+            Reply reply = Reply::json(body);
+            if (!etag.isEmpty())
+                reply.headers.append(std::pair<QByteArray, QByteArray>("ETag", etag));
+            return reply;
+        };
+    }
+};
+
+QStringList idsOf(const JsonArray &list)
+{
+    QStringList ids;
+    for (const JsonValue &v : list)
+        ids << v.toObject().value("id").toString();
+    return ids;
+}
+
+} // namespace
+
+class TestKeptCopies : public QObject {
+    Q_OBJECT
+    QTemporaryDir cache;
+    std::unique_ptr<NetworkGateway> gateway;
+
+    QString endpoint(const TestHttpServer &server) const
+    {
+        return server.url() + "/tuneshelf/getMySetups.php";
+    }
+    ServiceResult<JsonArray> list(const QString &url, const QString &owner = "alice",
+                                  const QString &token = "alice~1~x")
+    {
+        return await(WebService(*gateway).requestList(url, {{"token", token}}, KeepCopy{owner}));
+    }
+    // The file of alice's copy of `url`'s reply.
+    QString fileOf(const QString &url, const QString &owner = "alice") const
+    {
+        return gateway->keptCopies()->fileOf(KeptKey{.url = url, .fields = {}, .owner = owner});
+    }
+
+private slots:
+    void init()
+    {
+        gateway = std::make_unique<NetworkGateway>();
+        QVERIFY(cache.isValid());
+        gateway->keepCopiesIn(cache.path() + "/replies");
+    }
+    void cleanup()
+    {
+        gateway.reset();
+        QDir(cache.path()).removeRecursively();
+    }
+
+    void anUnchangedReplyIsRevalidated()
+    {
+        ValidatingService service;
+        TestHttpServer server(service.responder());
+        const QString url = endpoint(server);
+
+        const auto first = list(url);
+        QVERIFY(first.ok());
+        QCOMPARE(first.source, ReplySource::Service);
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+
+        // A new session of the same user asks with the validator and gets the kept list.
+        const auto second = list(url, "alice", "alice~1~another-session");
+        QCOMPARE(server.requests().last().header("if-none-match"), service.etag);
+        QVERIFY(second.ok());
+        QCOMPARE(second.source, ReplySource::Revalidated);
+        QCOMPARE(idsOf(second.value), QStringList({"1", "2"}));
+
+        // A changed reply replaces the copy and its validator.
+        service.body = kNewList;
+        service.etag = "W/\"v2\"";
+        const auto third = list(url);
+        QCOMPARE(third.source, ReplySource::Service);
+        QCOMPARE(idsOf(third.value), QStringList({"3"}));
+        list(url);
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray("W/\"v2\""));
+
+        // Another user, other form fields or no owner: no copy of theirs, no validator.
+        list(url, "bob");
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+        await(WebService(*gateway).requestList(url, {{"id", "7"}}, KeepCopy{"alice"}));
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+        await(WebService(*gateway).requestList(url, {}));
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+    }
+
+    void aReplyWithoutValidatorIsKeptForOfflineUse()
+    {
+        ValidatingService service;
+        service.etag.clear();
+        TestHttpServer server(service.responder());
+        const QString url = endpoint(server);
+        QVERIFY(list(url).ok());
+        service.body = kNewList;
+        const auto again = list(url);
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+        QCOMPARE(again.source, ReplySource::Service);
+        QCOMPARE(idsOf(again.value), QStringList({"3"}));
+
+        service.down = true;
+        const auto offline = list(url);
+        QCOMPARE(offline.failure, ServiceFailure::Transport);
+        QCOMPARE(offline.source, ReplySource::OfflineCopy);
+        QCOMPARE(idsOf(offline.value), QStringList({"3"}));
+    }
+
+    void whenTheServiceFails_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<ServiceFailure>("failure");
+        QTest::addColumn<bool>("copyUsed");
+        QTest::newRow("cut off") << "drop" << ServiceFailure::Transport << true;
+        QTest::newRow("refused") << "refused" << ServiceFailure::Transport << true;
+        QTest::newRow("offline for the load") << "offline" << ServiceFailure::NotSent << true;
+        QTest::newRow("status 500") << "500" << ServiceFailure::Status << false;
+        QTest::newRow("session refused") << "401" << ServiceFailure::Status << false;
+        QTest::newRow("not JSON") << "garbage body" << ServiceFailure::Unreadable << false;
+    }
+    void whenTheServiceFails()
+    {
+        QFETCH(QString, fault);
+        QFETCH(ServiceFailure, failure);
+        QFETCH(bool, copyUsed);
+        ValidatingService service;
+        auto server = std::make_unique<TestHttpServer>(service.responder());
+        const QString url = endpoint(*server);
+        QVERIFY(list(url).ok());
+
+        server->setResponder([&](const TestHttpServer::Request &) {
+            if (fault == "drop")
+                return Reply::drop();
+            if (fault == "garbage body")
+                return Reply::json("<html>busy</html>");
+            return Reply::json("[]", fault.toInt());
+        });
+        std::optional<NetworkGateway::Load> load;
+        if (fault == "refused") {
+            server.reset();
+        } else if (fault == "offline") {
+            load.emplace(*gateway);
+            gateway->workOffline();
+        }
+        const auto result = list(url);
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(result.source, copyUsed ? ReplySource::OfflineCopy : ReplySource::Service);
+        QCOMPARE(idsOf(result.value), copyUsed ? QStringList({"1", "2"}) : QStringList());
+        // Whatever failed, the copy stays for the next time.
+        QVERIFY(gateway->keptCopies()->read(KeptKey{.url = url, .fields = {}, .owner = "alice"}));
+    }
+
+    void untrustedCopiesAreIgnoredAndReplaced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("unreadable") << "unreadable";
+        QTest::newRow("cut short") << "cut short";
+        QTest::newRow("an older format version") << "older version";
+        QTest::newRow("kept for another user") << "other owner";
+        QTest::newRow("kept for another service address") << "other address";
+        QTest::newRow("a body that is not JSON") << "not JSON";
+    }
+    void untrustedCopiesAreIgnoredAndReplaced()
+    {
+        QFETCH(QString, damage);
+        ValidatingService service;
+        TestHttpServer server(service.responder());
+        TestHttpServer elsewhere(service.responder());
+        const QString url = endpoint(server);
+        const QString file = fileOf(url);
+        QVERIFY(list(url).ok());
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadWrite));
+        QByteArray bytes = kept.readAll();
+        kept.close();
+
+        if (damage == "unreadable") {
+            bytes = "these are not the bytes of a kept reply";
+        } else if (damage == "cut short") {
+            bytes.chop(5);
+        } else if (damage == "older version") {
+            QCOMPARE(bytes.mid(4, 4), QByteArray("\0\0\0\1", 4));
+            bytes.replace(4, 4, QByteArray("\0\0\0\0", 4));
+        } else if (damage == "other owner" || damage == "other address") {
+            const QString otherUrl = damage == "other owner" ? url : endpoint(elsewhere);
+            const QString owner = damage == "other owner" ? "bob" : "alice";
+            QVERIFY(list(otherUrl, owner).ok());
+            QFile other(fileOf(otherUrl, owner));
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            bytes = other.readAll();
+        } else {
+            QVERIFY(gateway->keptCopies()->write(
+                KeptKey{.url = url, .fields = {}, .owner = "alice"},
+                KeptReply{.etag = "W/\"v0\"", .contentType = "application/json", .body = "[1,"}));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            bytes = kept.readAll();
+            kept.close();
+        }
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        kept.write(bytes);
+        kept.close();
+
+        // Not trusted while the service is away: nothing stands in.
+        service.down = true;
+        const auto offline = list(url);
+        QCOMPARE(offline.failure, ServiceFailure::Transport);
+        QCOMPARE(offline.source, ReplySource::Service);
+        QVERIFY(offline.value.isEmpty());
+
+        // Not asked about with its validator; the next answer replaces it.
+        service.down = false;
+        service.body = kNewList;
+        const auto online = list(url);
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+        QCOMPARE(online.source, ReplySource::Service);
+        QCOMPARE(idsOf(online.value), QStringList({"3"}));
+        const auto next = list(url);
+        QCOMPARE(server.requests().last().header("if-none-match"), service.etag);
+        QCOMPARE(next.source, ReplySource::Revalidated);
+        QCOMPARE(idsOf(next.value), QStringList({"3"}));
+    }
+
+    void notModifiedWithoutAUsableCopy_data()
+    {
+        QTest::addColumn<bool>("withCopy");
+        QTest::addColumn<bool>("alwaysNotModified");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<ServiceFailure>("failure");
+        QTest::newRow("the copy does not decode: asked once more")
+            << true << false << 2 << ServiceFailure::None;
+        QTest::newRow("a service that answers only 304: asked twice, no more")
+            << true << true << 2 << ServiceFailure::Status;
+        QTest::newRow("no copy: 304 to a plain request is a failure")
+            << false << true << 1 << ServiceFailure::Status;
+    }
+    void notModifiedWithoutAUsableCopy()
+    {
+        QFETCH(bool, withCopy);
+        QFETCH(bool, alwaysNotModified);
+        QFETCH(int, requests);
+        QFETCH(ServiceFailure, failure);
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (alwaysNotModified || !r.header("if-none-match").isEmpty())
+                return Reply::json({}, 304);
+            return Reply::json(kList);
+        });
+        const QString url = endpoint(server);
+        if (withCopy)
+            QVERIFY(gateway->keptCopies()->write(
+                KeptKey{.url = url, .fields = {}, .owner = "alice"},
+                KeptReply{.etag = "W/\"v0\"", .contentType = "application/json", .body = "[1,"}));
+        const auto result = list(url);
+        QCOMPARE(server.requests().size(), requests);
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(idsOf(result.value),
+                 failure == ServiceFailure::None ? QStringList({"1", "2"}) : QStringList());
+    }
+
+    void picturesAreAskedAgainWithTheirValidator()
+    {
+        const QByteArray png = "\x89PNG\r\n\x1a\n-the-bytes-of-a-picture";
+        bool down = false;
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            if (down)
+                return Reply::drop();
+            if (r.header("if-none-match") == "\"p1\"")
+                return Reply::raw({}, "image/png", 304);
+            Reply reply = Reply::raw(png, "image/png");
+            reply.headers.append(std::pair<QByteArray, QByteArray>("ETag", "\"p1\""));
+            return reply;
+        });
+        const QUrl url(server.url() + "/resources/tuneshelf/icons/bmw.png");
+        const auto download = [&] {
+            std::optional<Exchange> got;
+            gateway->download(url, 1 << 20, gateway.get(), [&](const Exchange &e) { got = e; });
+            if (!QTest::qWaitFor([&] { return got.has_value(); }, 10000))
+                throw std::runtime_error("the download did not end");
+            return *got;
+        };
+        const Exchange first = download();
+        QVERIFY(first.ok());
+        QCOMPARE(first.source, ReplySource::Service);
+        const Exchange second = download();
+        QCOMPARE(server.requests().last().header("if-none-match"), QByteArray("\"p1\""));
+        QVERIFY(second.ok());
+        QCOMPARE(second.source, ReplySource::Revalidated);
+        QCOMPARE(second.body, png);
+        down = true;
+        const Exchange third = download();
+        QCOMPARE(third.outcome, Exchange::Outcome::Failed);
+        QCOMPARE(third.source, ReplySource::OfflineCopy);
+        QCOMPARE(third.body, png);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeptCopies)
+#include "test_kept_copies.moc"
