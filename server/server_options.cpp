@@ -1,7 +1,7 @@
 #include "server_options.h"
 
 #include "http/client_address.h"
-#include "http/whole_number.h"
+#include "support/whole_number.h"
 
 #include <cstdlib>
 
