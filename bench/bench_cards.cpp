@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -53,7 +54,7 @@ QWidget *badges()
 
 // Builds the list and lays it out at 1200 wide, then draws every row once into a pixmap
 // of its size, as a scrolling list draws the rows it shows; {build ms, draw ms}.
-std::pair<double, double> run(const SetupList &setups, bool cards)
+std::pair<double, double> run(UiState &ui, const SetupList &setups, bool cards)
 {
     QWidget list;
     list.setAttribute(Qt::WA_DontShowOnScreen);
@@ -63,7 +64,7 @@ std::pair<double, double> run(const SetupList &setups, bool cards)
         for (const auto &s : setups) {
             QWidget *row = nullptr;
             if (cards) {
-                row = new SetupCard(s, badges(), true);
+                row = new SetupCard(ui, s, badges(), true);
             } else {
                 auto *label = new QLabel(s->getHumanName() + " " + s->getHumanCar() + " " +
                                          s->getHumanTrack());
@@ -94,18 +95,20 @@ int main(int argc, char **argv)
     Theme::apply(app);
     const int count = argc > 1 ? std::atoi(argv[1]) : 300;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    UiState ui;
+    QTemporaryDir config;
+    AppState state(bench::configIn(config.path()));
+    UiState ui(state);
     const SetupList setups = makeSetups(count);
-    run(setups, true); // warm the icon and image caches
+    run(ui, setups, true); // warm the icon and image caches
 
     std::vector<double> cardBuild, cardDraw, labelBuild, labelDraw;
     const double rssBefore = bench::currentRssMb();
     double rssWith = 0;
     for (int i = 0; i < runs; ++i) {
-        const auto [b, d] = run(setups, true);
+        const auto [b, d] = run(ui, setups, true);
         cardBuild.push_back(b);
         cardDraw.push_back(d);
-        const auto [lb, ld] = run(setups, false);
+        const auto [lb, ld] = run(ui, setups, false);
         labelBuild.push_back(lb);
         labelDraw.push_back(ld);
     }
@@ -113,7 +116,7 @@ int main(int argc, char **argv)
         QWidget keep;
         auto *column = new QVBoxLayout(&keep);
         for (const auto &s : setups)
-            column->addWidget(new SetupCard(s, badges(), true));
+            column->addWidget(new SetupCard(ui, s, badges(), true));
         rssWith = bench::currentRssMb();
     }
     const double cb = bench::median(cardBuild), cd = bench::median(cardDraw);

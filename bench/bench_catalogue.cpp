@@ -48,14 +48,14 @@ using Figures = QMap<QString, double>;
 
 // One request exactly as a load sends it, the body read and nothing done with it: the
 // network's share of a load.
-QCoro::Task<qsizetype> bareExchange(const char *path)
+QCoro::Task<qsizetype> bareExchange(AppState &state, const char *path)
 {
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkRequest request{QUrl(Protocol::url(path))};
+    QNetworkRequest request{QUrl(Protocol::url(state.serviceBaseUrl(), path))};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-    const FormFields fields{{Protocol::Key::token, AccessHandler::token().value_or(QString())}};
+    const FormFields fields{{Protocol::Key::token, state.access().token().value_or(QString())}};
     std::unique_ptr<QNetworkReply> reply(manager.post(request, fields.encoded()));
     co_await reply.get();
     co_return reply->readAll().size();
@@ -69,23 +69,23 @@ struct Answers {
     bool operator==(const Answers &) const = default;
 };
 
-Answers askIndexed(const SetupList &setups)
+Answers askIndexed(AppState &state, const SetupList &setups)
 {
     Answers a;
     for (const auto &s : setups) {
-        a.local += DataHandler::isLocal(*s);
-        a.online += DataHandler::isOnline(*s);
-        a.shared += DataHandler::isShared(*s);
-        a.other += DataHandler::isOther(*s);
+        a.local += state.catalogue().isLocal(*s);
+        a.online += state.catalogue().isOnline(*s);
+        a.shared += state.catalogue().isShared(*s);
+        a.other += state.catalogue().isOther(*s);
     }
     return a;
 }
 
 // The four questions by a walk over the lists, as they were answered before the index.
-Answers askByWalk(const SetupList &setups, const SetupList &local, const SetupList &cloud,
-                  const SetupList &market)
+Answers askByWalk(AppState &state, const SetupList &setups, const SetupList &local,
+                  const SetupList &cloud, const SetupList &market)
 {
-    const auto own = AccessHandler::username();
+    const auto own = state.access().username();
     const auto any = [](const SetupList &list, const Setup &s, auto &&also) {
         return std::any_of(list.begin(), list.end(),
                            [&](const SetupPtr &o) { return o->equals(s) && also(*o); });
@@ -119,31 +119,32 @@ void put(const char *key, double value, char end = '\n')
     std::printf("%s=%.9g%c", key, value, end);
 }
 
-SetupList allThreeLists()
+SetupList allThreeLists(AppState &state)
 {
-    return DataHandler::localSetups() + DataHandler::cloudSetups().value_or(SetupList()) +
-           DataHandler::marketSetups();
+    const DataHandler &catalogue = state.catalogue();
+    return catalogue.localSetups() + catalogue.cloudSetups().value_or(SetupList()) +
+           catalogue.marketSetups();
 }
 
 // One load, the questions twice and the bare exchange, as one line of figures.
-void measureOnce()
+void measureOnce(AppState &state)
 {
     // Wall time, and CPU time of this process (all threads).
     double cpu = bench::cpuMs();
     double faults = bench::minorFaults();
     const double load =
-        bench::timeMs([] { QCoro::waitFor(DataHandler::init({.blockLocal = true})); });
+        bench::timeMs([&] { QCoro::waitFor(state.catalogue().init({.blockLocal = true})); });
     const double loadCpu = bench::cpuMs() - cpu;
     const double loadFaults = bench::minorFaults() - faults;
 
-    const SetupList asked = allThreeLists();
+    const SetupList asked = allThreeLists(state);
     // The first questions after a load build the indexes of the new lists. The passes after
     // it take a few milliseconds, so each is the best of five, beside the best of five passes
     // that only read each setup's key hash: the memory's own share of a pass.
-    const double firstAsk = bench::timeMs([&] { askIndexed(asked); });
+    const double firstAsk = bench::timeMs([&] { askIndexed(state, asked); });
     std::vector<double> next, touch;
     for (int i = 0; i < 5; ++i) {
-        next.push_back(bench::timeMs([&] { askIndexed(asked); }));
+        next.push_back(bench::timeMs([&] { askIndexed(state, asked); }));
         touch.push_back(bench::timeMs([&] { touchEach(asked); }));
     }
     const double nextAsk = *std::min_element(next.begin(), next.end());
@@ -153,8 +154,8 @@ void measureOnce()
     cpu = bench::cpuMs();
     faults = bench::minorFaults();
     const double exchange = bench::timeMs([&] {
-        bytes = QCoro::waitFor(bareExchange(Protocol::kMySetups)) +
-                QCoro::waitFor(bareExchange(Protocol::kMarketSetups));
+        bytes = QCoro::waitFor(bareExchange(state, Protocol::kMySetups)) +
+                QCoro::waitFor(bareExchange(state, Protocol::kMarketSetups));
     });
     const double exchangeCpu = bench::cpuMs() - cpu;
     const double exchangeFaults = bench::minorFaults() - faults;
@@ -175,16 +176,16 @@ void measureOnce()
 
 // The figures that need no repeating; the walk and the JSON decoding come after the peak
 // memory is taken, so that they do not count towards it.
-bool finish(const QString &replies, double rssScanned)
+bool finish(AppState &state, const QString &replies, double rssScanned)
 {
     put("rss_peak_mb", bench::peakRssMb());
     put("rss_scanned_mb", rssScanned);
-    const SetupList asked = allThreeLists();
-    const Answers answers = askIndexed(asked);
-    put("local", double(DataHandler::localSetups().size()));
-    put("cloud", double(DataHandler::cloudSetups().value_or(SetupList()).size()));
-    put("market", double(DataHandler::marketSetups().size()));
-    put("merged", double(DataHandler::allSetups().size()));
+    const SetupList asked = allThreeLists(state);
+    const Answers answers = askIndexed(state, asked);
+    put("local", double(state.catalogue().localSetups().size()));
+    put("cloud", double(state.catalogue().cloudSetups().value_or(SetupList()).size()));
+    put("market", double(state.catalogue().marketSetups().size()));
+    put("merged", double(state.catalogue().allSetups().size()));
     put("asked", double(asked.size()));
     put("yes_local", answers.local);
     put("yes_online", answers.online);
@@ -197,12 +198,13 @@ bool finish(const QString &replies, double rssScanned)
     const qsizetype step = std::max<qsizetype>(1, asked.size() / 300);
     for (qsizetype i = 0; i < asked.size(); i += step)
         sample.append(asked[i]);
-    const SetupList local = DataHandler::localSetups();
-    const SetupList cloud = DataHandler::cloudSetups().value_or(SetupList());
-    const SetupList market = DataHandler::marketSetups();
+    const SetupList local = state.catalogue().localSetups();
+    const SetupList cloud = state.catalogue().cloudSetups().value_or(SetupList());
+    const SetupList market = state.catalogue().marketSetups();
     Answers walked;
-    const double walkMs = bench::timeMs([&] { walked = askByWalk(sample, local, cloud, market); });
-    if (!(walked == askIndexed(sample))) {
+    const double walkMs =
+        bench::timeMs([&] { walked = askByWalk(state, sample, local, cloud, market); });
+    if (!(walked == askIndexed(state, sample))) {
         std::fprintf(stderr, "the index and the walk answer differently\n");
         return false;
     }
@@ -232,21 +234,21 @@ int measure(const QString &home, const QString &url, const QString &replies)
     AppState state(bench::configIn(config.path(), url));
     if (!bench::settingsLoaded(state))
         return 1;
-    QCoro::waitFor(LocalManager().init());
+    QCoro::waitFor(state.local().init());
     const double rssScanned = bench::currentRssMb();
-    state.session.username = QString::fromLatin1(bench::kCatalogueUser);
-    state.session.token = QStringLiteral("bench-token");
+    state.access().setSession(QString::fromLatin1(bench::kCatalogueUser),
+                              QStringLiteral("bench-token"));
 
     // The first load asks for the car icons and the friends list; later loads do not.
-    QCoro::waitFor(DataHandler::init({.blockLocal = true}));
+    QCoro::waitFor(state.catalogue().init({.blockLocal = true}));
     std::printf("ready\n");
     std::fflush(stdout);
 
     for (std::string command; std::getline(std::cin, command);) {
         if (command == "run") {
-            measureOnce();
+            measureOnce(state);
         } else if (command == "finish") {
-            const bool ok = finish(replies, rssScanned);
+            const bool ok = finish(state, replies, rssScanned);
             std::printf("end\n");
             std::fflush(stdout);
             return ok ? 0 : 1;

@@ -76,7 +76,7 @@ int child(const QString &mode, const QString &home, const QString &newFile)
     bench::useHome(home);
     const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
     AppState state(bench::configIn(home + "/config"));
-    state.local.setupsFolder = home + kSetups + '/';
+    state.local().setSetupsFolder(home + kSetups + '/');
     const Setup setup(SetupFields{.name = "Q.json",
                                   .content = QString::fromUtf8(readAll(newFile)),
                                   .track = "monza",
@@ -88,7 +88,7 @@ int child(const QString &mode, const QString &home, const QString &newFile)
     t.start();
     bool ok = false;
     if (mode == "install") {
-        ok = bool(QCoro::waitFor(LocalManager().installSetup(setup)));
+        ok = bool(QCoro::waitFor(state.local().installSetup(setup)));
     } else if (mode == "import") {
         const SetupImport::Dropped dropped{newFile, "Q.json", "ferrari_296_gt3", readAll(newFile)};
         ok =

@@ -39,22 +39,22 @@ int tick(const QString &home, int runs)
     AppState state(bench::configIn(config.path()));
     if (!bench::settingsLoaded(state))
         return 1;
-    QCoro::waitFor(LocalManager().init()); // the first rescan
-    state.motec.timer->stop();
-    const QString folder = *state.local.motecFolder;
-    const qsizetype logs = state.motec.motecLogs->size();
+    LocalManager &local = state.local();
+    QCoro::waitFor(local.init()); // the first rescan
+    local.stopWatch();
+    const QString folder = *local.motecFolder();
+    const qsizetype logs = local.motecLogs()->size();
 
     // Uploads of this (logged-out, id -1) user for every tenth log: the marking pass runs.
     JsonArray uploads;
     for (qsizetype i = 0; i < logs; i += 10)
-        uploads.append(JsonObject{{"owner_id", "-1"},
-                                  {"filename", state.motec.motecLogs->at(i)->name},
-                                  {"setup_id", "s"}});
-    state.motec._motecOnlineCache = uploads;
+        uploads.append(JsonObject{
+            {"owner_id", "-1"}, {"filename", local.motecLogs()->at(i)->name}, {"setup_id", "s"}});
+    local.setMotecOnlineCache(uploads);
 
     std::vector<double> ticks, listings;
     for (int i = 0; i < runs; ++i) {
-        ticks.push_back(bench::timeMs([] { QCoro::waitFor(LocalManager().updateMotec()); }));
+        ticks.push_back(bench::timeMs([&] { QCoro::waitFor(local.updateMotec()); }));
         listings.push_back(bench::timeMs([&] { (void)QDir(folder).entryList(); }));
     }
     bench::figure("motec logs", double(logs), 0);
@@ -191,22 +191,22 @@ int upload(const QString &server, int megabytes)
     AppState state(bench::configIn(dir.path(), url));
     if (!bench::settingsLoaded(state))
         return 1;
-    QCoro::waitFor(AccessHandler().createAccount("bench", "bench-password"));
-    QCoro::waitFor(AccessHandler().tryLogin("bench", "bench-password"));
+    QCoro::waitFor(state.access().createAccount("bench", "bench-password"));
+    QCoro::waitFor(state.access().tryLogin("bench", "bench-password"));
 
     const auto log = Motec_log::fromPath(path);
     const Setup setup(SetupFields{.name = "a.json",
                                   .content = "{\"carName\": \"bmw_m4_gt3\"}",
                                   .track = "Spa",
                                   .id = "bench-setup"});
-    QCoro::waitFor(DataHandler::uploadSetup(setup));
+    QCoro::waitFor(state.catalogue().uploadSetup(setup));
 
     // A plain event loop: QTest::qWaitFor sleeps between rounds and would throttle the body.
     const double before = bench::currentRssMb();
     qint64 sent = 0, total = -1;
     QEventLoop loop;
     const double ms = bench::timeMs([&] {
-        QCoro::waitFor(DataHandler::uploadMotecData(*log, setup, [&](qint64 s, qint64 t) {
+        QCoro::waitFor(state.catalogue().uploadMotecData(*log, setup, [&](qint64 s, qint64 t) {
             sent = s;
             total = t;
             if (s == t)

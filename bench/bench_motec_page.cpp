@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include "logic/app_state.h"
 #include "logic/local_manager.h"
+#include "widgets/other/motec_log_list.h"
 #include "widgets/routes/motec.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
@@ -17,13 +18,13 @@
 
 namespace {
 
-// Opens the page on `logs` at the window's size and draws it; milliseconds.
-double open(const std::shared_ptr<MotecLogList> &logs)
+// Opens the page showing `logs` at the window's size and draws it; milliseconds.
+double open(UiState &ui, const std::shared_ptr<MotecLogList> &logs)
 {
-    AppState::current().motec.motecLogs = logs;
     QPixmap target(1280, 800);
     return bench::timeMs([&] {
-        MoTec page;
+        MoTec page(ui);
+        page.list()->setLogs(logs);
         page.setAttribute(Qt::WA_DontShowOnScreen);
         page.resize(1280, 800);
         page.show();
@@ -47,19 +48,18 @@ int main(int argc, char **argv)
     AppState state(bench::configIn(config.path()));
     if (!bench::settingsLoaded(state))
         return 1;
-    UiState ui;
-    QCoro::waitFor(LocalManager().init());
-    state.motec.timer->stop();
-    const auto all = state.motec.motecLogs;
+    UiState ui(state);
+    QCoro::waitFor(state.local().init());
+    state.local().stopWatch();
+    const auto all = state.local().motecLogs();
     const auto few = std::make_shared<MotecLogList>(all->mid(0, 50));
-    open(all); // warms the image cache and the fonts
+    open(ui, all); // warms the image cache and the fonts
 
     std::vector<double> many, some;
     for (int i = 0; i < runs; ++i) {
-        many.push_back(open(all));
-        some.push_back(open(few));
+        many.push_back(open(ui, all));
+        some.push_back(open(ui, few));
     }
-    state.motec.motecLogs = all;
     bench::figure("motec logs", double(all->size()), 0);
     bench::figure(QStringLiteral("motec page open %1 ms").arg(all->size()), bench::median(many));
     bench::figure("motec page open 50 ms", bench::median(some));

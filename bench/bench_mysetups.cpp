@@ -14,6 +14,7 @@
 #include "bench_support.h"
 #include "catalogue_data.h"
 #include "general/debug_log.h"
+#include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
@@ -46,13 +47,13 @@ void put(const char *key, double value)
 }
 
 // The setups a page lists from.
-SetupList sourceOf(const MySetupView *)
+SetupList sourceOf(AppState &state, const MySetupView *)
 {
-    return DataHandler::allSetups();
+    return state.catalogue().allSetups();
 }
-SetupList sourceOf(const MarketPlaceView *)
+SetupList sourceOf(AppState &state, const MarketPlaceView *)
 {
-    return DataHandler::marketSetups();
+    return state.catalogue().marketSetups();
 }
 
 template <typename Page>
@@ -64,16 +65,16 @@ int measure(const QString &home, const QString &url, int runs, const QString &ro
     AppState state(bench::configIn(config.path(), url));
     if (!bench::settingsLoaded(state))
         return 1;
-    QCoro::waitFor(LocalManager().init());
-    state.session.username = QString::fromLatin1(bench::kCatalogueUser);
-    state.session.token = QStringLiteral("bench-token");
+    QCoro::waitFor(state.local().init());
+    state.access().setSession(QString::fromLatin1(bench::kCatalogueUser),
+                              QStringLiteral("bench-token"));
     DataHandler::InitOptions options{.blockLocal = true};
-    QCoro::waitFor(DataHandler::init(std::move(options)));
-    const qsizetype setups = sourceOf(static_cast<Page *>(nullptr)).size();
+    QCoro::waitFor(state.catalogue().init(std::move(options)));
+    const qsizetype setups = sourceOf(state, static_cast<Page *>(nullptr)).size();
 
-    UiState ui;
+    UiState ui(state);
     Navigator nav;
-    MyApp::addRoutes(nav);
+    MyApp::addRoutes(nav, ui);
     Theme::fillBackground(&nav, Theme::kPage);
     nav.resize(1280, 800);
     nav.show();
@@ -106,8 +107,8 @@ int measure(const QString &home, const QString &url, int runs, const QString &ro
     for (int i = 0; i < runs; ++i) {
         SetupFilter filter;
         firstFilter.push_back(bench::timeMs([&] {
-            filter.filter(sourceOf(static_cast<Page *>(nullptr)), QString(), SetupFilter::kAny,
-                          SetupFilter::kAny, QStringLiteral("name"));
+            filter.filter(sourceOf(state, static_cast<Page *>(nullptr)), QString(),
+                          SetupFilter::kAny, SetupFilter::kAny, QStringLiteral("name"));
         }));
     }
 

@@ -42,7 +42,7 @@ struct Run {
     double busyMs = 0;
 };
 
-Run timedInit()
+Run timedInit(LocalManager &local)
 {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -63,7 +63,7 @@ Run timedInit()
     tick.start();
     clock.start();
     lastCpu = threadCpuNs();
-    QCoro::waitFor(LocalManager().init());
+    QCoro::waitFor(local.init());
     gapEnds();
     run.ms = double(last) / 1e6;
     return run;
@@ -90,8 +90,8 @@ int main(int argc, char **argv)
 
     const double rssBefore = bench::currentRssMb();
     // The first run detects the folder and warms the cache.
-    QCoro::waitFor(LocalManager().init());
-    const qsizetype count = LocalManager::localSetups().size();
+    QCoro::waitFor(state.local().init());
+    const qsizetype count = state.local().localSetups().size();
     const double rssAfter = bench::currentRssMb();
 
     std::vector<double> scan, md5;
@@ -103,8 +103,8 @@ int main(int argc, char **argv)
     bench::timeShellMs(command); // warm
     for (int i = 0; i < runs; ++i) {
         // A full scan: nothing known from an earlier one.
-        state.local.scanMemo.reset();
-        const Run run = timedInit();
+        state.local().forgetScanMemo();
+        const Run run = timedInit(state.local());
         scan.push_back(run.ms);
         blocked = std::max(blocked, run.blockedMs);
         busy = std::max(busy, run.busyMs);
@@ -113,15 +113,15 @@ int main(int argc, char **argv)
 
     // The rescan after an action: every file known from the scan before, nothing changed;
     // then one file rewritten (other bytes, same size) before each run.
-    QCoro::waitFor(LocalManager().init());
+    QCoro::waitFor(state.local().init());
     std::vector<double> unchanged, oneChanged;
     double rescanBlocked = 0;
     for (int i = 0; i < runs; ++i) {
-        const Run run = timedInit();
+        const Run run = timedInit(state.local());
         unchanged.push_back(run.ms);
         rescanBlocked = std::max(rescanBlocked, run.blockedMs);
     }
-    const SetupList before = LocalManager::localSetups();
+    const SetupList before = state.local().localSetups();
     const QString changed = *before.first()->path;
     const auto rewrite = [&changed](const QByteArray &bytes) {
         QFile f(changed);
@@ -139,12 +139,12 @@ int main(int argc, char **argv)
         bytes[0] = char('0' + i % 10);
         if (!rewrite(bytes))
             return 1;
-        const Run run = timedInit();
+        const Run run = timedInit(state.local());
         oneChanged.push_back(run.ms);
         rescanBlocked = std::max(rescanBlocked, run.blockedMs);
     }
     // The data set stays as it was generated.
-    if (!rewrite(original) || LocalManager::localSetups().size() != count)
+    if (!rewrite(original) || state.local().localSetups().size() != count)
         return 1;
 
     const double s = bench::median(scan);

@@ -89,6 +89,7 @@ private:
                 headEnd < 0 ? *reply
                             : withoutConnectionHeaders(reply->left(headEnd)) + reply->mid(headEnd);
             QTimer::singleShot(oneWay_, Qt::PreciseTimer, this, [this, answer] {
+                counts_->bytesDown += answer.size();
                 client_->write(answer);
                 busy_ = false;
                 if (!buffer_.isEmpty())

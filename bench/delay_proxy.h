@@ -3,7 +3,8 @@
 // (the TCP handshake) before its first request can go out. Like the reverse proxy in front
 // of the service, it keeps the client's connection open across requests and takes each
 // request to the service on a connection of its own. It counts the client's connections
-// and requests. Runs on a thread of its own, so the client's work does not slow it.
+// and requests, and the bytes of the answers it gives the client. Runs on a thread of its
+// own, so the client's work does not slow it.
 #pragma once
 
 #include <QString>
@@ -25,15 +26,19 @@ public:
     QString url() const { return url_; }
     int connections() const { return counts_->connections; }
     int requests() const { return counts_->requests; }
+    // The bytes of the answers (head and body) given to the client.
+    qint64 bytesDown() const { return counts_->bytesDown; }
     void resetCounts()
     {
         counts_->connections = 0;
         counts_->requests = 0;
+        counts_->bytesDown = 0;
     }
 
     struct Counts {
         std::atomic<int> connections{0};
         std::atomic<int> requests{0};
+        std::atomic<qint64> bytesDown{0};
     };
 
 private:

@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     // Where the check could not be made, another program may be writing the log.
     config.rotateLog = guard.isTheOnlyOne();
     AppState state(std::move(config));
-    MyApp window;
+    MyApp window(state);
     QObject::connect(&guard, &InstanceGuard::raiseRequested, &window, [&window] {
         dlog(QStringLiteral("another start of Tuneshelf brought this window to the front"));
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -16,7 +16,8 @@
 #include <QApplication>
 #include <QLocale>
 
-MyApp::MyApp(const QString &initialRoute, QWidget *parent) : QMainWindow(parent)
+MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
+    : QMainWindow(parent), ui_(state)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // For programs that have not applied the theme before building the window (tests). The
@@ -31,8 +32,12 @@ MyApp::MyApp(const QString &initialRoute, QWidget *parent) : QMainWindow(parent)
     navigator_ = new Navigator;
     Theme::fillBackground(navigator_, Theme::kPage);
     setCentralWidget(navigator_);
-    addRoutes(*navigator_);
-    ui_.showSettings = &SettingsDialog::show;
+    addRoutes(*navigator_, ui_);
+    // One snack-bar host for the window: a message reaches the page on screen.
+    ui_.actions().setHost(navigator_);
+    ui_.showSettings = [this](QWidget *context, std::function<void()> onDispose) {
+        SettingsDialog::show(ui_, context, std::move(onDispose));
+    };
     navigator_->open(initialRoute);
 }
 
@@ -42,15 +47,19 @@ MyApp::~MyApp()
     delete navigator_;
 }
 
-void MyApp::addRoutes(Navigator &nav)
+void MyApp::addRoutes(Navigator &nav, UiState &ui)
 {
-    nav.addRoute(QStringLiteral("/login"), [] { return new LoginView; });
-    nav.addRoute(QStringLiteral("/createAccount"), [] { return new CreateAccountView; });
-    nav.addRoute(QStringLiteral("/settings"), [] { return new SettingsView(true, false); });
-    nav.addRoute(QStringLiteral("/friends"), [] { return new FriendsView; });
-    nav.addRoute(QStringLiteral("/mysetups"), [] { return new MySetupView; });
-    nav.addRoute(QStringLiteral("/onlinesetups"), [] { return new MarketPlaceView; });
-    nav.addRoute(QStringLiteral("/motec"), [] { return new MoTec; });
-    nav.addRoute(QStringLiteral("/examineSetup"), [] { return new ExamineSetupView; });
-    nav.addRoute(QStringLiteral("/compareSetups"), [] { return new CompareSetupsView; });
+    UiState *u = &ui;
+    nav.addRoute(QStringLiteral("/login"), [u] { return new LoginView(*u); });
+    nav.addRoute(QStringLiteral("/createAccount"), [u] { return new CreateAccountView(*u); });
+    nav.addRoute(QStringLiteral("/settings"), [u] { return new SettingsView(*u, true, false); });
+    nav.addRoute(QStringLiteral("/friends"), [u] { return new FriendsView(*u); });
+    nav.addRoute(QStringLiteral("/mysetups"), [u] { return new MySetupView(*u); });
+    nav.addRoute(QStringLiteral("/onlinesetups"), [u] { return new MarketPlaceView(*u); });
+    nav.addRoute(QStringLiteral("/motec"), [u] { return new MoTec(*u); });
+    // The pages of a setup are opened with it (SetupCard::examineSetup); by name alone they
+    // show that there is nothing to show.
+    nav.addRoute(QStringLiteral("/examineSetup"), [u] { return new ExamineSetupView(*u, {}); });
+    nav.addRoute(QStringLiteral("/compareSetups"),
+                 [u] { return new CompareSetupsView(*u, {}, {}); });
 }

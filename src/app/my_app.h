@@ -6,21 +6,23 @@
 
 #include <QMainWindow>
 
+class AppState;
 class Navigator;
 
 class MyApp : public QMainWindow {
     Q_OBJECT
 public:
-    // `initialRoute`: the page shown first.
-    explicit MyApp(const QString &initialRoute = QStringLiteral("/login"),
+    // `state`: the program's state, which outlives the window. `initialRoute`: the page
+    // shown first.
+    explicit MyApp(AppState &state, const QString &initialRoute = QStringLiteral("/login"),
                    QWidget *parent = nullptr);
     ~MyApp() override;
 
     Navigator *navigator() const { return navigator_; }
     UiState &ui() { return ui_; }
 
-    // Adds every route of the program to `navigator`.
-    static void addRoutes(Navigator &navigator);
+    // Adds every route of the program to `navigator`, its pages handed `ui`.
+    static void addRoutes(Navigator &navigator, UiState &ui);
 
 private:
     UiState ui_;

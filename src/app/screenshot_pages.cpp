@@ -69,13 +69,13 @@ namespace Shots {
 
 // The published setup of the logged-in user for which others sent the most MoTeC logs; null
 // when none has any.
-SetupPtr setupWithMostLogs()
+SetupPtr setupWithMostLogs(UiState &ui)
 {
-    QCoro::waitFor(DataHandler::_loadMySetups());
+    QCoro::waitFor(ui.catalogue()._loadMySetups());
     SetupPtr best;
     qsizetype most = 0;
-    for (const SetupPtr &setup : DataHandler::cloudSetups().value_or(SetupList())) {
-        const auto info = QCoro::waitFor(DataHandler::getSharingInfo(*setup));
+    for (const SetupPtr &setup : ui.catalogue().cloudSetups().value_or(SetupList())) {
+        const auto info = QCoro::waitFor(ui.catalogue().getSharingInfo(*setup));
         if (info && info->sharedLogs.size() > most) {
             most = info->sharedLogs.size();
             best = setup;
@@ -89,23 +89,24 @@ SetupPtr setupWithMostLogs()
 // alice's session for the picture and logs in again afterwards.
 void shootShareWindow(MyApp &window, const QString &user, const QString &password)
 {
+    UiState &ui = window.ui();
     Navigator *nav = window.navigator();
-    SetupPtr setup = setupWithMostLogs();
+    SetupPtr setup = setupWithMostLogs(ui);
     const bool lent = !setup && user != QStringLiteral("alice") &&
-                      QCoro::waitFor(AccessHandler().tryLogin(QStringLiteral("alice"), password)) &&
-                      AccessHandler::username() == QStringLiteral("alice");
+                      QCoro::waitFor(ui.access().tryLogin(QStringLiteral("alice"), password)) &&
+                      ui.access().username() == QStringLiteral("alice");
     if (lent)
-        setup = setupWithMostLogs();
+        setup = setupWithMostLogs(ui);
     if (!setup) {
         // Still worth a picture: the window of any published setup.
-        const auto cloud = DataHandler::cloudSetups().value_or(SetupList());
+        const auto cloud = ui.catalogue().cloudSetups().value_or(SetupList());
         if (cloud.isEmpty())
             fail(QStringLiteral("no published setup for the share window"));
         else
             setup = cloud.first();
     }
     if (setup) {
-        auto *share = SetupShareWindow::open(*nav, setup, {});
+        auto *share = SetupShareWindow::open(ui, *nav, setup, {});
         QPointer<SetupShareWindow> guard(share);
         if (!waitFor([&] { return !guard || guard->borrowingPolicy().has_value(); }))
             fail(QStringLiteral("the share window got no sharing information"));
@@ -113,22 +114,23 @@ void shootShareWindow(MyApp &window, const QString &user, const QString &passwor
         nav->close();
     }
     if (lent) {
-        QCoro::waitFor(AccessHandler().tryLogin(user, password));
-        QCoro::waitFor(DataHandler::_loadMySetups());
+        QCoro::waitFor(ui.access().tryLogin(user, password));
+        QCoro::waitFor(ui.catalogue()._loadMySetups());
     }
 }
 
 // Both notices of the version check over the page shown.
 void shootVersionNotices(MyApp &window)
 {
+    UiState &ui = window.ui();
     Navigator *nav = window.navigator();
     const QDateTime until(QDate(2030, 6, 15), QTime(0, 0));
-    VersionNoticeDialog::showUpdateAvailable(*nav, until);
+    VersionNoticeDialog::showUpdateAvailable(ui, *nav, until);
     shoot(&window, QStringLiteral("14-version-update"));
     nav->close();
     // Closing the outdated notice ends the program; not here.
     const auto exit = std::exchange(window.ui().exit, [](int) {});
-    VersionNoticeDialog::showOutdated(*nav, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    VersionNoticeDialog::showOutdated(ui, *nav, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     shoot(&window, QStringLiteral("15-version-outdated"));
     nav->close();
     window.ui().exit = exit;
@@ -136,14 +138,14 @@ void shootVersionNotices(MyApp &window)
 
 // Gives `user` a relation of every state: a request it sent, one it received, one it
 // declined, next to the friends it has. Helper accounts do the other sides.
-void seedFriendLooks(const QString &user, const QString &password)
+void seedFriendLooks(UiState &ui, const QString &user, const QString &password)
 {
     const QString helperPassword = QStringLiteral("screenshots-pw");
     const auto as = [&](const QString &name, const QString &pw) {
-        return QCoro::waitFor(AccessHandler().tryLogin(name, pw));
+        return QCoro::waitFor(ui.access().tryLogin(name, pw));
     };
     const auto helper = [&](const QString &name) {
-        QCoro::waitFor(AccessHandler().createAccount(name, helperPassword));
+        QCoro::waitFor(ui.access().createAccount(name, helperPassword));
         return as(name, helperPassword);
     };
     if (!helper(QStringLiteral("shots_waiting")))
@@ -151,16 +153,16 @@ void seedFriendLooks(const QString &user, const QString &password)
     for (const QString &name : {QStringLiteral("shots_asker"), QStringLiteral("shots_declined")}) {
         if (!helper(name))
             fail(QStringLiteral("no helper account for the friends window"));
-        QCoro::waitFor(FriendsHandler::init());
-        QCoro::waitFor(FriendsHandler::addFriend(user));
+        QCoro::waitFor(ui.friends().init());
+        QCoro::waitFor(ui.friends().addFriend(user));
     }
     if (!as(user, password))
         fail(QStringLiteral("could not log in again after the helper accounts"));
-    QCoro::waitFor(FriendsHandler::init());
-    QCoro::waitFor(FriendsHandler::addFriend(QStringLiteral("shots_waiting")));
-    for (const Friend &f : FriendsHandler::friends())
+    QCoro::waitFor(ui.friends().init());
+    QCoro::waitFor(ui.friends().addFriend(QStringLiteral("shots_waiting")));
+    for (const Friend &f : ui.friends().friends())
         if (f.username == QStringLiteral("SHOTS_DECLINED") && f.status == Status::requestNow)
-            QCoro::waitFor(FriendsHandler::changeStatus(f, Status::declined));
+            QCoro::waitFor(ui.friends().changeStatus(f, Status::declined));
 }
 
 // Waits until the friends window has drawn the service's answer to what `act` started.
@@ -176,9 +178,10 @@ void waitForAnswer(FriendsWindow *window, const std::function<void()> &act)
 // confirmation, the upload at the end of sending and the page marking the log "Done".
 void shootMotec(MyApp &window)
 {
+    UiState &ui = window.ui();
     Navigator *nav = window.navigator();
-    AppState::current().settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
-    QCoro::waitFor(DataHandler::init());
+    ui.settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+    QCoro::waitFor(ui.catalogue().init());
     auto *page = qobject_cast<MoTec *>(nav->open(QStringLiteral("/motec")));
     if (!page || page->list()->rowCount() == 0) {
         fail(QStringLiteral("the MoTeC page shows no logs"));
@@ -188,9 +191,9 @@ void shootMotec(MyApp &window)
 
     // The first log, newest first, with a setup of another user to choose.
     int row = 0;
-    const auto choosable = [](const MotecLogPtr &log) {
-        for (const SetupPtr &setup : MotecSetupChoice::candidates(*log))
-            if (DataHandler::isOther(*setup))
+    const auto choosable = [&ui](const MotecLogPtr &log) {
+        for (const SetupPtr &setup : MotecSetupChoice::candidates(ui, *log))
+            if (ui.catalogue().isOther(*setup))
                 return !log->setupId;
         return false;
     };
@@ -239,18 +242,19 @@ void shootMotec(MyApp &window)
 // to compare with, and the comparison.
 void shootExamineAndCompare(MyApp &window, Navigator *nav)
 {
+    UiState &ui = window.ui();
     // A setup that others share setups of its car with, when there is one.
-    SetupList setups = DataHandler::allSetups();
-    setups += LocalManager::localSetups();
+    SetupList setups = ui.catalogue().allSetups();
+    setups += ui.local().localSetups();
     SetupPtr setup;
     for (const SetupPtr &s : setups) {
         if (s->getCarString() == QLatin1String("?"))
             continue;
-        const SetupList others = CompareChooser::candidatesFor(*s);
+        const SetupList others = CompareChooser::candidatesFor(ui, *s);
         if (others.isEmpty())
             continue;
-        const bool shared = std::any_of(others.begin(), others.end(), [](const SetupPtr &o) {
-            return CompareChooser::ownerOf(*o) != QLatin1String("you");
+        const bool shared = std::any_of(others.begin(), others.end(), [&ui](const SetupPtr &o) {
+            return CompareChooser::ownerOf(ui, *o) != QLatin1String("you");
         });
         if (!setup || shared)
             setup = s;
@@ -261,8 +265,8 @@ void shootExamineAndCompare(MyApp &window, Navigator *nav)
         fail(QStringLiteral("no setup with another of its car to compare with"));
         return;
     }
-    window.ui().setupToExamine = setup;
-    auto *examine = qobject_cast<ExamineSetupView *>(nav->open(QStringLiteral("/examineSetup")));
+    auto *examine = qobject_cast<ExamineSetupView *>(
+        nav->open(QStringLiteral("/examineSetup"), new ExamineSetupView(ui, setup)));
     if (!examine || examine->compareTile() == nullptr) {
         fail(QStringLiteral("the examine page shows no compare action"));
         return;
@@ -299,24 +303,25 @@ void shootExamineAndCompare(MyApp &window, Navigator *nav)
     nav->close();
     nav->close();
 
-    window.ui().setupToExamine = std::make_shared<Setup>(
+    const auto notes = std::make_shared<Setup>(
         SetupFields{.name = QStringLiteral("lap notes.json"),
                     .content = QStringLiteral("Brake at the 100 board into Les Combes."),
                     .track = QStringLiteral("Spa"),
                     .id = QStringLiteral("notes")});
-    nav->open(QStringLiteral("/examineSetup"));
+    nav->open(QStringLiteral("/examineSetup"), new ExamineSetupView(ui, notes));
     shoot(&window, QStringLiteral("29-examine-not-a-setup"));
 }
 
 // My Setups filtered, sorted by "Shared", with the drop hint and with the import dialog.
-void mySetups(QWidget &window, Navigator *nav)
+void mySetups(MyApp &window, Navigator *nav)
 {
+    UiState &ui = window.ui();
     auto *page = qobject_cast<MySetupView *>(nav->topPage());
     if (!page) {
         fail(QStringLiteral("My Setups is not on top"));
         return;
     }
-    const SetupList all = DataHandler::allSetups();
+    const SetupList all = ui.catalogue().allSetups();
     if (!all.isEmpty()) {
         const QString car = all.first()->getCarString();
         const int index = page->carMenu()->findData(car);
@@ -361,8 +366,9 @@ void mySetups(QWidget &window, Navigator *nav)
 
 // The snack bars of an uninstall (with "Undo") and of an install over a different file of
 // the same name; both files are put back afterwards.
-void shootTrashSnackBars(QWidget &window, Navigator *nav)
+void shootTrashSnackBars(MyApp &window, Navigator *nav)
 {
+    UiState &ui = window.ui();
     auto *page = qobject_cast<MySetupView *>(nav->topPage());
     if (!page) {
         fail(QStringLiteral("My Setups is not on top for the trash snack bars"));
@@ -371,7 +377,7 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
     SetupPtr local;
     for (const auto &setup : page->shownSetups())
-        if (DataHandler::isLocal(*setup) && !DataHandler::isOnline(*setup)) {
+        if (ui.catalogue().isLocal(*setup) && !ui.catalogue().isOnline(*setup)) {
             local = setup;
             break;
         }
@@ -396,8 +402,8 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
         ->findChild<QPushButton *>(QStringLiteral("undo"))
         ->click();
     if (!waitFor([&] {
-            for (const auto &setup : DataHandler::allSetups())
-                if (setup->name == name && DataHandler::isLocal(*setup))
+            for (const auto &setup : ui.catalogue().allSetups())
+                if (setup->name == name && ui.catalogue().isLocal(*setup))
                     return true;
             return false;
         }))
@@ -421,8 +427,9 @@ void shootTrashSnackBars(QWidget &window, Navigator *nav)
 // The Marketplace from the navigation bar: the setups of others, then with the installed ones
 // shown (sorted by "Installed", at the end of the list), then the empty view of a search
 // that finds only an installed setup.
-void shootMarketplace(QWidget &window, Navigator *nav)
+void shootMarketplace(MyApp &window, Navigator *nav)
 {
+    UiState &ui = window.ui();
     TitleGeneral *bar = barOf(nav);
     if (bar)
         bar->marketplaceTab()->click();
@@ -435,12 +442,12 @@ void shootMarketplace(QWidget &window, Navigator *nav)
 
     // A setup of another user that is installed here; one is installed when none is.
     SetupPtr installed;
-    for (const auto &s : DataHandler::marketSetups())
-        if (DataHandler::isOther(*s) && DataHandler::isLocal(*s))
+    for (const auto &s : ui.catalogue().marketSetups())
+        if (ui.catalogue().isOther(*s) && ui.catalogue().isLocal(*s))
             installed = s;
     if (!installed) {
         for (const auto &s : page->shownSetups())
-            if (DataHandler::isOther(*s)) {
+            if (ui.catalogue().isOther(*s)) {
                 installed = s;
                 break;
             }
@@ -450,7 +457,7 @@ void shootMarketplace(QWidget &window, Navigator *nav)
         }
     }
 
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui.settings();
     settings.updateSetting(QStringLiteral("installed_marketplace"), 1);
     page->onSettingsClosed();
     page->header()->pickSort(QStringLiteral("installed"));

@@ -9,20 +9,21 @@ class FriendsWindow;
 class MyApp;
 class Navigator;
 class QWidget;
+class UiState;
 
 namespace Shots {
 
 void shootShareWindow(MyApp &window, const QString &user, const QString &password);
 void shootVersionNotices(MyApp &window);
 // Gives `user` a relation of every state, with helper accounts on the other sides.
-void seedFriendLooks(const QString &user, const QString &password);
+void seedFriendLooks(UiState &ui, const QString &user, const QString &password);
 // Waits until the friends window has drawn the service's answer to what `act` started.
 void waitForAnswer(FriendsWindow *window, const std::function<void()> &act);
 void shootMotec(MyApp &window);
 void shootExamineAndCompare(MyApp &window, Navigator *nav);
 // My Setups filtered, sorted, with the drop hint and the import dialog; My Setups on top.
-void mySetups(QWidget &window, Navigator *nav);
-void shootTrashSnackBars(QWidget &window, Navigator *nav);
-void shootMarketplace(QWidget &window, Navigator *nav);
+void mySetups(MyApp &window, Navigator *nav);
+void shootTrashSnackBars(MyApp &window, Navigator *nav);
+void shootMarketplace(MyApp &window, Navigator *nav);
 
 } // namespace Shots

@@ -73,14 +73,14 @@ using namespace Shots;
 namespace {
 
 // The setup cards and tiles in their looks, on a page of their own.
-QWidget *cardGallery()
+QWidget *cardGallery(UiState &ui)
 {
     auto *page = new PageFrame;
     page->setTopBar(PageFrame::titleBar(QStringLiteral("Setup cards and tiles")));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    const SetupList setups =
-        DataHandler::allSetups().isEmpty() ? LocalManager::localSetups() : DataHandler::allSetups();
+    const SetupList setups = ui.catalogue().allSetups().isEmpty() ? ui.local().localSetups()
+                                                                  : ui.catalogue().allSetups();
     const auto tiles = [](bool first) {
         auto *row = new QWidget;
         row->setFixedWidth(400);
@@ -102,7 +102,7 @@ QWidget *cardGallery()
         return row;
     };
     for (int i = 0; i < qMin<qsizetype>(3, setups.size()); ++i)
-        column->addWidget(new SetupCard(setups[i], i < 2 ? tiles(i == 0) : nullptr, i != 1));
+        column->addWidget(new SetupCard(ui, setups[i], i < 2 ? tiles(i == 0) : nullptr, i != 1));
     auto *row = new QHBoxLayout;
     row->addWidget(new Switcher({.text = QStringLiteral("SAVED"),
                                  .selected = true,
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
                                           .keychainService = {},
                                           .tokenFile = config.path() + "/token"},
                              .logToStderr = false});
-    MyApp window;
+    MyApp window(state);
     window.show();
     Navigator *nav = window.navigator();
 
@@ -210,7 +210,7 @@ int main(int argc, char **argv)
     }
     bar->toggleAccountMenu();
     shoot(&window, QStringLiteral("06-account-menu"));
-    SettingsDialog::show(bar);
+    SettingsDialog::show(window.ui(), bar);
     waitFor([&] { return !nav->dialogs().isEmpty(); });
     shoot(&window, QStringLiteral("07-settings-dialog"));
     nav->close();
@@ -258,7 +258,7 @@ int main(int argc, char **argv)
 
     // Cards and tiles.
     nav->open(QStringLiteral("/mysetups"));
-    auto *gallery = cardGallery();
+    auto *gallery = cardGallery(window.ui());
     gallery->resize(window.centralWidget()->size());
     gallery->setAttribute(Qt::WA_DontShowOnScreen);
     gallery->show();
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
     shootMotec(window);
     // The friends window from the account menu: the list, the add form with the answer to
     // a refused request, the sharing-options area; then the friends page.
-    seedFriendLooks(user, password);
+    seedFriendLooks(window.ui(), user, password);
     barOf(nav)->toggleAccountMenu();
     barOf(nav)->accountMenu()->friendsEntry()->click();
     auto *friends = nav->top() ? nav->top()->findChild<FriendsWindow *>() : nullptr;

@@ -3,7 +3,7 @@
 #include "general/debug_log.h"
 #include "general/start_chain.h"
 #include "general/webservice.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
 #include "logic/service_protocol.h"
 
 #include <QRegularExpression>
@@ -13,16 +13,6 @@ namespace {
 
 // Ends the session on the service (token only); the one endpoint only this file calls.
 constexpr char kLogout[] = "/tuneshelf/logout.php";
-
-SessionState &session()
-{
-    return AppState::current().session;
-}
-
-WebService newWebService()
-{
-    return WebService(AppState::current().gateway());
-}
 
 QCoro::Task<std::optional<JsonArray>> noList()
 {
@@ -34,16 +24,6 @@ QCoro::Task<std::optional<JsonObject>> noObject()
     co_return std::nullopt;
 }
 
-// Puts the session token into the fields; false (fields untouched) without a session.
-bool addToken(FormFields &fields)
-{
-    const auto &token = session().token;
-    if (!token)
-        return false;
-    fields.set(Protocol::Key::token, *token);
-    return true;
-}
-
 // The one decision about a reply that cannot be read: one line, then as an empty reply.
 template <typename T> ServiceResult<T> decided(const char *path, ServiceResult<T> result)
 {
@@ -53,32 +33,18 @@ template <typename T> ServiceResult<T> decided(const char *path, ServiceResult<T
     return result;
 }
 
-QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields,
-                                                  KeepCopy keep = {})
-{
-    WebService service = newWebService();
-    co_return decided(path, co_await service.requestList(Protocol::url(path), std::move(fields),
-                                                         std::move(keep)));
-}
-
-QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields,
-                                                     KeepCopy keep = {})
-{
-    WebService service = newWebService();
-    co_return decided(path, co_await service.requestObject(Protocol::url(path), std::move(fields),
-                                                           std::move(keep)));
-}
-
 // The wrappers' own form: an unreadable reply is thrown to the caller.
-QCoro::Task<std::optional<JsonArray>> throwingList(QString url, FormFields fields)
+QCoro::Task<std::optional<JsonArray>> throwingList(NetworkGateway &gateway, QString url,
+                                                   FormFields fields)
 {
-    WebService service = newWebService();
+    WebService service(gateway);
     co_return co_await service.getURLJSONList(std::move(url), std::move(fields));
 }
 
-QCoro::Task<std::optional<JsonObject>> throwingObject(QString url, FormFields fields)
+QCoro::Task<std::optional<JsonObject>> throwingObject(NetworkGateway &gateway, QString url,
+                                                      FormFields fields)
 {
-    WebService service = newWebService();
+    WebService service(gateway);
     co_return co_await service.getURLJSONPOST(std::move(url), std::move(fields));
 }
 
@@ -88,19 +54,58 @@ template <typename T> QCoro::Task<ServiceResult<T>> noSession()
                                .reason = QStringLiteral("nobody is logged in")};
 }
 
+} // namespace
+
+AccessHandler::AccessHandler(AppContext &context) : context_(context) {}
+
+bool AccessHandler::addToken(FormFields &fields) const
+{
+    if (!token_)
+        return false;
+    fields.set(Protocol::Key::token, *token_);
+    return true;
+}
+
+QCoro::Task<ServiceResult<JsonArray>> AccessHandler::listRequest(const char *path,
+                                                                 FormFields fields, KeepCopy keep)
+{
+    WebService service(context_.gateway());
+    co_return decided(path,
+                      co_await service.requestList(url(path), std::move(fields), std::move(keep)));
+}
+
+QCoro::Task<ServiceResult<JsonObject>>
+AccessHandler::objectRequest(const char *path, FormFields fields, KeepCopy keep)
+{
+    WebService service(context_.gateway());
+    co_return decided(
+        path, co_await service.requestObject(url(path), std::move(fields), std::move(keep)));
+}
+
+QString AccessHandler::baseUrl() const
+{
+    return context_.serviceBaseUrl();
+}
+
+QString AccessHandler::url(const char *path) const
+{
+    return Protocol::url(baseUrl(), path);
+}
+
 // What was loaded for one user goes with that user's session: the next user's loads must
 // not filter or badge with it (the friends lists, the user's cloud and marketplace lists,
 // the user's MoTeC uploads).
-void forgetSessionData()
+void AccessHandler::forgetSessionData()
 {
-    AppState &state = AppState::current();
-    state.friends = FriendsState{};
-    state.catalogue.cloudSetups.reset();
-    state.catalogue.marketplaceSetups.reset();
-    state.motec._motecOnlineCache.reset();
+    emit sessionEnded();
 }
 
-} // namespace
+void AccessHandler::setSession(std::optional<QString> username, std::optional<QString> token)
+{
+    username_ = std::move(username);
+    token_ = std::move(token);
+    emit sessionChanged();
+}
 
 QString AccessHandler::versionLabel()
 {
@@ -118,12 +123,13 @@ QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
     }
     const JsonValue token = reply.value(Protocol::Key::token);
     if (token.isString() && token.toString().contains(name)) {
-        if (session().username != name)
+        if (username_ != name)
             forgetSessionData();
-        session().token = token.toString();
-        session().username = name;
+        token_ = token.toString();
+        username_ = name;
         dlog(QStringLiteral("logged in as %1").arg(name));
-        AppState::current().settings().updateSetting(Protocol::Key::token, token.toString());
+        context_.settings().updateSetting(Protocol::Key::token, token.toString());
+        emit sessionChanged();
     }
     co_return true;
 }
@@ -143,14 +149,16 @@ QCoro::Task<bool> AccessHandler::createAccount(QString userName, QString passwor
 
 QCoro::Task<bool> AccessHandler::reLogin()
 {
-    const QString saved =
-        AppState::current().settings().getSetting(Protocol::Key::token).value.toString();
-    session().token = saved;
-    if (saved.isEmpty())
+    const QString saved = context_.settings().getSetting(Protocol::Key::token).value.toString();
+    token_ = saved;
+    if (saved.isEmpty()) {
+        emit sessionChanged();
         co_return false;
+    }
     const QString name = saved.section('~', 0, 0);
-    session().username = name;
+    username_ = name;
     dlog(QStringLiteral("relogging in %1").arg(name));
+    emit sessionChanged();
     co_return true;
 }
 
@@ -158,13 +166,14 @@ void AccessHandler::logout()
 {
     // The service ends the session too, so that the token is worth nothing wherever it
     // was kept; the request goes out on its own and its reply is not awaited.
-    if (const auto &token = session().token; token && !token->isEmpty())
-        startChain(objectRequest(kLogout, FormFields{{Protocol::Key::token, *token}}),
+    if (token_ && !token_->isEmpty())
+        startChain(objectRequest(kLogout, FormFields{{Protocol::Key::token, *token_}}),
                    "AccessHandler::logout");
-    session().username.reset();
-    session().token.reset();
+    username_.reset();
+    token_.reset();
     forgetSessionData();
-    AppState::current().settings().updateSetting(Protocol::Key::token, QString());
+    context_.settings().updateSetting(Protocol::Key::token, QString());
+    emit sessionChanged();
 }
 
 int AccessHandler::userIdOf(const std::optional<QString> &token)
@@ -179,7 +188,7 @@ int AccessHandler::userIdOf(const std::optional<QString> &token)
 
 int AccessHandler::userId() const
 {
-    return userIdOf(session().token);
+    return userIdOf(token_);
 }
 
 QDateTime AccessHandler::parseDateTime(const QString &text)
@@ -225,12 +234,13 @@ QCoro::Task<bool> AccessHandler::getVersionInfo()
             version = 0;
         if (version == programVersion) {
             if (when.isValid())
-                session().usableUntil = when;
+                usableUntil_ = when;
             else
-                session().usableUntil.reset();
+                usableUntil_.reset();
         }
     }
-    const auto until = session().usableUntil;
+    const auto until = usableUntil_;
+    emit sessionChanged();
     dlog(QStringLiteral("%1 - usable until %2")
              .arg(versionLabel(),
                   until ? until->toString(Qt::ISODateWithMs) : QStringLiteral("null")));
@@ -243,7 +253,7 @@ QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QStri
 {
     if (!addToken(fields))
         return noList();
-    return throwingList(url, fields);
+    return throwingList(context_.gateway(), url, fields);
 }
 
 QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
@@ -257,7 +267,7 @@ QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString 
 {
     if (!addToken(fields))
         return noObject();
-    return throwingObject(url, fields);
+    return throwingObject(context_.gateway(), url, fields);
 }
 
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *path,
@@ -270,7 +280,7 @@ QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *pat
 
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char *path)
 {
-    return requestList(path, {}, KeepCopy{session().username.value_or(QString()).toLower()});
+    return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
 }
 
 QCoro::Task<ServiceResult<JsonObject>>
@@ -285,29 +295,4 @@ QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString 
                                                                   FormFields &&fields)
 {
     return getJsonPost(url, fields);
-}
-
-std::optional<QString> AccessHandler::username()
-{
-    return session().username;
-}
-
-std::optional<QString> AccessHandler::token()
-{
-    return session().token;
-}
-
-std::optional<QDateTime> AccessHandler::usableUntil()
-{
-    return session().usableUntil;
-}
-
-bool AccessHandler::versionNoticeDismissed()
-{
-    return session().versionNoticeDismissed;
-}
-
-void AccessHandler::setVersionNoticeDismissed(bool dismissed)
-{
-    session().versionNoticeDismissed = dismissed;
 }

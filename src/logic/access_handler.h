@@ -1,7 +1,6 @@
 // The account session with the online service: login, account creation, the session
-// restored from the saved token, logout, the user id, the version check, and the two
-// requests that carry the session token. Holds no state of its own; the session lives in
-// AppState::session.
+// restored from the saved token, logout, the user id, the version check, and the requests
+// that carry the session token. Holds the session; says when it changed.
 #pragma once
 
 #include "general/form_fields.h"
@@ -9,12 +8,18 @@
 #include "general/service_result.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AccessHandler {
+class AppContext;
+
+class AccessHandler : public QObject {
+    Q_OBJECT
 public:
+    explicit AccessHandler(AppContext &context);
+
     // The version number that the version check sends and looks up.
     static constexpr int programVersion = 2;
     // The program's version label, as the debug log shows it.
@@ -37,14 +42,12 @@ public:
     // Requests that need a session: without a token nothing is sent, the result is nothing
     // and `fields` stays as it was; with one, "token" is set in `fields` (in place, or last)
     // before the request. The lvalue forms change the caller's map.
-    static QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url,
-                                                                 FormFields &fields);
-    static QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url,
-                                                                 FormFields &&fields = {});
-    static QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url,
-                                                              FormFields &fields);
-    static QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url,
-                                                              FormFields &&fields = {});
+    QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url, FormFields &fields);
+    QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url,
+                                                          FormFields &&fields = {});
+    QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url, FormFields &fields);
+    QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url,
+                                                       FormFields &&fields = {});
 
     // The same requests for the handlers, without exceptions, to the endpoint `path`:
     // NoSession (nothing sent) without a token; a reply that cannot be read gives one log
@@ -52,24 +55,53 @@ public:
     // is the empty list or object that the handlers go on with.
     // With `keep` (the user's name), the last good reply is kept on disk and stands in
     // while the service cannot be reached (see WebService).
-    static QCoro::Task<ServiceResult<JsonArray>>
-    requestList(const char *path, FormFields fields = {}, KeepCopy keep = {});
-    static QCoro::Task<ServiceResult<JsonObject>>
-    requestObject(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path, FormFields fields = {},
+                                                      KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path, FormFields fields = {},
+                                                         KeepCopy keep = {});
     // requestList of one of the user's own lists (no field but the token), its last good
     // reply kept for the logged-in user. Inside a coroutine, prefer this to building the
     // arguments within the co_await: g++ 12 can destroy such temporaries twice.
-    static QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
+    QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
+
+    // The endpoint `path` under the service's base address.
+    QString url(const char *path) const;
+    // The service's base address.
+    QString baseUrl() const;
 
     // The session values.
-    static std::optional<QString> username();
-    static std::optional<QString> token();
-    static std::optional<QDateTime> usableUntil();
-    static bool versionNoticeDismissed();
-    static void setVersionNoticeDismissed(bool dismissed);
+    std::optional<QString> username() const { return username_; }
+    std::optional<QString> token() const { return token_; }
+    std::optional<QDateTime> usableUntil() const { return usableUntil_; }
+    bool versionNoticeDismissed() const { return versionNoticeDismissed_; }
+    void setVersionNoticeDismissed(bool dismissed) { versionNoticeDismissed_ = dismissed; }
+    // Puts a session in place as a login would, without asking the service (a restored or
+    // a prepared session).
+    void setSession(std::optional<QString> username, std::optional<QString> token);
 
     // "{token}" -> user id, as userId() reads it.
     static int userIdOf(const std::optional<QString> &token);
     // A date or date-time in ISO 8601 form (local time without a zone); invalid otherwise.
     static QDateTime parseDateTime(const QString &text);
+
+signals:
+    // The user, the token or the version's date changed.
+    void sessionChanged();
+    // The session ended or another began: what was loaded for the last one is forgotten.
+    void sessionEnded();
+
+private:
+    bool addToken(FormFields &fields) const;
+    QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields,
+                                                      KeepCopy keep = {});
+    QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields,
+                                                         KeepCopy keep = {});
+    // What was loaded for one user goes with that user's session.
+    void forgetSessionData();
+
+    AppContext &context_;
+    std::optional<QString> username_; // lower case; absent while logged out
+    std::optional<QString> token_;    // absent while logged out; empty after a failed restore
+    std::optional<QDateTime> usableUntil_;
+    bool versionNoticeDismissed_ = false;
 };

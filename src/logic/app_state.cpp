@@ -1,50 +1,46 @@
 #include "app_state.h"
 
+#include "logic/access_handler.h"
+#include "logic/catalogue_icons.h"
+#include "logic/data_handler.h"
+#include "logic/friends_handler.h"
+#include "logic/local_manager.h"
+
 #include <QStandardPaths>
-#include <stdexcept>
-
-namespace {
-
-AppState *g_current = nullptr;
-quint64 g_serials = 0;
-
-} // namespace
 
 AppState::AppState(AppConfig config)
-    : config_(std::move(config)), log_(config_.logFile, config_.logToStderr, config_.rotateLog),
-      previous_(g_current), serial_(++g_serials)
+    : context_(std::move(config)), access_(std::make_unique<AccessHandler>(context_)),
+      friends_(std::make_unique<FriendsHandler>(context_, *access_)),
+      icons_(std::make_unique<CatalogueIcons>(context_, *access_)),
+      local_(std::make_unique<LocalManager>(context_, *access_, *icons_)),
+      catalogue_(std::make_unique<DataHandler>(context_, *access_, *friends_, *local_, *icons_))
 {
-    g_current = this;
+    // What was loaded for one user goes with that user's session: the next user's loads
+    // must not filter or badge with it.
+    QObject::connect(access_.get(), &AccessHandler::sessionEnded, friends_.get(),
+                     [this] { friends_->forget(); });
+    QObject::connect(access_.get(), &AccessHandler::sessionEnded, catalogue_.get(),
+                     [this] { catalogue_->forgetSession(); });
+    QObject::connect(access_.get(), &AccessHandler::sessionEnded, local_.get(),
+                     [this] { local_->forgetUploads(); });
+    context_.onSettingsMade = [this](SettingsHandler &settings) {
+        catalogue_->watchSettings(settings);
+    };
 }
 
 AppState::~AppState()
 {
-    // Stop periodic work before the state it touches goes away.
-    motec.timer.reset();
+    // Periodic work stops before the state it touches goes away.
+    local_->stopWatch();
     // Exchanges under way end now, while everything they return to still exists; the
-    // gateway itself stays (closed) until the members go.
-    if (gateway_)
-        gateway_->close();
-    settings_.reset();
-    gateway_.reset();
-    g_current = previous_;
-}
-
-AppState &AppState::current()
-{
-    if (!g_current)
-        throw std::logic_error("no AppState");
-    return *g_current;
-}
-
-bool AppState::isCurrent(quint64 serial)
-{
-    return g_current && g_current->serial_ == serial;
-}
-
-bool AppState::exists()
-{
-    return g_current != nullptr;
+    // gateway itself stays (closed) until the context goes.
+    context_.closeNetwork();
+    context_.onSettingsMade = nullptr;
+    catalogue_.reset();
+    local_.reset();
+    icons_.reset();
+    friends_.reset();
+    access_.reset();
 }
 
 AppConfig AppState::defaultConfig()
@@ -57,21 +53,4 @@ AppConfig AppState::defaultConfig()
                      .logFile = data + QStringLiteral("/tuneshelf.log"),
                      .cacheFolder =
                          cache.isEmpty() ? QString() : cache + QStringLiteral("/replies")};
-}
-
-SettingsHandler &AppState::settings()
-{
-    if (!settings_)
-        settings_ = std::make_unique<SettingsHandler>(config_.settings);
-    return *settings_;
-}
-
-NetworkGateway &AppState::gateway()
-{
-    if (!gateway_)
-        gateway_ = std::make_unique<NetworkGateway>(config_.transferTimeout);
-    else
-        gateway_->setTransferTimeout(config_.transferTimeout);
-    gateway_->keepCopiesIn(config_.cacheFolder);
-    return *gateway_;
 }

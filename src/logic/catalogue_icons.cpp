@@ -4,10 +4,11 @@
 #include "general/json_value.h"
 #include "general/string_similarity.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
 #include "logic/service_protocol.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSet>
 
 // The track images are compiled into this library; registering them here also makes the
@@ -18,11 +19,6 @@ static void registerTrackImages()
 }
 
 namespace {
-
-CatalogueState &catalogue()
-{
-    return AppState::current().catalogue;
-}
 
 const QString kAny = QStringLiteral("any");
 const QString kTrackAssets = QStringLiteral(":/tracks");
@@ -39,11 +35,18 @@ QString carOf(const Motec_log &log)
     return log.car;
 }
 
+} // namespace
+
+CatalogueIcons::CatalogueIcons(AppContext &context, AccessHandler &access)
+    : context_(context), access_(access)
+{
+}
+
 // The picture name of a car from the service; nothing without a session or a usable reply.
-QCoro::Task<std::optional<QString>> askPicture(QString car)
+QCoro::Task<std::optional<QString>> CatalogueIcons::askPicture(QString car)
 {
     FormFields fields{{Protocol::Key::carname, car}};
-    const auto reply = co_await AccessHandler::requestObject(Protocol::kCarIcons, fields);
+    const auto reply = co_await access_.requestObject(Protocol::kCarIcons, fields);
     // Not asked, no reply or an unreadable one: no icon now, asked again at the next load.
     if (!reply.answered() || reply.failure == ServiceFailure::Unreadable)
         co_return std::nullopt;
@@ -58,59 +61,62 @@ QCoro::Task<std::optional<QString>> askPicture(QString car)
 // One request per car not met before, strictly one after the other. A car without an
 // answer keeps the icon it had and is asked for again at a later load, but only once in
 // this one. True when every car of the list has its picture.
-template <typename List> QCoro::Task<bool> carIcons(List list)
+template <typename List> QCoro::Task<bool> CatalogueIcons::carIcons(List list)
 {
+    const QPointer<CatalogueIcons> self(this);
     QSet<QString> unanswered;
     for (const auto &record : list) {
         const QString car = carOf(*record);
-        if (catalogue().carnames.contains(car)) {
-            record->carWidget =
-                IconView::network(Protocol::carIconUrl(catalogue().carnames.value(car)));
+        if (carnames_.contains(car)) {
+            record->carWidget = IconView::network(
+                Protocol::carIconUrl(context_.serviceBaseUrl(), carnames_.value(car)));
             continue;
         }
         if (unanswered.contains(car))
             continue;
         const auto picture = co_await askPicture(car);
+        if (!self)
+            co_return false;
         if (!picture) {
             unanswered.insert(car);
             continue;
         }
-        record->carWidget = IconView::network(Protocol::carIconUrl(*picture));
-        if (!catalogue().carnames.contains(car))
-            catalogue().carnames.insert(car, *picture);
+        record->carWidget =
+            IconView::network(Protocol::carIconUrl(context_.serviceBaseUrl(), *picture));
+        if (!carnames_.contains(car))
+            carnames_.insert(car, *picture);
     }
     co_return unanswered.isEmpty();
 }
 
 // Each track name is matched once per run; the match is reused from then on.
-template <typename List> void trackIcons(const List &list)
+template <typename List> void CatalogueIcons::trackIcons(const List &list)
 {
     QStringList assets;
     bool listed = false;
     for (const auto &record : list) {
         const QString &track = record->track;
-        if (!catalogue().tracknames.contains(track)) {
+        if (!tracknames_.contains(track)) {
             if (!listed) {
-                assets = CatalogueIcons::trackAssets();
+                assets = trackAssets();
                 listed = true;
             }
             const qsizetype best = StringSimilarity::bestMatch(track, assets);
             if (best < 0)
                 continue; // no track images in this build
-            catalogue().tracknames.insert(track, assets[best]);
+            tracknames_.insert(track, assets[best]);
         }
-        record->trackWidget = IconView::asset(catalogue().tracknames.value(track));
+        record->trackWidget = IconView::asset(tracknames_.value(track));
     }
 }
 
-} // namespace
-
 QCoro::Task<void> CatalogueIcons::getCaricons(SetupList list)
 {
+    const QPointer<CatalogueIcons> self(this);
     // Awaited apart from the condition: g++ 12 mishandles a co_await inside an if.
     const bool answered = co_await carIcons(std::move(list));
-    if (!answered)
-        catalogue().carsUnanswered = true;
+    if (self && !answered)
+        carsUnanswered_ = true;
 }
 
 QCoro::Task<void> CatalogueIcons::getCaricons(MotecLogList list)
@@ -128,9 +134,9 @@ QStringList CatalogueIcons::trackAssets()
     return names;
 }
 
-QCoro::Task<void> CatalogueIcons::assosiacteTrackIcons(std::optional<SetupList> models)
+QCoro::Task<void> CatalogueIcons::assosiacteTrackIcons(SetupList models)
 {
-    trackIcons(models ? *models : *catalogue().allSetups);
+    trackIcons(models);
     co_return;
 }
 
@@ -140,20 +146,52 @@ QCoro::Task<void> CatalogueIcons::assosiacteTrackIcons(MotecLogList models)
     co_return;
 }
 
+void CatalogueIcons::giveKnownIcons(const SetupList &list)
+{
+    const QString base = context_.serviceBaseUrl();
+    for (const SetupPtr &record : list) {
+        const QString &car = record->getCarString();
+        if (carnames_.contains(car))
+            record->carWidget = IconView::network(Protocol::carIconUrl(base, carnames_.value(car)));
+    }
+    trackIcons(list);
+}
+
+void CatalogueIcons::beginLoad()
+{
+    carsUnanswered_ = false;
+    marketKnown_ = false;
+}
+
+QString CatalogueIcons::carIconUrl(const QString &car) const
+{
+    if (!carnames_.contains(car))
+        return {};
+    return Protocol::carIconUrl(context_.serviceBaseUrl(), carnames_.value(car));
+}
+
+void CatalogueIcons::addCarname(const QString &car, const QString &picture)
+{
+    carnames_.insert(car, picture);
+}
+
 void CatalogueIcons::populateEntries()
 {
-    CatalogueState &c = catalogue();
+    const QString base = context_.serviceBaseUrl();
     QList<FilterEntry> cars{{kAny, QStringLiteral("ANY CAR"), IconView::placeholder()}};
     QList<FilterEntry> tracks{{kAny, QStringLiteral("ANY TRACK"), IconView::placeholder()}};
-    for (const QString &car : c.carnames.keys)
-        cars.append(
-            {car, car.toUpper(), IconView::network(Protocol::carIconUrl(c.carnames.value(car)))});
-    for (const QString &track : c.tracknames.keys)
-        tracks.append({track, track.toUpper(), IconView::asset(c.tracknames.value(track))});
-    c.carEntries = cars;
-    c.trackEntries = tracks;
+    for (const QString &car : carnames_.keys)
+        cars.append({car, car.toUpper(),
+                     IconView::network(Protocol::carIconUrl(base, carnames_.value(car)))});
+    for (const QString &track : tracknames_.keys)
+        tracks.append({track, track.toUpper(), IconView::asset(tracknames_.value(track))});
+    const bool same = cars == carEntries_ && tracks == trackEntries_;
+    carEntries_ = cars;
+    trackEntries_ = tracks;
+    if (!same)
+        emit entriesChanged();
 
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = context_.settings();
     if (!settings.loaded)
         return;
     const QString key = QStringLiteral("preferred_car");
@@ -168,17 +206,7 @@ void CatalogueIcons::populateEntries()
     // Without the service's answers, or before the marketplace has come, the car list is
     // incomplete: a car missing from it may well exist, and the user's choice must not be
     // lost to a network failure.
-    const bool complete = !c.carsUnanswered && c.marketplaceSetups;
+    const bool complete = !carsUnanswered_ && marketKnown_;
     if (complete && !values.contains(preferred.value.toString()))
         settings.updateSetting(key, kAny);
-}
-
-QList<FilterEntry> CatalogueIcons::carEntries()
-{
-    return catalogue().carEntries;
-}
-
-QList<FilterEntry> CatalogueIcons::trackEntries()
-{
-    return catalogue().trackEntries;
 }

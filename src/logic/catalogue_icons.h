@@ -1,32 +1,92 @@
 // The catalogue's pictures and filters: car icons from the service, shipped track images
 // matched by name, and the car and track filter entries built from both. The catalogue's
-// load and the MoTeC watch both use it. Holds no state of its own; the state is
-// AppState::catalogue.
+// load and the MoTeC watch both use it. Holds the names met in this run and the entries;
+// says when the entries changed.
 #pragma once
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
 #include "logic/filter_entry.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class CatalogueIcons {
+class AccessHandler;
+class AppContext;
+
+// Names in the order they were first met, with a value each.
+struct OrderedNames {
+    QStringList keys;
+    QHash<QString, QString> values;
+
+    bool contains(const QString &key) const { return values.contains(key); }
+    QString value(const QString &key) const { return values.value(key); }
+    void insert(const QString &key, const QString &value)
+    {
+        if (!values.contains(key))
+            keys.append(key);
+        values.insert(key, value);
+    }
+};
+
+class CatalogueIcons : public QObject {
+    Q_OBJECT
 public:
+    CatalogueIcons(AppContext &context, AccessHandler &access);
+
     // Gives every record its car icon; asks the service once for each car not met before,
     // one request after the other.
-    static QCoro::Task<void> getCaricons(SetupList list);
-    static QCoro::Task<void> getCaricons(MotecLogList list);
+    QCoro::Task<void> getCaricons(SetupList list);
+    QCoro::Task<void> getCaricons(MotecLogList list);
     // Gives every record (the catalogue's merged list when absent) the shipped track image
     // that matches its track name best.
-    static QCoro::Task<void> assosiacteTrackIcons(std::optional<SetupList> models = {});
-    static QCoro::Task<void> assosiacteTrackIcons(MotecLogList models);
+    QCoro::Task<void> assosiacteTrackIcons(SetupList models);
+    QCoro::Task<void> assosiacteTrackIcons(MotecLogList models);
+    // Gives every record the icons known already, without asking the service: the car
+    // icons of the cars met before and the matching track images.
+    void giveKnownIcons(const SetupList &list);
     // Rebuilds the car and track filter entries and the choices of `preferred_car`.
-    static void populateEntries();
-    static QList<FilterEntry> carEntries();
-    static QList<FilterEntry> trackEntries();
+    void populateEntries();
+    const QList<FilterEntry> &carEntries() const { return carEntries_; }
+    const QList<FilterEntry> &trackEntries() const { return trackEntries_; }
+    // Car name -> picture name on the service; track folder name -> asset name.
+    const OrderedNames &carnames() const { return carnames_; }
+    const OrderedNames &tracknames() const { return tracknames_; }
+    // The address of the picture a car has on the service, or "" when none is known.
+    QString carIconUrl(const QString &car) const;
+    // Takes a car's picture name as if the service had named it.
+    void addCarname(const QString &car, const QString &picture);
+
+    // A load begins: until it has the marketplace and every car's answer, its car list may
+    // lack cars that exist, and a saved preferred car is not judged by it.
+    void beginLoad();
+    // A list of the running load got no answer: its car list is not complete.
+    void markCarsUnanswered() { carsUnanswered_ = true; }
+    // The load has the marketplace (whose cars the car list also holds).
+    void setMarketKnown(bool known) { marketKnown_ = known; }
+
     // The names of the shipped track images ("tracks/..."), in their listing order.
     static QStringList trackAssets();
+
+signals:
+    // The filter entries were built again.
+    void entriesChanged();
+
+private:
+    template <typename List> QCoro::Task<bool> carIcons(List list);
+    template <typename List> void trackIcons(const List &list);
+    QCoro::Task<std::optional<QString>> askPicture(QString car);
+
+    AppContext &context_;
+    AccessHandler &access_;
+    OrderedNames carnames_;
+    OrderedNames tracknames_;
+    QList<FilterEntry> carEntries_;
+    QList<FilterEntry> trackEntries_;
+    bool carsUnanswered_ = false;
+    bool marketKnown_ = false;
 };

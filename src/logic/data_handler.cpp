@@ -3,22 +3,21 @@
 
 #include "general/debug_log.h"
 #include "general/json_value.h"
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
 #include "logic/catalogue_icons.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
 #include "logic/service_protocol.h"
+#include "logic/settings_handler.h"
 
+#include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <algorithm>
 
 namespace {
-
-CatalogueState &catalogue()
-{
-    return AppState::current().catalogue;
-}
 
 // A text member, or nothing (with the reason) when it is absent or of another type.
 std::optional<QString> text(const JsonObject &o, const QString &key, QString &problem)
@@ -42,7 +41,8 @@ std::optional<QString> optionalText(const JsonObject &o, const QString &key)
 enum class Source { Cloud, Market };
 
 // The setup an element of a setup list describes, or nothing with the reason.
-SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QString &problem)
+SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts,
+                 const OrderedNames &tracknames, QString &problem)
 {
     if (!element.isObject()) {
         problem = QStringLiteral("it is not an object");
@@ -70,29 +70,38 @@ SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts, QStri
                        .borrowingPolicy = *policy};
     if (source == Source::Cloud) {
         fields.brand = optionalText(o, Protocol::Key::brand);
-    } else if (catalogue().tracknames.contains(*track)) {
-        fields.trackWidget = IconView::asset(catalogue().tracknames.value(*track));
+    } else if (tracknames.contains(*track)) {
+        fields.trackWidget = IconView::asset(tracknames.value(*track));
     }
     return std::make_shared<Setup>(std::move(fields));
 }
 
-// A setup list from the service; without a reply it is empty, and the load's car list is
-// then not complete.
-QCoro::Task<JsonArray> setupListFrom(const char *path)
+// Where a list came from, by how its request ended.
+ListSource sourceOf(const ServiceResult<JsonArray> &reply)
 {
-    auto reply = co_await AccessHandler::requestKeptList(path);
-    if (!reply.ok())
-        catalogue().carsUnanswered = true;
-    co_return std::move(reply.value);
+    switch (reply.failure) {
+    case ServiceFailure::None:
+        return ListSource::Service;
+    case ServiceFailure::NoSession:
+        return ListSource::NoSession;
+    case ServiceFailure::NotSent:
+    case ServiceFailure::Transport:
+        return reply.source == ReplySource::OfflineCopy ? ListSource::OfflineCopy
+                                                        : ListSource::Unreachable;
+    case ServiceFailure::Status:
+    case ServiceFailure::Unreadable:
+        break;
+    }
+    return ListSource::Failed;
 }
 
-bool isAcceptedFriend(const QString &username)
+bool isAcceptedFriend(const QString &username, const std::optional<QString> &own,
+                      const QList<Friend> &accepted)
 {
     const QString lower = username.toLower();
-    const auto own = AccessHandler::username();
     if (own && own->toLower() == lower)
         return true;
-    for (const Friend &f : FriendsHandler::friendsAccepted())
+    for (const Friend &f : accepted)
         if (f.username.toLower() == lower)
             return true;
     return false;
@@ -166,144 +175,394 @@ void mergeLocal(SetupList &all, const SetupList &local)
 
 } // namespace
 
+// The lists of one load, put in place together when it ends.
+struct DataHandler::Staged {
+    std::shared_ptr<SetupList> all = std::make_shared<SetupList>();
+    Fetched cloud;
+    Fetched market;
+};
+
+// Counts a load as running from its start to its end, however it ends.
+class DataHandler::Running {
+public:
+    explicit Running(DataHandler *handler) : handler_(handler)
+    {
+        if (handler_->running_++ == 0)
+            emit handler_->loadingChanged(true);
+    }
+    ~Running()
+    {
+        if (handler_)
+            handler_->loadEnded();
+    }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    QPointer<DataHandler> handler_;
+};
+
+DataHandler::DataHandler(AppContext &context, AccessHandler &access, FriendsHandler &friends,
+                         LocalManager &local, CatalogueIcons &icons)
+    : context_(context), access_(access), friends_(friends), local_(local), icons_(icons)
+{
+    connect(&context_.gateway(), &NetworkGateway::offlineChanged, this, [this](bool offline) {
+        if (!offline)
+            onlineAgain();
+    });
+    // A scan between loads changes the merged list and what isLocal answers: shown at
+    // once. Within a load, the load's end tells.
+    connect(&local_, &LocalManager::setupsScanned, this, [this] {
+        if (running_ == 0)
+            remerge();
+    });
+}
+
+DataHandler::~DataHandler() = default;
+
+void DataHandler::loadEnded()
+{
+    if (--running_ > 0)
+        return;
+    emit loadingChanged(false);
+    // The service answered again while the loads ran: what they still did not get from it
+    // is loaded now.
+    if (std::exchange(reloadWanted_, false) && !context_.gateway().offline())
+        catchUp();
+}
+
+void DataHandler::catchUp()
+{
+    if (offline())
+        startChain(reloadAll(), "the reload after the service came back");
+    else if (friends_.needsReload())
+        startChain(friends_.init(), "the friends after the service came back");
+}
+
+bool DataHandler::offline() const
+{
+    const auto off = [](ListSource s) {
+        return s == ListSource::OfflineCopy || s == ListSource::Unreachable;
+    };
+    return off(cloudSource_) || off(marketSource_);
+}
+
+void DataHandler::onlineAgain()
+{
+    // Only what was loaded without the service is loaded again; nobody logged in: nothing.
+    const auto token = access_.token();
+    if (!loadedOnce_ || !token || token->isEmpty() || !(offline() || friends_.needsReload()))
+        return;
+    if (running_ > 0) {
+        reloadWanted_ = true;
+        return;
+    }
+    catchUp();
+}
+
+QCoro::Task<void> DataHandler::reloadAll()
+{
+    const QPointer<DataHandler> self(this);
+    dlog(QStringLiteral("the service answers again: loading everything"));
+    InitOptions options;
+    co_await init(std::move(options));
+    if (!self || !friends_.needsReload())
+        co_return;
+    co_await friends_.init();
+}
+
+void DataHandler::watchSettings(SettingsHandler &settings)
+{
+    connect(&settings, &SettingsHandler::changed, this, &DataHandler::settingsChanged);
+}
+
+void DataHandler::settingsChanged()
+{
+    SettingsHandler &settings = context_.settings();
+    if (!settings.loaded)
+        return;
+    const QString path = settings.getSetting(QStringLiteral("setup_path")).value.toString();
+    if (path == lastSetupPath_)
+        return;
+    lastSetupPath_ = path;
+    // Another Setups folder chosen after the start: its setups are shown at once.
+    const auto &folder = local_.setupsFolder();
+    if (loadedOnce_ && !path.isEmpty() && (!folder || *folder != path) && QFileInfo(path).isDir())
+        startChain(init(), "the load of a new Setups folder");
+}
+
+void DataHandler::remerge()
+{
+    const auto &local = local_.scannedSetups();
+    if (!local)
+        return; // nothing scanned: the merged list stays as the last load left it
+    auto all = std::make_shared<SetupList>();
+    if (cloudSetups_)
+        all->append(*cloudSetups_);
+    mergeLocal(*all, *local);
+    icons_.giveKnownIcons(*all);
+    if (marketplaceSetups_) {
+        SetupIndex index;
+        for (const auto &m : std::as_const(*marketplaceSetups_))
+            if (const SetupPtr first = index.firstEqual(all, *m))
+                first->username = m->username;
+    }
+    allSetups_ = all;
+    emit changed();
+}
+
+void DataHandler::changeCloud(const std::function<void(SetupList &)> &change)
+{
+    if (!cloudSetups_)
+        return; // no list loaded yet: the next load brings it
+    auto cloud = std::make_shared<SetupList>(*cloudSetups_);
+    change(*cloud);
+    sortByName(*cloud);
+    cloudSetups_ = cloud;
+    remerge();
+}
+
+void DataHandler::commit(quint64 number, const Staged &staged)
+{
+    bool any = false;
+    if (number > allLanded_) {
+        allLanded_ = number;
+        allSetups_ = staged.all;
+        any = true;
+    }
+    if (number > cloudLanded_) {
+        cloudLanded_ = number;
+        cloudSetups_ = staged.cloud.list;
+        cloudSource_ = staged.cloud.source;
+        any = true;
+    }
+    if (number > marketLanded_) {
+        marketLanded_ = number;
+        marketplaceSetups_ = staged.market.list;
+        marketSource_ = staged.market.source;
+        any = true;
+    }
+    loadedOnce_ = true;
+    if (any)
+        emit changed();
+}
+
 QCoro::Task<void> DataHandler::init(InitOptions options)
 {
+    const QPointer<DataHandler> self(this);
     // One load: once the service fails to answer, the rest of it asks nothing more.
-    const NetworkGateway::Load load(AppState::current().gateway());
+    const NetworkGateway::Load load(context_.gateway());
+    const Running running(this);
+    const quint64 number = ++loadsStarted_;
     std::function<void()> closeSnackBar;
     if (options.showRefreshing)
         closeSnackBar = options.showRefreshing();
+    icons_.beginLoad();
 
-    auto all = std::make_shared<SetupList>();
-    catalogue().allSetups = all;
-    catalogue().cloudSetups.reset();
-    catalogue().marketplaceSetups.reset();
-    catalogue().carsUnanswered = false;
+    Staged staged;
+    if (!options.blockLocal) {
+        co_await local_.init();
+        if (!self)
+            co_return;
+    }
+    if (!local_.scannedSetups()) {
+        commit(number, staged); // nothing scanned yet: nothing to load; the snack bar times out
+        co_return;
+    }
 
-    if (!options.blockLocal)
-        co_await LocalManager().init();
-    if (!AppState::current().local.scannedSetups)
-        co_return; // nothing scanned yet: nothing to load; the snack bar times out
+    staged.cloud = co_await fetchCloud();
+    if (!self)
+        co_return;
+    SetupList &all = *staged.all;
+    all.append(*staged.cloud.list);
+    mergeLocal(all, local_.localSetups());
 
-    co_await _loadMySetups();
-    if (const auto cloud = catalogue().cloudSetups)
-        all->append(*cloud);
-    mergeLocal(*all, LocalManager::localSetups());
+    CatalogueIcons &icons = icons_;
+    co_await icons.getCaricons(all);
+    if (!self)
+        co_return;
+    co_await icons.assosiacteTrackIcons(all);
+    icons.populateEntries();
 
-    co_await CatalogueIcons::getCaricons(*all);
-    co_await CatalogueIcons::assosiacteTrackIcons(*all);
-    CatalogueIcons::populateEntries();
-
-    co_await _loadMarketSetups();
+    staged.market = co_await fetchMarket(staged.all);
+    if (!self)
+        co_return;
+    commit(number, staged);
     if (closeSnackBar)
         closeSnackBar();
 }
 
-QCoro::Task<void> DataHandler::_loadMySetups()
+QCoro::Task<DataHandler::Fetched> DataHandler::fetchCloud()
 {
-    const JsonArray reply = co_await setupListFrom(Protocol::kMySetups);
+    const QPointer<DataHandler> self(this);
+    const auto reply = co_await access_.requestKeptList(Protocol::kMySetups);
+    if (!self)
+        co_return Fetched{};
+    if (!reply.ok())
+        icons_.markCarsUnanswered();
     auto list = std::make_shared<SetupList>();
     TextPool texts;
-    texts.add(LocalManager::localSetups());
-    for (const JsonValue &element : reply) {
+    texts.add(local_.localSetups());
+    for (const JsonValue &element : reply.value) {
         QString problem;
-        if (SetupPtr s = setupOf(element, Source::Cloud, texts, problem))
+        if (SetupPtr s = setupOf(element, Source::Cloud, texts, icons_.tracknames(), problem))
             list->append(s);
         else
             dlog(QStringLiteral("skipped a cloud setup: %1").arg(problem));
     }
     sortByName(*list);
-    catalogue().cloudSetups = list;
     dlog(QStringLiteral("found %1 cloud setups.").arg(list->size()));
+    co_return Fetched{list, sourceOf(reply)};
 }
 
-QCoro::Task<void> DataHandler::_loadMarketSetups()
+QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<SetupList> all)
 {
-    const JsonArray reply = co_await setupListFrom(Protocol::kMarketSetups);
+    const QPointer<DataHandler> self(this);
+    const auto reply = co_await access_.requestKeptList(Protocol::kMarketSetups);
+    if (!self)
+        co_return Fetched{};
+    if (!reply.ok())
+        icons_.markCarsUnanswered();
     auto list = std::make_shared<SetupList>();
     TextPool texts;
-    texts.add(LocalManager::localSetups());
-    if (const auto cloud = catalogue().cloudSetups)
-        texts.add(*cloud);
-    for (const JsonValue &element : reply) {
+    texts.add(local_.localSetups());
+    if (cloudSetups_)
+        texts.add(*cloudSetups_);
+    bool friendsAsked = false;
+    for (const JsonValue &element : reply.value) {
         QString problem;
-        SetupPtr s = setupOf(element, Source::Market, texts, problem);
+        SetupPtr s = setupOf(element, Source::Market, texts, icons_.tracknames(), problem);
         if (!s) {
             dlog(QStringLiteral("skipped a marketplace setup: %1").arg(problem));
             continue;
         }
-        if (!FriendsHandler::friendsLoaded())
-            co_await FriendsHandler::init();
-        if (s->borrowingPolicy == Protocol::Policy::friends && !isAcceptedFriend(*s->username)) {
+        // A friends list that is not the service's own (not loaded yet, or loaded while
+        // the service could not be reached) is loaded once for this list.
+        if (!friendsAsked && friends_.needsReload()) {
+            friendsAsked = true;
+            co_await friends_.init();
+            if (!self)
+                co_return Fetched{};
+        }
+        if (s->borrowingPolicy == Protocol::Policy::friends &&
+            !isAcceptedFriend(*s->username, access_.username(), friends_.friendsAccepted())) {
             dlog(QStringLiteral("removed %1 because %2 is not in friendlist.")
                      .arg(s->name, *s->username));
             continue;
         }
         list->append(s);
     }
-    co_await CatalogueIcons::getCaricons(*list);
-    co_await CatalogueIcons::assosiacteTrackIcons(*list);
+    CatalogueIcons &icons = icons_;
+    co_await icons.getCaricons(*list);
+    if (!self)
+        co_return Fetched{};
+    co_await icons.assosiacteTrackIcons(*list);
     sortByName(*list);
-    catalogue().marketplaceSetups = list;
-    CatalogueIcons::populateEntries();
+    icons.setMarketKnown(true);
+    icons.populateEntries();
 
-    const auto all = catalogue().allSetups;
     SetupIndex index;
     for (const auto &m : *list)
         if (const SetupPtr first = index.firstEqual(all, *m))
             first->username = m->username;
     dlog(QStringLiteral("found %1 market setups.").arg(list->size()));
+    co_return Fetched{list, sourceOf(reply)};
 }
 
-SetupList DataHandler::marketSetups()
+QCoro::Task<void> DataHandler::_loadMySetups()
 {
-    const auto &market = catalogue().marketplaceSetups;
-    return market ? *market : SetupList();
+    const QPointer<DataHandler> self(this);
+    const Running running(this);
+    const quint64 number = ++loadsStarted_;
+    const Fetched cloud = co_await fetchCloud();
+    if (!self || number <= cloudLanded_)
+        co_return;
+    cloudLanded_ = number;
+    cloudSetups_ = cloud.list;
+    cloudSource_ = cloud.source;
+    emit changed();
+}
+
+QCoro::Task<void> DataHandler::_loadMarketSetups()
+{
+    const QPointer<DataHandler> self(this);
+    const Running running(this);
+    const quint64 number = ++loadsStarted_;
+    // The user names go onto the merged list shown now.
+    const Fetched market = co_await fetchMarket(allSetups_);
+    if (!self || number <= marketLanded_)
+        co_return;
+    marketLanded_ = number;
+    marketplaceSetups_ = market.list;
+    marketSource_ = market.source;
+    emit changed();
+}
+
+void DataHandler::setMarketplaceSetups(std::shared_ptr<SetupList> list, ListSource source)
+{
+    marketLanded_ = ++loadsStarted_;
+    marketSource_ = list ? source : ListSource::Absent;
+    icons_.setMarketKnown(list != nullptr);
+    marketplaceSetups_ = std::move(list);
+    emit changed();
+}
+
+void DataHandler::forgetSession()
+{
+    // Loads under way belong to the session that ended: whatever they bring is dropped.
+    cloudLanded_ = marketLanded_ = allLanded_ = loadsStarted_;
+    cloudSetups_.reset();
+    marketplaceSetups_.reset();
+    cloudSource_ = marketSource_ = ListSource::Absent;
+    emit changed();
+}
+
+SetupList DataHandler::marketSetups() const
+{
+    return marketplaceSetups_ ? *marketplaceSetups_ : SetupList();
 }
 
 QCoro::Task<SetupList> DataHandler::getMarketSetups()
 {
-    if (!catalogue().marketplaceSetups)
+    const QPointer<DataHandler> self(this);
+    if (!marketplaceSetups_) {
         co_await _loadMarketSetups();
+        if (!self)
+            co_return SetupList();
+    }
     co_return marketSetups();
 }
 
-SetupList DataHandler::localSetups()
+SetupList DataHandler::localSetups() const
 {
-    return LocalManager::localSetups();
+    return local_.localSetups();
 }
 
-SetupList DataHandler::allSetups()
+std::optional<SetupList> DataHandler::cloudSetups() const
 {
-    return *catalogue().allSetups;
+    return cloudSetups_ ? std::optional<SetupList>(*cloudSetups_) : std::nullopt;
 }
 
-std::optional<SetupList> DataHandler::cloudSetups()
+bool DataHandler::isLocal(const Setup &setup) const
 {
-    const auto &cloud = catalogue().cloudSetups;
-    return cloud ? std::optional<SetupList>(*cloud) : std::nullopt;
+    return localIndex_.anyEqual(local_.scannedSetups(), setup);
 }
 
-bool DataHandler::isLocal(const Setup &setup)
+bool DataHandler::isOnline(const Setup &setup) const
 {
-    return catalogue().localIndex.anyEqual(AppState::current().local.scannedSetups, setup);
+    return cloudIndex_.anyEqual(cloudSetups_, setup);
 }
 
-bool DataHandler::isOnline(const Setup &setup)
+bool DataHandler::isShared(const Setup &setup) const
 {
-    return catalogue().cloudIndex.anyEqual(catalogue().cloudSetups, setup);
-}
-
-bool DataHandler::isShared(const Setup &setup)
-{
-    return catalogue().cloudIndex.anyEqual(catalogue().cloudSetups, setup, [](const Setup &s) {
+    return cloudIndex_.anyEqual(cloudSetups_, setup, [](const Setup &s) {
         return s.borrowingPolicy != Protocol::Policy::nobody;
     });
 }
 
-bool DataHandler::isOther(const Setup &setup)
+bool DataHandler::isOther(const Setup &setup) const
 {
-    const auto own = AccessHandler::username();
-    return catalogue().marketIndex.anyEqual(catalogue().marketplaceSetups, setup,
-                                            [&](const Setup &s) { return s.username != own; });
+    const auto own = access_.username();
+    return marketIndex_.anyEqual(marketplaceSetups_, setup,
+                                 [&](const Setup &s) { return s.username != own; });
 }

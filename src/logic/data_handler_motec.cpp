@@ -3,13 +3,15 @@
 
 #include "general/debug_log.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
+#include "logic/local_manager.h"
 #include "logic/service_protocol.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <cstdio>
 
 namespace {
@@ -81,15 +83,20 @@ DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
     file.release()->setParent(form);
     form->append(filePart);
     form->append(textPart(Protocol::Key::setup, setup.id));
-    form->append(textPart(Protocol::Key::userId, QString::number(AccessHandler().userId())));
-    form->append(textPart(Protocol::Key::token, AccessHandler::token().value_or(QString())));
+    form->append(textPart(Protocol::Key::userId, QString::number(access_.userId())));
+    form->append(textPart(Protocol::Key::token, access_.token().value_or(QString())));
 
-    QNetworkReply *reply = AppState::current().gateway().upload(
-        QNetworkRequest(QUrl(Protocol::url(Protocol::kSaveMotec))), form,
-        [name, onFinished = std::move(onFinished)](const Exchange &e) {
+    // The service's yes marks the log as uploaded at once.
+    const QPointer<LocalManager> local(&local_);
+    const QString setupId = setup.id;
+    QNetworkReply *reply = context_.gateway().upload(
+        QNetworkRequest(QUrl(access_.url(Protocol::kSaveMotec))), form,
+        [name, setupId, local, onFinished = std::move(onFinished)](const Exchange &e) {
             if (e.outcome == Exchange::Outcome::Failed)
                 dlog(QStringLiteral("upload of %1 failed: %2").arg(name, e.error));
             writeToConsole(e.ok() ? e.body : QByteArray("not Uploaded!"));
+            if (e.ok() && local)
+                local->markSent(name, setupId);
             if (onFinished)
                 onFinished(resultOf(e));
         });

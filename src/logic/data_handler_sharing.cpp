@@ -5,23 +5,52 @@
 #include "general/debug_log.h"
 #include "general/json_value.h"
 #include "logic/access_handler.h"
+#include "logic/app_context.h"
 #include "logic/service_protocol.h"
+
+#include <QPointer>
 
 QCoro::Task<bool> DataHandler::uploadSetup(const Setup &setup)
 {
+    if (isOther(setup)) {
+        dlog(QStringLiteral("not published: %1 is shared by %2")
+                 .arg(setup.id, setup.username.value_or(QStringLiteral("another user"))));
+        co_return false;
+    }
+    const QPointer<DataHandler> self(this);
+    // The cloud copy the service keeps of it, as the next load will list it.
+    auto published = std::make_shared<Setup>(SetupFields{.name = setup.name,
+                                                         .content = setup.content,
+                                                         .track = setup.track,
+                                                         .id = setup.id,
+                                                         .username = access_.username(),
+                                                         .carWidget = setup.carWidget,
+                                                         .trackWidget = setup.trackWidget});
     namespace K = Protocol::Key;
-    FormFields fields{
-        {K::id, setup.id},       {K::userId, QString::number(AccessHandler().userId())},
-        {K::track, setup.track}, {K::car, setup.getCarString()},
-        {K::name, setup.name},   {K::content, setup.content}};
-    co_return (co_await AccessHandler::requestList(Protocol::kSaveSetup, std::move(fields))).ok();
+    FormFields fields{{K::id, setup.id},       {K::userId, QString::number(access_.userId())},
+                      {K::track, setup.track}, {K::car, setup.getCarString()},
+                      {K::name, setup.name},   {K::content, setup.content}};
+    const bool ok = (co_await access_.requestList(Protocol::kSaveSetup, std::move(fields))).ok();
+    if (ok && self)
+        changeCloud([&](SetupList &cloud) {
+            cloud.removeIf([&](const SetupPtr &s) { return s->id == published->id; });
+            cloud.append(published);
+        });
+    co_return ok;
 }
 
 QCoro::Task<bool> DataHandler::takeOfflineSetup(const Setup &setup)
 {
-    FormFields fields{{Protocol::Key::id, setup.id}};
-    co_return (co_await AccessHandler::requestObject(Protocol::kRemoveSetup, std::move(fields)))
-        .ok();
+    const QPointer<DataHandler> self(this);
+    const QString id = setup.id;
+    FormFields fields{{Protocol::Key::id, id}};
+    const bool ok =
+        (co_await access_.requestObject(Protocol::kRemoveSetup, std::move(fields))).ok();
+    if (ok && self)
+        changeCloud([&](SetupList &cloud) {
+            cloud.removeIf([&](const SetupPtr &s) { return s->id == id; });
+        });
+    co_return ok;
 }
 
 QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
@@ -33,7 +62,7 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
 
     FormFields fields{{Protocol::Key::id, id}};
     const auto result =
-        co_await AccessHandler::requestObject(Protocol::kGetSharingInfo, std::move(fields));
+        co_await access_.requestObject(Protocol::kGetSharingInfo, std::move(fields));
     if (result.failure == ServiceFailure::NoSession)
         co_return std::nullopt;
     const JsonObject *reply = &result.value;
@@ -67,18 +96,35 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
 QCoro::Task<std::optional<SharingInfo>> DataHandler::setSharingPolicy(const Setup &setup,
                                                                       QString policy)
 {
+    const QPointer<DataHandler> self(this);
     const Setup copy = setup;
     FormFields fields{{Protocol::Key::id, copy.id}, {Protocol::Key::borrowingPolicy, policy}};
-    const auto change =
-        co_await AccessHandler::requestList(Protocol::kSetSharingInfo, std::move(fields));
+    const auto change = co_await access_.requestList(Protocol::kSetSharingInfo, std::move(fields));
+    if (!self)
+        co_return std::nullopt;
     if (!change.ok()) {
         dlog(QStringLiteral("the borrowing policy of %1 was not changed").arg(copy.id));
         co_return std::nullopt;
     }
+    // The cloud copy takes the new policy at once.
+    changeCloud([&](SetupList &cloud) {
+        for (SetupPtr &s : cloud)
+            if (s->id == copy.id)
+                s = std::make_shared<Setup>(SetupFields{.name = s->name,
+                                                        .content = s->content,
+                                                        .track = s->track,
+                                                        .id = s->id,
+                                                        .username = s->username,
+                                                        .path = s->path,
+                                                        .brand = s->brand,
+                                                        .borrowingPolicy = policy,
+                                                        .carWidget = s->carWidget,
+                                                        .trackWidget = s->trackWidget});
+    });
     co_return co_await getSharingInfo(copy);
 }
 
-QString DataHandler::motecDownloadUrl(const Motec_log &log)
+QString DataHandler::motecDownloadUrl(const Motec_log &log) const
 {
-    return Protocol::motecDownloadUrl(log.id);
+    return Protocol::motecDownloadUrl(context_.serviceBaseUrl(), log.id);
 }

@@ -3,15 +3,12 @@
 #include "general/debug_log.h"
 #include "general/json_value.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
 #include "logic/service_protocol.h"
 
-namespace {
+#include <QPointer>
 
-FriendsState &state()
-{
-    return AppState::current().friends;
-}
+namespace {
 
 // A decimal text as a whole number; -1 when it is not one.
 qint64 number(const JsonValue &value)
@@ -49,13 +46,32 @@ std::optional<Friend> relationOf(const JsonValue &element, QString &problem)
 
 } // namespace
 
+FriendsHandler::FriendsHandler(AppContext &context, AccessHandler &access)
+    : context_(context), access_(access)
+{
+}
+
+void FriendsHandler::forget()
+{
+    friends_.clear();
+    friendsAccepted_.clear();
+    friendsLoaded_ = false;
+    lastLoadFailed_ = false;
+    emit changed();
+}
+
 QCoro::Task<void> FriendsHandler::init()
 {
-    state().friends.clear();
-    state().friendsAccepted.clear();
-    const auto reply = co_await AccessHandler::requestKeptList(Protocol::kGetFriends);
+    const QPointer<FriendsHandler> self(this);
+    friends_.clear();
+    friendsAccepted_.clear();
+    const auto reply = co_await access_.requestKeptList(Protocol::kGetFriends);
+    if (!self)
+        co_return;
     if (reply.failure == ServiceFailure::NoSession) {
-        state().friendsLoaded = true;
+        friendsLoaded_ = true;
+        lastLoadFailed_ = false;
+        emit changed();
         co_return;
     }
     // Built apart and put in place at once, so that two loads never mix their entries.
@@ -72,23 +88,27 @@ QCoro::Task<void> FriendsHandler::init()
         if (relation->status == Status::accepted)
             accepted.append(*relation);
     }
-    state().friends = all;
-    state().friendsAccepted = accepted;
-    state().friendsLoaded = true;
+    friends_ = all;
+    friendsAccepted_ = accepted;
+    friendsLoaded_ = true;
+    lastLoadFailed_ = !reply.ok();
+    emit changed();
 }
 
 QCoro::Task<QString> FriendsHandler::addFriend(QString name)
 {
-    const auto own = AccessHandler::username();
+    const QPointer<FriendsHandler> self(this);
+    const auto own = access_.username();
     if (own && name.toLower() == own->toLower())
         co_return kRequestYourself;
-    for (const Friend &f : state().friends)
+    for (const Friend &f : friends_)
         if (f.username.compare(name, Qt::CaseInsensitive) == 0)
             co_return kAlreadyRequested;
 
     FormFields fields{{Protocol::Key::username, name}};
-    const auto reply =
-        co_await AccessHandler::requestList(Protocol::kFriendRequest, std::move(fields));
+    const auto reply = co_await access_.requestList(Protocol::kFriendRequest, std::move(fields));
+    if (!self)
+        co_return kNotSent;
     co_await init();
 
     if (reply.failure == ServiceFailure::NoSession)
@@ -109,21 +129,8 @@ QCoro::Task<void> FriendsHandler::changeStatus(Friend relation, Status status)
 {
     FormFields fields{{Protocol::Key::id, QString::number(relation.id)},
                       {Protocol::Key::status, QString::number(Friend::code(status))}};
-    co_await AccessHandler::requestList(Protocol::kFriendChange, std::move(fields));
-    co_await init();
-}
-
-QList<Friend> FriendsHandler::friends()
-{
-    return state().friends;
-}
-
-QList<Friend> FriendsHandler::friendsAccepted()
-{
-    return state().friendsAccepted;
-}
-
-bool FriendsHandler::friendsLoaded()
-{
-    return state().friendsLoaded;
+    const QPointer<FriendsHandler> self(this);
+    co_await access_.requestList(Protocol::kFriendChange, std::move(fields));
+    if (self)
+        co_await init();
 }

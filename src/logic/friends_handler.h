@@ -1,25 +1,39 @@
 // The friends list: loads the user's friend relations, sends friend requests and changes
-// the status of a relation. Holds no state of its own; the lists live in AppState::friends.
+// the status of a relation. Holds the lists of the last load; says when they changed.
 #pragma once
 
 #include "domain/friend.h"
+#include "general/service_result.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class FriendsHandler {
-public:
-    // Reloads `friends` and `friendsAccepted` from the service.
-    static QCoro::Task<void> init();
-    // Sends a friend request; "" when the service stored it, else the text to show.
-    static QCoro::Task<QString> addFriend(QString name);
-    // Sends the new status of a relation, then reloads.
-    static QCoro::Task<void> changeStatus(Friend relation, Status status);
+class AccessHandler;
+class AppContext;
 
-    static QList<Friend> friends();
-    static QList<Friend> friendsAccepted();
-    static bool friendsLoaded();
+class FriendsHandler : public QObject {
+    Q_OBJECT
+public:
+    FriendsHandler(AppContext &context, AccessHandler &access);
+
+    // Reloads `friends` and `friendsAccepted` from the service.
+    QCoro::Task<void> init();
+    // Sends a friend request; "" when the service stored it, else the text to show.
+    QCoro::Task<QString> addFriend(QString name);
+    // Sends the new status of a relation, then reloads.
+    QCoro::Task<void> changeStatus(Friend relation, Status status);
+
+    const QList<Friend> &friends() const { return friends_; }
+    const QList<Friend> &friendsAccepted() const { return friendsAccepted_; }
+    // A load has finished at least once since the session began.
+    bool friendsLoaded() const { return friendsLoaded_; }
+    // The lists are not what the service holds: the last load could not ask it or got no
+    // usable answer, so the next look at them loads them again.
+    bool needsReload() const { return !friendsLoaded_ || lastLoadFailed_; }
+    // Forgets the lists of the session that ended.
+    void forget();
 
     static inline const QString kRequestYourself = QStringLiteral("You cannot request yourself.");
     static inline const QString kAlreadyRequested =
@@ -28,4 +42,16 @@ public:
         QStringLiteral("You are not logged in, so no request was sent.");
     static inline const QString kNotSent =
         QStringLiteral("The request could not be sent. Please try again later.");
+
+signals:
+    // The lists were loaded again (or forgotten).
+    void changed();
+
+private:
+    AppContext &context_;
+    AccessHandler &access_;
+    QList<Friend> friends_;
+    QList<Friend> friendsAccepted_;
+    bool friendsLoaded_ = false;
+    bool lastLoadFailed_ = false;
 };

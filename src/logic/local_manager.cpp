@@ -6,7 +6,7 @@
 #include "general/start_chain.h"
 #include "general/whole_file.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
+#include "logic/app_context.h"
 #include "logic/catalogue_icons.h"
 #include "logic/service_protocol.h"
 #include "logic/setup_scan.h"
@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -78,23 +80,101 @@ QString parentFolder(const QString &folder)
 
 } // namespace
 
-SetupList LocalManager::localSetups()
+LocalManager::LocalManager(AppContext &context, AccessHandler &access, CatalogueIcons &icons)
+    : context_(context), access_(access), icons_(icons)
 {
-    const auto &scanned = AppState::current().local.scannedSetups;
-    return scanned ? *scanned : SetupList{};
+}
+
+LocalManager::~LocalManager() = default;
+
+SetupList LocalManager::localSetups() const
+{
+    return scannedSetups_ ? *scannedSetups_ : SetupList{};
+}
+
+void LocalManager::setSetupsFolder(const QString &folder)
+{
+    setupsFolder_ = folder;
+}
+
+void LocalManager::setScannedSetups(std::shared_ptr<SetupList> setups)
+{
+    scanLanded_ = ++scansStarted_;
+    scannedSetups_ = std::move(setups);
+    emit setupsScanned();
+}
+
+void LocalManager::followFile(const QString &path, SetupPtr record)
+{
+    if (!scannedSetups_)
+        return;
+    const QString file = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    auto list = std::make_shared<SetupList>(*scannedSetups_);
+    list->removeIf([&](const SetupPtr &s) {
+        return s->path && QDir::cleanPath(QDir::fromNativeSeparators(*s->path)) == file;
+    });
+    if (record)
+        list->append(std::move(record));
+    sortByName(*list);
+    scannedSetups_ = list;
+    emit setupsScanned();
+}
+
+void LocalManager::stopWatch()
+{
+    delete timer_;
+    timer_ = nullptr;
+}
+
+bool LocalManager::isWatching() const
+{
+    return timer_ != nullptr;
+}
+
+void LocalManager::setMotecOnlineCache(std::optional<JsonArray> uploads)
+{
+    motecOnlineCache_ = std::move(uploads);
+    if (markUploaded())
+        emit motecLogsChanged();
+}
+
+void LocalManager::forgetUploads()
+{
+    motecOnlineCache_.reset();
+}
+
+void LocalManager::markSent(const QString &logName, const QString &setupId)
+{
+    // Kept as the service would list it, so that the next rescan of the folder marks the
+    // log again without asking.
+    JsonObject entry;
+    entry.insert(Protocol::Key::ownerId, JsonValue(QString::number(access_.userId())));
+    entry.insert(Protocol::Key::filename, JsonValue(logName));
+    entry.insert(Protocol::Key::setupId, JsonValue(setupId));
+    if (motecOnlineCache_)
+        motecOnlineCache_->append(JsonValue(entry));
+    bool changed = false;
+    for (const MotecLogPtr &log : std::as_const(*motecLogs_))
+        if (log->name == logName && log->setupId != setupId) {
+            log->setupId = setupId;
+            changed = true;
+            break;
+        }
+    if (changed)
+        emit motecLogsChanged();
 }
 
 QCoro::Task<bool> LocalManager::init()
 {
-    SettingsHandler &settings = AppState::current().settings();
-    LocalState &local = AppState::current().local;
+    const QPointer<LocalManager> self(this);
+    SettingsHandler &settings = context_.settings();
 
     // The saved folder, when it exists.
     if (settings.loaded) {
         const QString saved = settings.getSetting(QStringLiteral("setup_path")).value.toString();
         if (!saved.isEmpty() && QFileInfo(saved).isDir()) {
-            local.setupsFolder = saved;
-            local.setupsFolderFound = true;
+            setupsFolder_ = saved;
+            setupsFolderFound_ = true;
             dlog(
                 QStringLiteral("Using saved ACC Setups folder, loading setups... - %1").arg(saved));
         }
@@ -105,7 +185,7 @@ QCoro::Task<bool> LocalManager::init()
     auto game = firstEntryContaining(documents, kGameFolder);
 
     // Detection, while no Setups folder has been settled in this run of the program.
-    if (!local.setupsFolderFound) {
+    if (!setupsFolderFound_) {
         // Under Proton the game's Documents folder lives in Steam's prefix of the game.
         if (!game || !game->isDir())
             if (const auto proton = SteamGameFolder::detect())
@@ -125,63 +205,63 @@ QCoro::Task<bool> LocalManager::init()
             dlog(QStringLiteral("Could not detect ACC Setups folder, cannot load setups"));
             co_return false;
         }
-        local.setupsFolder = directoryForm(*setups);
-        local.setupsFolderFound = true;
-        settings.updateSetting(QStringLiteral("setup_path"), *local.setupsFolder);
+        setupsFolder_ = directoryForm(*setups);
+        setupsFolderFound_ = true;
+        settings.updateSetting(QStringLiteral("setup_path"), *setupsFolder_);
         dlog(QStringLiteral("Successfully detected ACC Setups folder, loading setups... - %1")
-                 .arg(*local.setupsFolder));
+                 .arg(*setupsFolder_));
     }
-    const QString setupsFolder = *local.setupsFolder;
+    const QString setupsFolder = *setupsFolder_;
 
     // The MoTeC folder beside the Setups folder.
     const auto motec =
         firstEntryContaining(parentFolder(setupsFolder), sep() + QStringLiteral("MoTeC"));
     if (motec && motec->isDir()) {
-        local.motecFolder = directoryForm(*motec);
-        dlog(QStringLiteral("Successfully detected Motec folder - %1").arg(*local.motecFolder));
+        motecFolder_ = directoryForm(*motec);
+        dlog(QStringLiteral("Successfully detected Motec folder - %1").arg(*motecFolder_));
 
         // The watch: one tick now, then one every second.
-        AppState::current().motec._motecOnlineCache.reset();
+        motecOnlineCache_.reset();
         co_await updateMotec();
-        MotecState &watch = AppState::current().motec;
-        if (!watch.timer) {
-            watch.timer = std::make_unique<QTimer>();
-            watch.timer->setTimerType(Qt::PreciseTimer);
-            watch.timer->setInterval(1000);
-            QObject::connect(watch.timer.get(), &QTimer::timeout,
-                             [] { startChain(LocalManager().updateMotec(), "the MoTeC watch"); });
-            watch.timer->start();
+        if (!self)
+            co_return false;
+        if (!timer_) {
+            timer_ = new QTimer(this);
+            timer_->setTimerType(Qt::PreciseTimer);
+            timer_->setInterval(1000);
+            connect(timer_, &QTimer::timeout, this,
+                    [this] { startChain(updateMotec(), "the MoTeC watch"); });
+            timer_->start();
         }
     } else {
-        AppState::current().local.motecFolder.reset();
+        motecFolder_.reset();
         dlog(QStringLiteral("Could not detect Motec folder, cannot load Motec data"));
     }
 
     // The scan reads and hashes the files on worker threads; its list, sorted, and its log
     // lines come back here, where the process-wide state is written. Scans land in the order
     // they started, so an overlapping earlier run cannot put back an older list.
-    const quint64 serial = AppState::current().serial();
-    const quint64 number = ++AppState::current().local.scansStarted;
+    const quint64 number = ++scansStarted_;
     // Files whose stamp the last landed scan saw unchanged are not read again.
-    auto memo = AppState::current().local.scanMemo;
+    auto memo = scanMemo_;
     ScanResult scanned = co_await SetupScan::start(setupsFolder, std::move(memo));
-    if (!AppState::isCurrent(serial))
+    if (!self)
         co_return false;
     for (const QString &line : std::as_const(scanned.logLines))
         dlog(line);
-    LocalState &landed = AppState::current().local;
-    if (number > landed.scanLanded) {
-        landed.scanLanded = number;
-        SetupScan::release(std::exchange(landed.scannedSetups, std::move(scanned.setups)),
-                           std::exchange(landed.scanMemo, std::move(scanned.memo)));
+    if (number > scanLanded_) {
+        scanLanded_ = number;
+        SetupScan::release(std::exchange(scannedSetups_, std::move(scanned.setups)),
+                           std::exchange(scanMemo_, std::move(scanned.memo)));
+        emit setupsScanned();
     }
     co_return true;
 }
 
 QCoro::Task<void> LocalManager::updateMotec()
 {
-    const quint64 serial = AppState::current().serial();
-    const auto folder = AppState::current().local.motecFolder;
+    const QPointer<LocalManager> self(this);
+    const auto folder = motecFolder_;
     if (!folder)
         co_return;
 
@@ -198,48 +278,60 @@ QCoro::Task<void> LocalManager::updateMotec()
             files.append(native(path));
     }
 
-    // 3.-9. A rescan when the count changed. Only the count is compared.
-    MotecState &motec = AppState::current().motec;
-    if (files.size() != motec._motecFiles.size() || motec._motecFiles.isEmpty()) {
+    // 3.-9. A rescan when the count changed. Only the count is compared. A file still there
+    // keeps its record, and with it what is known of it (its upload); new files get new
+    // records.
+    bool changed = false;
+    if (files.size() != _motecFiles.size() || _motecFiles.isEmpty()) {
         dlog(QStringLiteral("NEW MOTEC FILE DETECTED!"));
-        motec._motecFiles = files;
-        const auto logs = motec.motecLogs;
+        _motecFiles = files;
+        QHash<QString, MotecLogPtr> earlier;
+        for (const MotecLogPtr &log : std::as_const(*motecLogs_))
+            if (log->path)
+                earlier.insert(*log->path, log);
+        const auto logs = motecLogs_;
         logs->clear();
-        for (const QString &path : files)
-            logs->append(Motec_log::fromPath(path));
+        for (const QString &path : files) {
+            const MotecLogPtr kept = earlier.value(path);
+            logs->append(kept ? kept : Motec_log::fromPath(path));
+        }
         // Icons and order once for the whole list, not again after every record.
-        co_await CatalogueIcons::assosiacteTrackIcons(*logs);
-        if (!AppState::isCurrent(serial))
+        co_await icons_.assosiacteTrackIcons(*logs);
+        if (!self)
             co_return;
-        co_await CatalogueIcons::getCaricons(*logs);
-        if (!AppState::isCurrent(serial))
+        co_await icons_.getCaricons(*logs);
+        if (!self)
             co_return;
         std::stable_sort(logs->begin(), logs->end(), newerFirst);
-        auto &byName = AppState::current().motec._logsByName;
-        byName.clear();
-        for (auto log = logs->crbegin(); log != logs->crend(); ++log)
-            byName.insert((*log)->name, *log);
-        const auto callbacks = AppState::current().local.updateFunctions;
-        for (const auto &callback : callbacks)
-            callback();
+        rebuildLogIndex();
+        changed = true;
     }
 
     // 10.-11. The user's uploads mark the logs they were sent with.
-    if (!AppState::current().motec._motecOnlineCache) {
+    if (!motecOnlineCache_) {
         co_await _loadMotecOnlineCache();
-        if (!AppState::isCurrent(serial))
+        if (!self)
             co_return;
     }
-    markUploaded();
+    changed = markUploaded() || changed;
+    if (changed)
+        emit motecLogsChanged();
 }
 
-void LocalManager::markUploaded()
+void LocalManager::rebuildLogIndex()
 {
-    const MotecState &motec = AppState::current().motec;
-    if (!motec._motecOnlineCache || motec.motecLogs->isEmpty())
-        return;
-    const QString me = QString::number(AccessHandler().userId());
-    for (const JsonValue &entry : *motec._motecOnlineCache) {
+    _logsByName.clear();
+    for (auto log = motecLogs_->crbegin(); log != motecLogs_->crend(); ++log)
+        _logsByName.insert((*log)->name, *log);
+}
+
+bool LocalManager::markUploaded()
+{
+    if (!motecOnlineCache_ || motecLogs_->isEmpty())
+        return false;
+    const QString me = QString::number(access_.userId());
+    bool changed = false;
+    for (const JsonValue &entry : std::as_const(*motecOnlineCache_)) {
         const JsonObject upload = entry.toObject();
         if (upload.value(Protocol::Key::ownerId).plainText() != me)
             continue;
@@ -247,25 +339,29 @@ void LocalManager::markUploaded()
         const JsonValue setupId = upload.value(Protocol::Key::setupId);
         if (!filename.isString() || !setupId.isString())
             continue;
-        if (const auto log = motec._logsByName.value(filename.toString()))
+        const auto log = _logsByName.value(filename.toString());
+        if (log && log->setupId != setupId.toString()) {
             log->setupId = setupId.toString();
+            changed = true;
+        }
     }
+    return changed;
 }
 
 QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
 {
-    const quint64 serial = AppState::current().serial();
-    const JsonArray uploads = (co_await AccessHandler::requestKeptList(Protocol::kGetMotec)).value;
-    if (!AppState::isCurrent(serial))
+    const QPointer<LocalManager> self(this);
+    const JsonArray uploads = (co_await access_.requestKeptList(Protocol::kGetMotec)).value;
+    if (!self)
         co_return;
-    AppState::current().motec._motecOnlineCache = uploads;
+    motecOnlineCache_ = uploads;
     dlog(QStringLiteral("found %1 uploaded motec-logs").arg(uploads.size()));
 }
 
 QCoro::Task<InstallResult> LocalManager::installSetup(const Setup &setup)
 {
     dlog(QStringLiteral("[install] %1").arg(setup.id));
-    const auto &folder = AppState::current().local.setupsFolder;
+    const auto folder = setupsFolder_;
     if (!folder) {
         dlog(QStringLiteral("cannot install %1: no Setups folder").arg(setup.id));
         co_return InstallResult{};
@@ -323,6 +419,8 @@ QCoro::Task<InstallResult> LocalManager::installSetup(const Setup &setup)
         co_return InstallResult{};
     }
     dlog(QStringLiteral("%1%2%3 created").arg(target, sep(), setup.name));
+    const QString written = native(QDir::cleanPath(file));
+    followFile(written, Setup::fromFile(setup.name, bytes, setup.track, written));
     result.ok = true;
     co_return result;
 }
@@ -351,8 +449,10 @@ QCoro::Task<UninstallResult> LocalManager::uninstall(const Setup &setup)
         co_return UninstallResult{};
     }
     dlog(QStringLiteral("%1 uninstalled, now %2").arg(*local->path, native(kept->keptAt)));
+    followFile(*local->path, nullptr);
+    UninstallResult result{.ok = true, .kept = std::move(kept)};
     co_await init();
-    co_return UninstallResult{.ok = true, .kept = std::move(kept)};
+    co_return result;
 }
 
 QCoro::Task<bool> LocalManager::undoUninstall(const KeptSetup &kept)

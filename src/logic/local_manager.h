@@ -1,15 +1,26 @@
-// The local setup library: finds the game's folders, scans the setup files, starts the
-// MoTeC watch, and installs and uninstalls setup files. Holds no state of its own; the
-// state is AppState::local.
+// The local setup library: finds the game's folders, scans the setup files, keeps the
+// MoTeC watch with the list of logs and the user's uploads, and installs and uninstalls
+// setup files. Holds the last scan and the logs; says when either changed.
 #pragma once
 
+#include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/json_value.h"
 #include "logic/setup_scan.h"
 #include "logic/setup_trash.h"
 
+#include <QHash>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class AccessHandler;
+class AppContext;
+class CatalogueIcons;
+class QTimer;
 
 // How an install ended; true when the file holds the setup's content.
 struct InstallResult {
@@ -29,8 +40,12 @@ struct UninstallResult {
     explicit operator bool() const { return ok; }
 };
 
-class LocalManager {
+class LocalManager : public QObject {
+    Q_OBJECT
 public:
+    LocalManager(AppContext &context, AccessHandler &access, CatalogueIcons &icons);
+    ~LocalManager() override;
+
     // Settles the Setups and MoTeC folders, starts the watch, scans. False when no Setups
     // folder could be settled.
     QCoro::Task<bool> init();
@@ -56,11 +71,77 @@ public:
     QCoro::Task<void> _loadMotecOnlineCache();
 
     // The last complete scan, or an empty list before the first one.
-    static SetupList localSetups();
+    SetupList localSetups() const;
+    // The same, absent until the first scan has completed.
+    const std::shared_ptr<SetupList> &scannedSetups() const { return scannedSetups_; }
+    // The next scan reads every file again, as the first one did.
+    void forgetScanMemo() { scanMemo_.reset(); }
+    // What the last landed scan read; replaced, the next scan compares with that instead
+    // (a test stands in for a file system with a coarse clock).
+    const std::shared_ptr<const ScanMemo> &scanMemo() const { return scanMemo_; }
+    void replaceScanMemo(std::shared_ptr<const ScanMemo> memo) { scanMemo_ = std::move(memo); }
+
+    // The settled Setups folder (absent until one is found or chosen) and the MoTeC folder.
+    const std::optional<QString> &setupsFolder() const { return setupsFolder_; }
+    const std::optional<QString> &motecFolder() const { return motecFolder_; }
+    // Whether a Setups folder was found or taken from the settings in this run.
+    bool setupsFolderFound() const { return setupsFolderFound_; }
+    // Takes `folder` as the Setups folder until the next init() settles one.
+    void setSetupsFolder(const QString &folder);
+    // Puts a scan's list in place as a landing scan would (a prepared library).
+    void setScannedSetups(std::shared_ptr<SetupList> setups);
+
+    // The logs of the MoTeC folder, newest first: one list object for the whole run,
+    // refilled by each rescan.
+    const std::shared_ptr<MotecLogList> &motecLogs() const { return motecLogs_; }
+    // The user's uploads as the service last listed them; absent: fetched at the next tick.
+    const std::optional<JsonArray> &motecOnlineCache() const { return motecOnlineCache_; }
+    void setMotecOnlineCache(std::optional<JsonArray> uploads);
+    // The service took the upload of the log named `logName` with the setup `setupId`: the
+    // log counts as uploaded from now on, as if the service had listed it.
+    void markSent(const QString &logName, const QString &setupId);
+    // Forgets the uploads of the session that ended.
+    void forgetUploads();
+    // Stops the watch for good (the program ends).
+    void stopWatch();
+    bool isWatching() const;
+    // The watch's timer once started, else null.
+    const QTimer *watchTimer() const { return timer_; }
 
     // Files larger than this are not setups the game wrote; the scan passes them over.
     static constexpr qint64 kMaxSetupBytes = SetupScan::kMaxSetupBytes;
 
+signals:
+    // A scan of the Setups folder has landed: localSetups() is a new list.
+    void setupsScanned();
+    // The MoTeC logs changed: a rescan refilled the list, or a log is now marked uploaded.
+    void motecLogsChanged();
+
 private:
-    static void markUploaded();
+    // The program wrote the setup file at `path` (`record`), or took it away (null): the
+    // list follows at once, and the next scan confirms it.
+    void followFile(const QString &path, SetupPtr record);
+    // Marks the logs the user's uploads name; true when a mark changed.
+    bool markUploaded();
+    void rebuildLogIndex();
+
+    AppContext &context_;
+    AccessHandler &access_;
+    CatalogueIcons &icons_;
+    std::optional<QString> setupsFolder_;
+    bool setupsFolderFound_ = false;
+    std::optional<QString> motecFolder_;
+    std::shared_ptr<SetupList> scannedSetups_; // absent until the first complete scan
+    // Scans run on worker threads and land in the order they started: a scan that ends
+    // after a later one has landed leaves that later list in place.
+    quint64 scansStarted_ = 0;
+    quint64 scanLanded_ = 0; // the number of the scan whose list scannedSetups_ is
+    // What that scan read, so that the next one reads only what changed.
+    std::shared_ptr<const ScanMemo> scanMemo_;
+
+    QTimer *timer_ = nullptr; // started once, runs until the program ends
+    std::shared_ptr<MotecLogList> motecLogs_ = std::make_shared<MotecLogList>();
+    QStringList _motecFiles;                 // the log files counted at the last rescan
+    QHash<QString, MotecLogPtr> _logsByName; // the first log of each name, in list order
+    std::optional<JsonArray> motecOnlineCache_;
 };

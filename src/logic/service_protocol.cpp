@@ -1,14 +1,12 @@
 #include "service_protocol.h"
 
-#include "logic/app_state.h"
-
 namespace Protocol {
 
-QString baseUrl()
+QString baseUrl(const std::optional<QString> &configured)
 {
     QString base;
-    if (AppState::exists() && AppState::current().config().serviceUrl)
-        base = *AppState::current().config().serviceUrl;
+    if (configured)
+        base = *configured;
     else if (qEnvironmentVariableIsSet(kBaseUrlVariable) &&
              !qEnvironmentVariableIsEmpty(kBaseUrlVariable))
         base = qEnvironmentVariable(kBaseUrlVariable);
@@ -19,25 +17,24 @@ QString baseUrl()
     return base;
 }
 
-QString url(const char *path)
+QString url(const QString &base, const char *path)
 {
-    return baseUrl() + QLatin1String(path);
+    return base + QLatin1String(path);
 }
 
-QString carIconUrl(const QString &picture)
+QString carIconUrl(const QString &base, const QString &picture)
 {
-    return baseUrl() + QStringLiteral("/resources/tuneshelf/icons/") + picture +
-           QStringLiteral(".png");
+    return base + QStringLiteral("/resources/tuneshelf/icons/") + picture + QStringLiteral(".png");
 }
 
-QString motecDownloadUrl(const QString &file)
+QString motecDownloadUrl(const QString &base, const QString &file)
 {
-    return baseUrl() + QStringLiteral("/tuneshelf/motec_data/") + file;
+    return base + QStringLiteral("/tuneshelf/motec_data/") + file;
 }
 
-QString updatePageUrl()
+QString updatePageUrl(const QString &base)
 {
-    return baseUrl() + QStringLiteral("/tuneshelf");
+    return base + QStringLiteral("/tuneshelf");
 }
 
 } // namespace Protocol

@@ -3,18 +3,20 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace Protocol {
 
 // Compiled-in base address, overridden by TUNESHELF_SERVICE_URL (and, for tests, by the
-// running program's configuration).
+// program state's configuration).
 inline constexpr char kDefaultBaseUrl[] = "http://127.0.0.1:8787";
 inline constexpr char kBaseUrlVariable[] = "TUNESHELF_SERVICE_URL";
 
-// Scheme, host and optional port, without a trailing slash.
-QString baseUrl();
+// Scheme, host and optional port, without a trailing slash: `configured` when given, else
+// the environment's or the compiled-in address.
+QString baseUrl(const std::optional<QString> &configured = std::nullopt);
 // The base address followed by `path` (which begins with "/").
-QString url(const char *path);
+QString url(const QString &base, const char *path);
 
 // Endpoints (POST with form fields, JSON replies).
 inline constexpr char kLogin[] = "/tuneshelf/login.php";
@@ -34,9 +36,11 @@ inline constexpr char kFriendRequest[] = "/tuneshelf/friends/request.php";
 inline constexpr char kFriendChange[] = "/tuneshelf/friends/change.php";
 
 // Addresses outside the endpoints.
-QString carIconUrl(const QString &picture);    // "/resources/tuneshelf/icons/{picture}.png"
-QString motecDownloadUrl(const QString &file); // "/tuneshelf/motec_data/{file}", not encoded
-QString updatePageUrl();                       // "/tuneshelf"
+// "/resources/tuneshelf/icons/{picture}.png"
+QString carIconUrl(const QString &base, const QString &picture);
+// "/tuneshelf/motec_data/{file}", not encoded
+QString motecDownloadUrl(const QString &base, const QString &file);
+QString updatePageUrl(const QString &base); // "/tuneshelf"
 
 // Form fields and reply members.
 namespace Key {

@@ -203,7 +203,8 @@ namespace {
 // Row positions ordered by isLocal ("installed") or isShared ("shared"), no first; each setup
 // asks the catalogue once. Empty for another order.
 template <typename Setups>
-std::vector<int> orderByAnswer(const Setups &setups, const QString &sortBy)
+std::vector<int> orderByAnswer(const Setups &setups, const QString &sortBy,
+                               const DataHandler *catalogue)
 {
     const bool installed = sortBy == QLatin1String("installed");
     if (!installed && sortBy != QLatin1String("shared"))
@@ -211,8 +212,9 @@ std::vector<int> orderByAnswer(const Setups &setups, const QString &sortBy)
     std::vector<int> no, yes;
     for (qsizetype i = 0; i < setups.size(); ++i) {
         const Setup &s = *setups.at(i);
-        (installed ? DataHandler::isLocal(s) : DataHandler::isShared(s)) ? yes.push_back(int(i))
-                                                                         : no.push_back(int(i));
+        const bool answer =
+            catalogue && (installed ? catalogue->isLocal(s) : catalogue->isShared(s));
+        (answer ? yes : no).push_back(int(i));
     }
     no.insert(no.end(), yes.begin(), yes.end());
     return no;
@@ -220,15 +222,15 @@ std::vector<int> orderByAnswer(const Setups &setups, const QString &sortBy)
 
 } // namespace
 
-void SetupFilter::sort(SetupRows &setups, const QString &sortBy)
+void SetupFilter::sort(SetupRows &setups, const QString &sortBy) const
 {
     if (sortBy == QLatin1String("name"))
         setups = setups.reordered(orderById(setups));
     else if (sortBy == QLatin1String("installed") || sortBy == QLatin1String("shared"))
-        setups = setups.reordered(orderByAnswer(setups, sortBy));
+        setups = setups.reordered(orderByAnswer(setups, sortBy, catalogue_));
 }
 
-void SetupFilter::sort(SetupList &setups, const QString &sortBy)
+void SetupFilter::sort(SetupList &setups, const QString &sortBy) const
 {
     SetupRows rows(setups);
     sort(rows, sortBy);

@@ -37,9 +37,15 @@ private:
     std::shared_ptr<const std::vector<int>> rows_; // absent: every setup of base_
 };
 
+class DataHandler;
+
 class SetupFilter {
 public:
     static inline const QString kAny = QStringLiteral("any");
+
+    // `catalogue` answers isLocal and isShared for the sort orders "installed" and
+    // "shared"; without one every setup counts as neither.
+    explicit SetupFilter(const DataHandler *catalogue = nullptr) : catalogue_(catalogue) {}
 
     // The search text of a setup joins its name, id, brand, car, track and user name with
     // blanks; all but the brand and the user name in lower case.
@@ -60,13 +66,14 @@ public:
     // Sorts in place: "installed" by isLocal, "shared" by isShared (no first, yes last),
     // "name" by id, comparing code unit by code unit. Setups with equal keys keep their
     // order.
-    static void sort(SetupList &setups, const QString &sortBy);
-    static void sort(SetupRows &setups, const QString &sortBy);
+    void sort(SetupList &setups, const QString &sortBy) const;
+    void sort(SetupRows &setups, const QString &sortBy) const;
 
 private:
     void follow(const SetupList &all);
     void buildTexts(qsizetype count);
 
+    const DataHandler *catalogue_;
     SetupList source_; // the last list given; holding it keeps its identity
     SetupList byId_;   // the same setups sorted by id
     // The search texts of byId_, each followed by a separator, and where each one starts;

@@ -16,9 +16,9 @@ namespace {
 
 // Returns once the settings store has loaded. The store says "changed" just before it
 // counts as loaded, so each signal is followed by one turn of the event loop.
-QCoro::Task<void> settingsLoaded()
+QCoro::Task<void> settingsLoaded(SettingsHandler &store)
 {
-    QPointer<SettingsHandler> settings(&AppState::current().settings());
+    QPointer<SettingsHandler> settings(&store);
     while (settings && !settings->loaded) {
         co_await qCoro(settings.data(), &SettingsHandler::changed);
         if (settings && !settings->loaded)
@@ -28,28 +28,38 @@ QCoro::Task<void> settingsLoaded()
 
 } // namespace
 
-QCoro::Task<bool> Startup::restoreSession()
+QCoro::Task<bool> Startup::restoreSession(AppState &app)
 {
-    co_await settingsLoaded();
-    const bool restored = co_await AccessHandler().reLogin();
+    QPointer<AccessHandler> access(&app.access());
+    co_await settingsLoaded(app.settings());
+    if (!access)
+        co_return false;
+    const bool restored = co_await access->reLogin();
     if (!restored)
         dlog(QStringLiteral("could not relogin"));
     co_return restored;
 }
 
-QCoro::Task<void> Startup::load(StartupHooks hooks)
+QCoro::Task<void> Startup::load(AppState &app, StartupHooks hooks)
 {
     // One load: once the service fails to answer, the rest of the chain asks it nothing
     // more and goes on as with empty replies.
-    const NetworkGateway::Load networkLoad(AppState::current().gateway());
+    const NetworkGateway::Load networkLoad(app.gateway());
+    const QPointer<DataHandler> catalogue(&app.catalogue());
     try {
-        const bool found = co_await LocalManager().init();
+        const bool found = co_await app.local().init();
+        if (!catalogue)
+            co_return;
         if (!found && hooks.gameMissing)
             hooks.gameMissing();
         // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
         DataHandler::InitOptions options{.blockLocal = true};
-        co_await DataHandler::init(std::move(options));
-        co_await FriendsHandler::init();
+        co_await catalogue->init(std::move(options));
+        if (!catalogue)
+            co_return;
+        co_await app.friends().init();
+        if (!catalogue)
+            co_return;
     } catch (const std::exception &e) {
         const QString reason = QString::fromStdString(e.what());
         dlog(QStringLiteral("loading stopped: %1").arg(reason));

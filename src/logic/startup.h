@@ -6,6 +6,8 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class AppState;
+
 struct StartupHooks {
     // The game's folders were not found; called without waiting, the chain goes on.
     std::function<void()> gameMissing;
@@ -19,8 +21,8 @@ class Startup {
 public:
     // Waits for the settings store when it is still loading, then restores the session
     // from the saved token. False (with the line "could not relogin") without one.
-    static QCoro::Task<bool> restoreSession();
+    static QCoro::Task<bool> restoreSession(AppState &app);
     // LocalManager::init, the game-missing hook when it answers no, the catalogue without
     // a second scan, the friends list, then the My Setups hook.
-    static QCoro::Task<void> load(StartupHooks hooks);
+    static QCoro::Task<void> load(AppState &app, StartupHooks hooks);
 };

@@ -1,6 +1,6 @@
 #include "icons.h"
 
-#include "ui_state.h"
+#include "image_cache.h"
 
 #include <QFile>
 #include <QIconEngine>
@@ -63,7 +63,7 @@ QPixmap pixmap(const QString &name, const QColor &colour, int size, qreal pixelR
     // A drawn icon is kept for the next paint: the same few icons are drawn all the time.
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(name).arg(colour.rgba()).arg(size).arg(pixelRatio);
-    return UiState::drawn(ImageCache::Drawn::Icon, key, [&]() -> QPixmap {
+    return ImageCache::drawn(ImageCache::Drawn::Icon, key, [&]() -> QPixmap {
         const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
         if (size <= 0 || !QFile::exists(file))
             return {};

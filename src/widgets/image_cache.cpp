@@ -1,29 +1,34 @@
 #include "image_cache.h"
 
-#include "logic/app_state.h"
+#include "general/network_gateway.h"
 
 #include <QImage>
+#include <QPixmapCache>
 #include <QUrl>
 #include <utility>
 
-ImageCache::ImageCache(QObject *parent) : QObject(parent)
+namespace {
+
+// The prefix of each kind of drawing in the pixmap cache.
+constexpr const char *kPrefixes[] = {"icon|", "shadow|", "tile|", "card|"};
+
+} // namespace
+
+ImageCache::ImageCache(NetworkGateway &gateway, QObject *parent)
+    : QObject(parent), gateway_(&gateway)
 {
-    // Pictures kept of each kind: the same few icons are drawn all the time, lists draw
-    // many cards and tiles of one size.
-    drawn_[int(Drawn::Icon)].setMaxCost(512);
-    drawn_[int(Drawn::Shadow)].setMaxCost(64);
-    drawn_[int(Drawn::SwitcherFrame)].setMaxCost(128);
-    drawn_[int(Drawn::CardFrame)].setMaxCost(16);
+    connect(&gateway, &NetworkGateway::offlineChanged, this, &ImageCache::offlineChanged);
 }
 
 QPixmap ImageCache::drawn(Drawn kind, const QString &key, const std::function<QPixmap()> &draw)
 {
-    auto &cache = drawn_[int(kind)];
-    if (const QPixmap *hit = cache.object(key))
-        return *hit;
-    QPixmap picture = draw();
+    const QString full = QLatin1String(kPrefixes[int(kind)]) + key;
+    QPixmap picture;
+    if (QPixmapCache::find(full, &picture))
+        return picture;
+    picture = draw();
     if (!picture.isNull())
-        cache.insert(key, new QPixmap(picture));
+        QPixmapCache::insert(full, picture);
     return picture;
 }
 
@@ -92,20 +97,16 @@ void ImageCache::load(const QString &url)
         failed_.insert(url);
         return;
     }
-    if (!AppState::exists()) {
+    if (!gateway_) {
         failed_.insert(url); // no program state, no network
         return;
     }
-    NetworkGateway &gateway = AppState::current().gateway();
-    // Followed from every gateway that this cache has used (tests make new ones).
-    connect(&gateway, &NetworkGateway::offlineChanged, this, &ImageCache::offlineChanged,
-            Qt::UniqueConnection);
-    if (gateway.offline()) {
+    if (gateway_->offline()) {
         postponed_.insert(url);
         return;
     }
     loading_.insert(url);
-    gateway.download(address, kMaxImageBytes, this, [this, url](const Exchange &e) {
+    gateway_->download(address, kMaxImageBytes, this, [this, url](const Exchange &e) {
         loading_.remove(url);
         QImage image;
         // While the service is away, the picture kept from an earlier run stands in.

@@ -1,6 +1,7 @@
 // The one in-memory cache of the pictures that cards show: car icons loaded from the
-// service and track images shipped with the program; and of the pictures that widgets draw
-// themselves and reuse (tinted icons, shadows, card and tile frames). Network images come
+// service and track images shipped with the program; and the way to the pictures that
+// widgets draw themselves and reuse (tinted icons, shadows, card and tile frames), kept in
+// Qt's pixmap cache. Network images come
 // through the program's network gateway, which keeps them on disk across runs; while the
 // service is offline none is asked for, and those wanted meanwhile are asked for once it
 // answers again (a download that fails shows the picture kept from an earlier run).
@@ -8,18 +9,19 @@
 
 #include "domain/icon_view.h"
 
-#include <QCache>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
-#include <array>
 #include <functional>
+
+class NetworkGateway;
 
 class ImageCache : public QObject {
     Q_OBJECT
 public:
-    explicit ImageCache(QObject *parent = nullptr);
+    explicit ImageCache(NetworkGateway &gateway, QObject *parent = nullptr);
 
     // The picture of `view`; a null pixmap for a placeholder, for a network image that is
     // still loading (its load starts now) and for a picture that could not be loaded.
@@ -32,12 +34,12 @@ public:
     bool isLoading(const QString &url) const { return loading_.contains(url); }
     bool hasFailed(const IconView &view) const;
 
-    // What widgets draw themselves and keep for the next paint; each kind has a cache of its
-    // own, so that many frames of one kind do not push out the few icons of another.
+    // What widgets draw themselves and keep for the next paint. The drawings depend on
+    // nothing but their key, so they live in Qt's pixmap cache, each kind under a prefix.
     enum class Drawn { Icon, Shadow, SwitcherFrame, CardFrame };
     // The drawing of that kind named `key`; `draw` makes it when none is kept (a null
     // pixmap is not kept).
-    QPixmap drawn(Drawn kind, const QString &key, const std::function<QPixmap()> &draw);
+    static QPixmap drawn(Drawn kind, const QString &key, const std::function<QPixmap()> &draw);
 
     // Network images above this size are refused.
     static constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
@@ -50,10 +52,11 @@ private:
     void load(const QString &url);
     void offlineChanged(bool offline);
 
+    // The program state's; gone with it, after which nothing more is loaded.
+    QPointer<NetworkGateway> gateway_;
     QSet<QString> postponed_; // wanted while the service was offline
     QHash<QString, QPixmap> images_;
     QHash<QString, QPixmap> scaled_;
     QSet<QString> loading_;
     QSet<QString> failed_;
-    std::array<QCache<QString, QPixmap>, 4> drawn_;
 };

@@ -57,6 +57,14 @@ QWidget *Navigator::open(const QString &name)
     return page;
 }
 
+QWidget *Navigator::open(const QString &name, QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    push({.name = name, .widget = page, .content = page});
+    return page;
+}
+
 QWidget *Navigator::replace(const QString &name)
 {
     QWidget *page = create(name);

@@ -37,6 +37,9 @@ public:
 
     // Opens the route `name` on top of everything. Returns its page.
     QWidget *open(const QString &name);
+    // Opens `page`, made by the caller with what it shows, as the route `name` on top of
+    // everything. Returns it.
+    QWidget *open(const QString &name, QWidget *page);
     // Closes the top-most entry (a page or a dialog) and opens `name` in its place.
     QWidget *replace(const QString &name);
     // Closes the top-most entry.

@@ -8,8 +8,8 @@
 #include <QSet>
 #include <algorithm>
 
-SetupListView::SetupListView(Delegate delegate, QWidget *parent)
-    : QAbstractScrollArea(parent), delegate_(std::move(delegate))
+SetupListView::SetupListView(UiState &ui, Delegate delegate, QWidget *parent)
+    : QAbstractScrollArea(parent), ui_(ui), delegate_(std::move(delegate))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,7 +84,7 @@ SetupCard *SetupListView::takeFreeCard()
     if (!free_.isEmpty())
         return free_.takeLast();
     QWidget *trailing = delegate_.makeTrailing ? delegate_.makeTrailing() : nullptr;
-    auto *card = new SetupCard(setups_.at(0), trailing, false, viewport());
+    auto *card = new SetupCard(ui_, setups_.at(0), trailing, false, viewport());
     cards_.append(card);
     return card;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class SetupCard;
+class UiState;
 
 class SetupListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
         std::function<bool(const Setup &setup)> highlighted;
     };
 
-    explicit SetupListView(Delegate delegate, QWidget *parent = nullptr);
+    SetupListView(UiState &ui, Delegate delegate, QWidget *parent = nullptr);
 
     // Shows `setups` in their order. The scroll position is kept where it can be.
     void setSetups(SetupRows setups);
@@ -57,6 +58,7 @@ private:
     void layoutRows(Rebind rebind);
     SetupCard *takeFreeCard();
 
+    UiState &ui_;
     Delegate delegate_;
     SetupRows setups_;
     QList<SetupCard *> cards_;          // every card made

@@ -1,6 +1,5 @@
 #include "setup_list_header.h"
 
-#include "logic/app_state.h"
 #include "logic/catalogue_icons.h"
 #include "logic/settings_handler.h"
 #include "logic/setup_filter.h"
@@ -48,18 +47,28 @@ void frameless(QComboBox *box)
 
 } // namespace
 
-SetupListHeader::SetupListHeader(const QString &heading, QWidget *parent)
-    : QWidget(parent), carFilter_(SetupFilter::kAny), trackFilter_(SetupFilter::kAny),
+SetupListHeader::SetupListHeader(UiState &ui, const QString &heading, QWidget *parent)
+    : QWidget(parent), ui_(ui), carFilter_(SetupFilter::kAny), trackFilter_(SetupFilter::kAny),
       sortBy_(QStringLiteral("name"))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(16);
     heading_ = new QLabel(heading);
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setFont(Theme::font(1.7));
-    column->addWidget(heading_);
+    headingRow->addWidget(heading_);
+    offlineNote_ = new QLabel;
+    offlineNote_->setObjectName(QStringLiteral("offlineNote"));
+    offlineNote_->setTextFormat(Qt::PlainText);
+    offlineNote_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kGrey.name()));
+    offlineNote_->hide();
+    headingRow->addWidget(offlineNote_, 0, Qt::AlignBottom);
+    headingRow->addStretch();
+    column->addLayout(headingRow);
 
     auto *controls = new QWidget;
     controls->setFixedHeight(kRowHeight);
@@ -98,7 +107,7 @@ SetupListHeader::SetupListHeader(const QString &heading, QWidget *parent)
     column->addWidget(controls);
 
     // A filter entry's icon that arrives later is shown when it does.
-    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+    connect(&ui_.images(), &ImageCache::finished, this, [this](const QString &url) {
         bool shown = false;
         for (QComboBox *box : {carMenu_, trackMenu_})
             for (int i = 0; i < box->count(); ++i)
@@ -142,7 +151,7 @@ QWidget *SetupListHeader::buildSortButton()
 
 void SetupListHeader::fillFilterMenus()
 {
-    ImageCache &images = UiState::current().images();
+    ImageCache &images = ui_.images();
     const qreal ratio = devicePixelRatioF();
     const auto fill = [&](QComboBox *box, const QList<FilterEntry> &entries,
                           const QString &selected, const QString &anyLabel) {
@@ -161,8 +170,8 @@ void SetupListHeader::fillFilterMenus()
             box->addItem(selected.toUpper(), selected);
         box->setCurrentIndex(qMax(0, box->findData(selected)));
     };
-    fill(carMenu_, CatalogueIcons::carEntries(), carFilter_, QStringLiteral("ANY CAR"));
-    fill(trackMenu_, CatalogueIcons::trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
+    fill(carMenu_, ui_.icons().carEntries(), carFilter_, QStringLiteral("ANY CAR"));
+    fill(trackMenu_, ui_.icons().trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
 }
 
 void SetupListHeader::pickCar(const QString &value)
@@ -188,10 +197,16 @@ void SetupListHeader::pickSort(const QString &value)
 
 void SetupListHeader::usePreferredCar()
 {
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui_.settings();
     if (!settings.loaded ||
         !settings.getSetting(QStringLiteral("filter_automatically")).getValue().toBool())
         return;
     carFilter_ = settings.getSetting(QStringLiteral("preferred_car")).getValue().toString();
     fillFilterMenus();
+}
+
+void SetupListHeader::setOfflineNote(const QString &text)
+{
+    offlineNote_->setText(text);
+    offlineNote_->setVisible(!text.isEmpty());
 }

@@ -11,11 +11,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class UiState;
 
 class SetupListHeader : public QWidget {
     Q_OBJECT
 public:
-    explicit SetupListHeader(const QString &heading, QWidget *parent = nullptr);
+    SetupListHeader(UiState &ui, const QString &heading, QWidget *parent = nullptr);
 
     const QString &searchText() const { return searchText_; }
     const QString &carFilter() const { return carFilter_; }
@@ -27,6 +28,10 @@ public:
     QComboBox *carMenu() const { return carMenu_; }
     QComboBox *trackMenu() const { return trackMenu_; }
     QToolButton *sortButton() const { return sortButton_; }
+    // Says, beside the heading, that the list shown is not the service's own.
+    QLabel *offlineNote() const { return offlineNote_; }
+    // Shows `text` there; "" hides it.
+    void setOfflineNote(const QString &text);
 
     // A pick without a value counts as "any"; each emits filtersChanged().
     void pickCar(const QString &value);
@@ -50,12 +55,14 @@ signals:
 private:
     QWidget *buildSortButton();
 
+    UiState &ui_;
     QString searchText_;
     QString carFilter_;
     QString trackFilter_;
     QString sortBy_;
 
     QLabel *heading_;
+    QLabel *offlineNote_;
     QLineEdit *search_;
     QComboBox *carMenu_;
     QComboBox *trackMenu_;

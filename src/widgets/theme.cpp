@@ -1,6 +1,6 @@
 #include "theme.h"
 
-#include "ui_state.h"
+#include "image_cache.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -60,7 +60,7 @@ void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QString key =
         QStringLiteral("%1x%2|%3@%4").arg(shape.width()).arg(shape.height()).arg(radius).arg(ratio);
-    const QPixmap shadow = UiState::drawn(ImageCache::Drawn::Shadow, key, [&] {
+    const QPixmap shadow = ImageCache::drawn(ImageCache::Drawn::Shadow, key, [&] {
         const QSizeF size = shape.size() + QSizeF(2 * kReach, 2 * kReach);
         QPixmap drawing((size * ratio).toSize());
         drawing.setDevicePixelRatio(ratio);

@@ -1,15 +1,17 @@
 #include "title_general.h"
 
 #include "general/debug_log.h"
+#include "general/network_gateway.h"
 #include "general/start_chain.h"
 #include "icons.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/settings_handler.h"
 #include "navigator.h"
 #include "other/account_menu.h"
+#include "other/friends_window.h"
 #include "other/motec_warning.h"
+#include "setup_actions.h"
 #include "snack_bar.h"
 #include "theme.h"
 #include "ui_state.h"
@@ -59,8 +61,10 @@ QWidget *makeOfflineMark()
 
 } // namespace
 
-TitleGeneral::TitleGeneral(VP currentPage, std::function<void()> onSettingsClosed, QWidget *parent)
-    : QWidget(parent), currentPage_(currentPage), onSettingsClosed_(std::move(onSettingsClosed))
+TitleGeneral::TitleGeneral(UiState &ui, VP currentPage, std::function<void()> onSettingsClosed,
+                           QWidget *parent)
+    : QWidget(parent), ui_(ui), currentPage_(currentPage),
+      onSettingsClosed_(std::move(onSettingsClosed))
 {
     setObjectName(QStringLiteral("navigationBar"));
     auto *row = new QHBoxLayout(this);
@@ -81,13 +85,10 @@ TitleGeneral::TitleGeneral(VP currentPage, std::function<void()> onSettingsClose
 
     offline_ = makeOfflineMark();
     row->addWidget(offline_);
-    if (AppState::exists()) {
-        NetworkGateway &gateway = AppState::current().gateway();
-        offline_->setVisible(gateway.offline());
-        connect(&gateway, &NetworkGateway::offlineChanged, offline_, &QWidget::setVisible);
-    } else {
-        offline_->hide();
-    }
+    connect(&ui_.gateway(), &NetworkGateway::offlineChanged, this, &TitleGeneral::showOffline);
+    connect(&ui_.catalogue(), &DataHandler::changed, this, &TitleGeneral::showOffline);
+    connect(&ui_.access(), &AccessHandler::sessionChanged, this, &TitleGeneral::redraw);
+    showOffline();
 
     refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("refresh"));
@@ -148,9 +149,20 @@ bool TitleGeneral::isTabMarked(int index) const
     return tabs_[index]->property("marked").toBool();
 }
 
+void TitleGeneral::showOffline()
+{
+    const bool unreachable = ui_.gateway().offline();
+    const bool stale = ui_.catalogue().offline();
+    offline_->setVisible(unreachable || stale);
+    offline_->setToolTip(unreachable
+                             ? QStringLiteral("The service cannot be reached. Refresh tries again.")
+                             : QStringLiteral("The lists shown are from when the service could "
+                                              "not be reached. Refresh loads them again."));
+}
+
 void TitleGeneral::redraw()
 {
-    const QString name = AccessHandler::username().value_or(QString()).toUpper();
+    const QString name = ui_.access().username().value_or(QString()).toUpper();
     // "&" would mark a shortcut letter; a name shows as it is, a long one elided with "…".
     const QString shown =
         account_->fontMetrics().elidedText(name, Qt::ElideRight, kAccountNameWidth);
@@ -172,32 +184,26 @@ void TitleGeneral::openTab(int index)
     if (tab.page != currentPage_)
         nav->open(QString::fromLatin1(tab.route));
     if (tab.page == VP::MoTec)
-        motecWarningGate(nav);
+        motecWarningGate(ui_, nav);
 }
 
-void TitleGeneral::motecWarningGate(Navigator *nav)
+void TitleGeneral::motecWarningGate(UiState &ui, Navigator *nav)
 {
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui.settings();
     if (!settings.loaded)
         return;
     if (settings.getSetting(QStringLiteral("motec_terms_agreed")).getValue().toBool())
         return;
     nav->showDialog(
-        new MotecWarning,
+        new MotecWarning(ui),
         {.name = QStringLiteral("motec-warning"), .size = QSize(700, 300), .dismissible = false});
 }
 
 QCoro::Task<void> TitleGeneral::refresh()
 {
     QPointer<TitleGeneral> self(this);
-    QPointer<Navigator> nav = Navigator::of(this);
-    try {
-        // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
-        DataHandler::InitOptions options{.showRefreshing = Navigator::refreshingOn(nav)};
-        co_await DataHandler::init(std::move(options));
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
-    }
+    // The bar of the screen, which every page follows.
+    co_await ui_.actions().reload(ui_.actions().host(this));
     if (!self)
         co_return;
     redraw();
@@ -221,9 +227,9 @@ void TitleGeneral::toggleAccountMenu()
         const QPointer<TitleGeneral> self(this);
         menu_ = new AccountMenu({.openSettings =
                                      [self] {
-                                         if (!self || !UiState::exists())
+                                         if (!self)
                                              return;
-                                         const auto &show = UiState::current().showSettings;
+                                         const auto &show = self->ui_.showSettings;
                                          if (!show)
                                              return;
                                          auto onClosed = self->onSettingsClosed_;
@@ -232,18 +238,23 @@ void TitleGeneral::toggleAccountMenu()
                                                  onClosed();
                                          });
                                      },
-                                 .openFriends = [] {},
+                                 .openFriends =
+                                     [self] {
+                                         // Over the menu's page.
+                                         if (self && self->menu_)
+                                             FriendsWindow::openDialog(self->ui_, self->menu_);
+                                     },
                                  .logout =
                                      [self] {
                                          if (!self)
                                              return;
-                                         AccessHandler().logout();
+                                         self->ui_.access().logout();
                                          if (auto *n = Navigator::of(self))
                                              n->replace(QStringLiteral("/login"));
                                      }},
                                 page);
         menu_->setAnchor(account_);
     }
-    menu_->setUserName(AccessHandler::username().value_or(QString()).toUpper());
+    menu_->setUserName(ui_.access().username().value_or(QString()).toUpper());
     menu_->showInCorner();
 }

@@ -14,12 +14,13 @@ class QLabel;
 class Navigator;
 class QPushButton;
 class QToolButton;
+class UiState;
 
 class TitleGeneral : public QWidget {
     Q_OBJECT
 public:
-    explicit TitleGeneral(VP currentPage, std::function<void()> onSettingsClosed = {},
-                          QWidget *parent = nullptr);
+    TitleGeneral(UiState &ui, VP currentPage, std::function<void()> onSettingsClosed = {},
+                 QWidget *parent = nullptr);
     ~TitleGeneral() override;
 
     VP currentPage() const { return currentPage_; }
@@ -28,7 +29,8 @@ public:
     QPushButton *marketplaceTab() const { return tabs_[1]; }
     QPushButton *motecTab() const { return tabs_[2]; }
     QToolButton *refreshButton() const { return refresh_; }
-    // Shown while the service cannot be reached (until an exchange succeeds again).
+    // Shown while the service cannot be reached (until an exchange succeeds again), and
+    // while the lists shown are from a load that could not reach it.
     QWidget *offlineMark() const { return offline_; }
     QPushButton *accountButton() const { return account_; }
     // The widest a user name shows on the account button before it is elided.
@@ -46,7 +48,7 @@ public:
     // Before the MoTeC page is used, its warning must have been accepted once: shows the
     // warning over the top-most page unless the settings have not loaded or it was
     // accepted before.
-    static void motecWarningGate(Navigator *navigator);
+    static void motecWarningGate(UiState &ui, Navigator *navigator);
 
 signals:
     // A reload started by the refresh button has finished.
@@ -56,7 +58,9 @@ private:
     void openTab(int index);
     QCoro::Task<void> refresh();
     void styleTab(QPushButton *tab, bool marked);
+    void showOffline();
 
+    UiState &ui_;
     VP currentPage_;
     std::function<void()> onSettingsClosed_;
     QPushButton *tabs_[3];

@@ -1,44 +1,54 @@
 #include "ui_state.h"
 
 #include "image_cache.h"
+#include "logic/app_state.h"
+#include "setup_actions.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
-#include <stdexcept>
 
-namespace {
-
-UiState *g_current = nullptr;
-
-} // namespace
-
-UiState::UiState() : images_(std::make_unique<ImageCache>()), previous_(g_current)
+UiState::UiState(AppState &app)
+    : app_(app), images_(std::make_unique<ImageCache>(app.gateway())),
+      actions_(std::make_unique<SetupActions>(app))
 {
     exit = [](int status) { QCoreApplication::exit(status); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    g_current = this;
 }
 
-UiState::~UiState()
+UiState::~UiState() = default;
+
+DataHandler &UiState::catalogue()
 {
-    g_current = previous_;
+    return app_.catalogue();
 }
 
-UiState &UiState::current()
+AccessHandler &UiState::access()
 {
-    if (!g_current)
-        throw std::logic_error("no UiState");
-    return *g_current;
+    return app_.access();
 }
 
-bool UiState::exists()
+FriendsHandler &UiState::friends()
 {
-    return g_current != nullptr;
+    return app_.friends();
 }
 
-QPixmap UiState::drawn(ImageCache::Drawn kind, const QString &key,
-                       const std::function<QPixmap()> &draw)
+LocalManager &UiState::local()
 {
-    return g_current ? g_current->images().drawn(kind, key, draw) : draw();
+    return app_.local();
+}
+
+CatalogueIcons &UiState::icons()
+{
+    return app_.icons();
+}
+
+SettingsHandler &UiState::settings()
+{
+    return app_.settings();
+}
+
+NetworkGateway &UiState::gateway()
+{
+    return app_.gateway();
 }

@@ -1,40 +1,45 @@
-// The widgets' process-wide state: what the examine view shows next, the image cache, how
-// the program ends and how it opens addresses in the browser. The application root owns it;
-// tests make a fresh one per case.
+// What the widgets of one window are handed: the program's state (the objects that hold
+// what it knows and say when it changed), the image cache, the taps on setup tiles, how the
+// program ends and how it opens addresses in the browser. The application root owns it;
+// tests make one per case.
 #pragma once
 
-#include "domain/setup.h"
 #include "widgets/image_cache.h"
 
 #include <functional>
 #include <memory>
-#include <utility>
 
+class AccessHandler;
+class AppState;
+class CatalogueIcons;
+class DataHandler;
+class FriendsHandler;
+class LocalManager;
+class NetworkGateway;
 class QUrl;
 class QWidget;
+class SettingsHandler;
+class SetupActions;
 
 class UiState {
 public:
-    UiState();
+    explicit UiState(AppState &app);
     ~UiState();
     UiState(const UiState &) = delete;
     UiState &operator=(const UiState &) = delete;
 
-    // The most recently created state still alive.
-    static UiState &current();
-    static bool exists();
-
-    // The setup that the next examine view shows; set by a card's examine button.
-    SetupPtr setupToExamine;
-    // The two setups that the next comparison page shows side by side; set by the examine
-    // page's chooser.
-    std::pair<SetupPtr, SetupPtr> setupsToCompare;
+    AppState &app() { return app_; }
+    DataHandler &catalogue();
+    AccessHandler &access();
+    FriendsHandler &friends();
+    LocalManager &local();
+    CatalogueIcons &icons();
+    SettingsHandler &settings();
+    NetworkGateway &gateway();
 
     ImageCache &images() { return *images_; }
-    // A drawing kept in the running program's image cache (ImageCache::drawn); without a
-    // UiState (a widget made on its own) it is drawn every time.
-    static QPixmap drawn(ImageCache::Drawn kind, const QString &key,
-                         const std::function<QPixmap()> &draw);
+    // The taps on the tiles of setup cards, shared by every page of the window.
+    SetupActions &actions() { return *actions_; }
 
     // Ends the program with an exit status. By default the event loop quits with it;
     // tests put a recorder here.
@@ -49,6 +54,7 @@ public:
     std::function<void(QWidget *context, std::function<void()> onDispose)> showSettings;
 
 private:
+    AppState &app_;
     std::unique_ptr<ImageCache> images_;
-    UiState *previous_ = nullptr;
+    std::unique_ptr<SetupActions> actions_;
 };

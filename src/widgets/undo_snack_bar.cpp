@@ -14,10 +14,12 @@ namespace UndoSnackBar {
 
 namespace {
 
-QCoro::Task<void> undo(QPointer<Navigator> navigator, KeptSetup kept, QString name,
-                       std::function<void()> reload)
+QCoro::Task<void> undo(QPointer<LocalManager> local, QPointer<Navigator> navigator, KeptSetup kept,
+                       QString name, std::function<void()> reload)
 {
-    const bool back = co_await LocalManager().undoUninstall(kept);
+    if (!local)
+        co_return;
+    const bool back = co_await local->undoUninstall(kept);
     if (!back && navigator)
         ShortMessage::show(navigator, QStringLiteral("Could not put %1 back").arg(name));
     if (reload)
@@ -26,8 +28,8 @@ QCoro::Task<void> undo(QPointer<Navigator> navigator, KeptSetup kept, QString na
 
 } // namespace
 
-void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallResult &result,
-                     std::function<void()> reload)
+void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &setup,
+                     const UninstallResult &result, std::function<void()> reload)
 {
     if (!navigator)
         return;
@@ -58,11 +60,13 @@ void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallRe
 
     const auto close = navigator->showSnackBar(row, Theme::kCard, kDuration);
     const QPointer<Navigator> guard(navigator);
-    QObject::connect(button, &QPushButton::clicked, row,
-                     [guard, close, kept = *result.kept, name, reload = std::move(reload)] {
-                         close();
-                         startChain(undo(guard, kept, name, reload), "the Undo of an uninstall");
-                     });
+    const QPointer<LocalManager> manager(&local);
+    QObject::connect(
+        button, &QPushButton::clicked, row,
+        [guard, manager, close, kept = *result.kept, name, reload = std::move(reload)] {
+            close();
+            startChain(undo(manager, guard, kept, name, reload), "the Undo of an uninstall");
+        });
 }
 
 void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result)
@@ -83,30 +87,6 @@ void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult
         ShortMessage::label(QStringLiteral("%1 installed, your earlier %1 is %2").arg(name, where));
     label->setObjectName(QStringLiteral("earlierKept"));
     navigator->showSnackBar(label, Theme::kCard, kDuration);
-}
-
-QCoro::Task<void> install(QWidget *page, SetupPtr setup, std::function<QCoro::Task<void>()> reload)
-{
-    QPointer<QWidget> self(page);
-    const InstallResult result = co_await LocalManager().installSetup(*setup);
-    if (!self)
-        co_return;
-    showInstalled(Navigator::of(self), *setup, result);
-    co_await reload();
-}
-
-QCoro::Task<void> uninstall(QWidget *page, SetupPtr setup,
-                            std::function<QCoro::Task<void>()> reload)
-{
-    QPointer<QWidget> self(page);
-    const UninstallResult result = co_await LocalManager().uninstall(*setup);
-    if (!self)
-        co_return;
-    showUninstalled(Navigator::of(self), *setup, result, [self, reload] {
-        if (self)
-            startChain(reload(), "the reload after an Undo");
-    });
-    co_await reload();
 }
 
 } // namespace UndoSnackBar

@@ -8,10 +8,8 @@
 
 #include <QString>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 class Navigator;
-class QWidget;
 
 namespace UndoSnackBar {
 
@@ -19,19 +17,13 @@ namespace UndoSnackBar {
 constexpr int kDuration = 8000;
 
 // After LocalManager::uninstall: "{name} uninstalled" with "Undo", which puts the file back
-// and then runs `reload`; "Could not uninstall {name}" when the file stayed.
-void showUninstalled(Navigator *navigator, const Setup &setup, const UninstallResult &result,
-                     std::function<void()> reload);
+// through `local` and then runs `reload`; "Could not uninstall {name}" when the file stayed.
+void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &setup,
+                     const UninstallResult &result, std::function<void()> reload);
 
 // After LocalManager::installSetup: "Could not install {name}" when nothing was written;
 // "{name} installed, your earlier {name} is in the trash" when an earlier file was put
 // away; nothing otherwise.
 void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result);
-
-// A badge tap on `page`: installs or uninstalls `setup`, tells how it went with the bars
-// above, then runs `reload` (the page's refresh) while the page exists.
-QCoro::Task<void> install(QWidget *page, SetupPtr setup, std::function<QCoro::Task<void>()> reload);
-QCoro::Task<void> uninstall(QWidget *page, SetupPtr setup,
-                            std::function<QCoro::Task<void>()> reload);
 
 } // namespace UndoSnackBar

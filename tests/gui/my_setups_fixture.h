@@ -54,23 +54,23 @@ struct Fixture {
     // Scans and loads the catalogue as the start-up does.
     void load()
     {
-        await(LocalManager().init());
+        await(home.local().init());
         DataHandler::InitOptions options{.blockLocal = true};
-        await(DataHandler::init(std::move(options)));
+        await(home.catalogue().init(std::move(options)));
     }
 
     // Publishes a setup record as the logged-in user, with a policy.
-    static void publish(const Setup &setup, const QString &policy = QStringLiteral("nobody"))
+    void publish(const Setup &setup, const QString &policy = QStringLiteral("nobody"))
     {
-        if (!await(DataHandler::uploadSetup(setup)))
+        if (!await(home.catalogue().uploadSetup(setup)))
             throw std::runtime_error("not published");
         if (policy != QLatin1String("nobody"))
-            await(DataHandler::setSharingPolicy(setup, policy));
+            await(home.catalogue().setSharingPolicy(setup, policy));
     }
 
     MySetupView *open()
     {
-        app = std::make_unique<MyApp>(QStringLiteral("/mysetups"));
+        app = std::make_unique<MyApp>(home.state(), QStringLiteral("/mysetups"));
         app->show();
         return view();
     }
@@ -78,9 +78,9 @@ struct Fixture {
     MySetupView *view() const { return qobject_cast<MySetupView *>(nav()->topPage()); }
 };
 
-inline SetupPtr named(const QString &name)
+inline SetupPtr named(Fixture &f, const QString &name)
 {
-    for (const auto &s : DataHandler::allSetups())
+    for (const auto &s : f.home.catalogue().allSetups())
         if (s->name == name)
             return s;
     return {};

@@ -12,6 +12,7 @@
 #include "widgets/routes/examine_setup.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
+#include "widgets/ui_state.h"
 
 #include <QFile>
 #include <QLabel>
@@ -76,7 +77,7 @@ QString cell(CompareSetupsView *view, int line, int column)
 
 ExamineSetupView *examine(MyApp &app, const SetupPtr &setup)
 {
-    auto *card = new SetupCard(setup);
+    auto *card = new SetupCard(app.ui(), setup);
     card->setParent(app.navigator()->topPage());
     card->examineButton()->click();
     return qobject_cast<ExamineSetupView *>(app.navigator()->topPage());
@@ -90,7 +91,7 @@ private slots:
     void listsARealSetup()
     {
         TempHome home;
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.resize(1280, 800);
         app.show();
         const SetupPtr setup = setupOf("DRY Q.json", bmw(), "Spa");
@@ -138,8 +139,9 @@ private slots:
         QVERIFY(!view->notice()->isVisibleTo(view));
         QVERIFY(view->compareTile());
 
-        // The page keeps its setup when the slot changes later.
-        app.ui().setupToExamine = setupOf("other.json", bmwChanged(), "Spa");
+        // The page keeps its setup when another one is examined later.
+        examine(app, setupOf("other.json", bmwChanged(), "Spa"));
+        app.navigator()->close();
         QCOMPARE(view->setup(), setup);
         QCOMPARE(listed(view), texts);
     }
@@ -179,7 +181,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, listsSomething);
         TempHome home;
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         ExamineSetupView *view = examine(app, setupOf("odd.json", content, "Spa"));
         QVERIFY(view);
@@ -192,7 +194,7 @@ private slots:
     void withoutASetup()
     {
         TempHome home;
-        MyApp app(QStringLiteral("/examineSetup"));
+        MyApp app(home.state(), QStringLiteral("/examineSetup"));
         app.show();
         auto *view = qobject_cast<ExamineSetupView *>(app.navigator()->topPage());
         QVERIFY(view);
@@ -210,7 +212,7 @@ private slots:
         home.writeFile(kSetups + "bmw_m4_gt3/Spa/notes.json", "not a setup");
         home.writeFile(kSetups + "ferrari_296_gt3/Spa/FRI3.json",
                        fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"));
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         // The marketplace: a BMW setup of another user, one equal to a local file (listed
         // once), and a setup of another car.
         auto market = std::make_shared<SetupList>(SetupList{
@@ -219,12 +221,12 @@ private slots:
             setupOf("wet.json", bmwChanged(), "Spa", "bob"),
             setupOf("FRI3.json", fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"),
                     "Spa", "carol")});
-        home.state().catalogue.marketplaceSetups = market;
+        home.catalogue().setMarketplaceSetups(market);
 
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         SetupPtr dry;
-        for (const auto &s : LocalManager::localSetups())
+        for (const auto &s : home.local().localSetups())
             if (s->name == "DRY Q.json")
                 dry = s;
         QVERIFY(dry);
@@ -265,11 +267,12 @@ private slots:
 
         // A setup alone of its car has nothing to compare with.
         SetupPtr ferrari;
-        for (const auto &s : LocalManager::localSetups())
+        for (const auto &s : home.local().localSetups())
             if (s->name == "FRI3.json")
                 ferrari = s;
-        home.state().catalogue.marketplaceSetups = std::make_shared<SetupList>();
-        CompareChooser alone(ferrari, {});
+        home.catalogue().setMarketplaceSetups(std::make_shared<SetupList>());
+        UiState ui(home.state());
+        CompareChooser alone(ui, ferrari, {});
         QVERIFY(alone.candidates().isEmpty());
         QCOMPARE(alone.emptyNote()->text(),
                  QString("There are no other setups of this car to compare with."));
@@ -280,12 +283,12 @@ private slots:
         TempHome home;
         home.writeFile(kSetups + "bmw_m4_gt3/Spa/DRY Q.json", bmw());
         home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
-        QVERIFY(await(LocalManager().init()));
-        MyApp app(QStringLiteral("/mysetups"));
+        QVERIFY(await(home.local().init()));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.resize(1280, 800);
         app.show();
         SetupPtr dry;
-        for (const auto &s : LocalManager::localSetups())
+        for (const auto &s : home.local().localSetups())
             if (s->name == "DRY Q.json")
                 dry = s;
         ExamineSetupView *examinePage = examine(app, dry);
@@ -362,14 +365,15 @@ private slots:
     void sameValuesAndSetupsThatCannotBeCompared()
     {
         TempHome home;
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         const SetupPtr a = setupOf("a.json", bmw(), "Spa");
 
         // The same values under another name: nothing differs, nothing left to show when
         // only the differences are asked for.
-        app.ui().setupsToCompare = {a, setupOf("b.json", bmw(), "monza")};
-        auto *same = qobject_cast<CompareSetupsView *>(app.navigator()->open("/compareSetups"));
+        auto *same = qobject_cast<CompareSetupsView *>(app.navigator()->open(
+            "/compareSetups",
+            new CompareSetupsView(app.ui(), a, setupOf("b.json", bmw(), "monza"))));
         QCOMPARE(same->countLabel()->text(),
                  QString("No differences: all 96 values are the same."));
         same->setOnlyDifferences(true);
@@ -378,9 +382,10 @@ private slots:
         QCOMPARE(same->notice()->text(), QString("Both setups hold the same values."));
 
         // A file that is not JSON: a sentence in place of the table.
-        app.ui().setupsToCompare = {a,
-                                    setupOf("broken.json", "{\"carName\": \"bmw_m4_gt3\",", "Spa")};
-        auto *broken = qobject_cast<CompareSetupsView *>(app.navigator()->open("/compareSetups"));
+        auto *broken = qobject_cast<CompareSetupsView *>(app.navigator()->open(
+            "/compareSetups",
+            new CompareSetupsView(app.ui(), a,
+                                  setupOf("broken.json", "{\"carName\": \"bmw_m4_gt3\",", "Spa"))));
         QVERIFY(broken->notice()->isVisibleTo(broken));
         QCOMPARE(broken->notice()->text(),
                  QString("\"broken\" cannot be compared: it is not a setup file (its content is "

@@ -15,6 +15,7 @@
 #include "widgets/routes/friends_view.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
+#include "widgets/ui_state.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -103,9 +104,9 @@ FriendsWindow *openFromMenu(MyApp &app)
     return nav->top() ? nav->top()->findChild<FriendsWindow *>() : nullptr;
 }
 
-Friend relationWith(const QString &name)
+Friend relationWith(TempHome &home, const QString &name)
 {
-    for (const Friend &f : FriendsHandler::friends())
+    for (const Friend &f : home.friends().friends())
         if (f.username == name)
             return f;
     throw std::runtime_error("no relation with " + name.toStdString());
@@ -122,23 +123,23 @@ private slots:
         TempHome home;
         useService(home, service.url());
         for (const QString name : {"asked", "pal", "nope", "asker"})
-            signUp(name);
-        signUp("myself");
+            signUp(home, name);
+        signUp(home, "myself");
         for (const QString name : {"asked", "pal", "nope"})
-            QCOMPARE(await(FriendsHandler::addFriend(name)), QString());
+            QCOMPARE(await(home.friends().addFriend(name)), QString());
         for (const QString name : {"pal", "nope"}) {
-            logIn(name);
-            await(FriendsHandler::init());
-            await(FriendsHandler::changeStatus(
-                relationWith("MYSELF"), name == "pal" ? Status::accepted : Status::declined));
+            logIn(home, name);
+            await(home.friends().init());
+            await(home.friends().changeStatus(relationWith(home, "MYSELF"),
+                                              name == "pal" ? Status::accepted : Status::declined));
         }
-        logIn("asker");
-        await(FriendsHandler::init());
-        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
-        logIn("myself");
-        await(FriendsHandler::init());
+        logIn(home, "asker");
+        await(home.friends().init());
+        QCOMPARE(await(home.friends().addFriend("myself")), QString());
+        logIn(home, "myself");
+        await(home.friends().init());
 
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         FriendsWindow *window = openFromMenu(app);
         QVERIFY(window);
@@ -183,10 +184,10 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "me";
-        home.state().session.token = "me~1~x";
-        await(FriendsHandler::init());
-        FriendsWindow window;
+        home.access().setSession("me", "me~1~x");
+        await(home.friends().init());
+        UiState ui(home.state());
+        FriendsWindow window(ui);
         QCOMPARE(names(&window), QStringList({"unknown user (42)", "7"}));
         QCOMPARE(textsOf(entryNamed(&window, "unknown user (42)")),
                  QStringList({"unknown user (42)", "0 borrowed setups", "Remove"}));
@@ -197,10 +198,11 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp("other");
-        signUp("myself");
-        await(FriendsHandler::init());
-        FriendsWindow window;
+        signUp(home, "other");
+        signUp(home, "myself");
+        await(home.friends().init());
+        UiState ui(home.state());
+        FriendsWindow window(ui);
         window.resize(780, 800);
         window.show();
         QVERIFY(window.entries().isEmpty());
@@ -258,23 +260,24 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp("taker");
-        signUp("refuser");
-        signUp("sharer");
+        signUp(home, "taker");
+        signUp(home, "refuser");
+        signUp(home, "sharer");
         const SetupPtr shared =
             makeSetup("for friends.json", R"({"carName": "ferrari_296_gt3"})", "monza", "f1");
-        QVERIFY(await(DataHandler::uploadSetup(*shared)));
-        QVERIFY(await(DataHandler::setSharingPolicy(*shared, "friends")));
+        QVERIFY(await(home.catalogue().uploadSetup(*shared)));
+        QVERIFY(await(home.catalogue().setSharingPolicy(*shared, "friends")));
         for (const QString name : {"taker", "refuser"})
-            QCOMPARE(await(FriendsHandler::addFriend(name)), QString());
+            QCOMPARE(await(home.friends().addFriend(name)), QString());
 
         // The marketplace as the catalogue holds it: the window reloads it after a change.
-        const auto marketplace = [] { return namesOf(DataHandler::marketSetups()); };
+        const auto marketplace = [&home] { return namesOf(home.catalogue().marketSetups()); };
 
-        logIn("refuser");
-        await(FriendsHandler::init());
+        logIn(home, "refuser");
+        await(home.friends().init());
         {
-            FriendsWindow window;
+            UiState ui(home.state());
+            FriendsWindow window(ui);
             QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "SHARER"), "Decline")));
             QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
                      QStringList({"SHARER", "friend request declined"}));
@@ -282,11 +285,12 @@ private slots:
             QVERIFY(window.notice().isEmpty());
         }
 
-        logIn("taker");
-        await(FriendsHandler::init());
-        await(DataHandler::_loadMarketSetups());
+        logIn(home, "taker");
+        await(home.friends().init());
+        await(home.catalogue()._loadMarketSetups());
         QCOMPARE(marketplace(), QStringList());
-        FriendsWindow window;
+        UiState ui(home.state());
+        FriendsWindow window(ui);
         QWidget *entry = entryNamed(&window, "SHARER");
         QVERIFY(clickAndWait(&window, buttonOf(entry, "Accept")));
         QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
@@ -302,7 +306,7 @@ private slots:
         QCOMPARE(marketplace(), QStringList());
 
         // The sharer sees both answers after a refresh.
-        logIn("sharer");
+        logIn(home, "sharer");
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
         QCOMPARE(names(&window), QStringList({"TAKER", "REFUSER"}));
         QCOMPARE(textsOf(window.entries()[0]), QStringList({"TAKER", "friend request declined"}));
@@ -313,23 +317,27 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp("myself");
-        signUp("withdrawer");
-        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
-        signUp("asker");
-        await(FriendsHandler::init()); // the lists still hold the withdrawer's relations
-        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
-        logIn("myself");
-        await(FriendsHandler::init());
-        FriendsWindow window;
+        signUp(home, "myself");
+        signUp(home, "withdrawer");
+        QCOMPARE(await(home.friends().addFriend("myself")), QString());
+        signUp(home, "asker");
+        await(home.friends().init()); // the lists still hold the withdrawer's relations
+        QCOMPARE(await(home.friends().addFriend("myself")), QString());
+        logIn(home, "myself");
+        await(home.friends().init());
+        UiState ui(home.state());
+        FriendsWindow window(ui);
         QCOMPARE(names(&window), QStringList({"WITHDRAWER", "ASKER"}));
 
-        // The request is taken back while the window shows it: the service refuses the
-        // answer and the entry shows what happened.
-        logIn("withdrawer");
-        await(FriendsHandler::init());
-        await(FriendsHandler::changeStatus(relationWith("MYSELF"), Status::declined));
-        logIn("myself");
+        // The request is taken back, at another computer, while the window shows it: the
+        // service refuses the answer and the entry shows what happened.
+        {
+            TempHome other;
+            useService(other, service.url());
+            logIn(other, "withdrawer");
+            await(other.friends().init());
+            await(other.friends().changeStatus(relationWith(other, "MYSELF"), Status::declined));
+        }
         QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "WITHDRAWER"), "Accept")));
         QCOMPARE(window.notice(), QString("The service did not take this change."));
         QVERIFY(window.noticeLabel()->isVisibleTo(&window));
@@ -364,32 +372,33 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp("first");
-        signUp("second");
-        signUp("myself");
-        QCOMPARE(await(FriendsHandler::addFriend("first")), QString());
+        signUp(home, "first");
+        signUp(home, "second");
+        signUp(home, "myself");
+        QCOMPARE(await(home.friends().addFriend("first")), QString());
 
         // The window goes while its request is on the way; the reload after the request
         // brings the new relation, and the window's next step runs right after it.
-        auto *window = new FriendsWindow;
+        UiState ui(home.state());
+        auto *window = new FriendsWindow(ui);
         window->addEntry()->click();
         window->nameField()->setText("second");
         window->sendEntry()->click();
         delete window;
-        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+        QTRY_COMPARE(home.friends().friends().size(), 2);
 
         // The same for a reload, which empties the lists at once and fills them at its end.
-        window = new FriendsWindow;
+        window = new FriendsWindow(ui);
         window->refreshEntry()->click();
-        QVERIFY(FriendsHandler::friends().isEmpty());
+        QVERIFY(home.friends().friends().isEmpty());
         delete window;
-        QTRY_COMPARE(FriendsHandler::friends().size(), 2);
+        QTRY_COMPARE(home.friends().friends().size(), 2);
     }
 
     void theFriendsPage()
     {
         TempHome home;
-        MyApp app(QStringLiteral("/friends"));
+        MyApp app(home.state(), QStringLiteral("/friends"));
         app.show();
         auto *page = qobject_cast<FriendsView *>(app.navigator()->topPage());
         QVERIFY(page);

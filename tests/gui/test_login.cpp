@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -71,7 +72,7 @@ private slots:
         home.generate({.setups = 5, .motecPairs = 0, .oddEntries = false});
         savedSession(home, "bob~4~t0ken");
         LogCapture log;
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LoginView *login = loginOn(nav);
@@ -95,7 +96,7 @@ private slots:
         TempHome home;
         home.restart(false);
         LogCapture log;
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LoginView *login = loginOn(nav);
@@ -118,7 +119,7 @@ private slots:
     {
         TempHome home;
         home.generate({.setups = 2, .motecPairs = 0, .oddEntries = false});
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LoginView *login = loginOn(nav);
@@ -133,7 +134,7 @@ private slots:
         QTest::keyClicks(login->passwordField()->edit(), "pw");
         QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
         QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QCOMPARE(AccessHandler::username(), std::nullopt);
+        QCOMPARE(home.access().username(), std::nullopt);
     }
 
     void chainRunsAgainAfterLogout()
@@ -141,7 +142,7 @@ private slots:
         TempHome home;
         home.generate({.setups = 3, .motecPairs = 0, .oddEntries = false});
         savedSession(home, "eve~9~t");
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         QVERIFY(gui::waitForTop(nav, "/mysetups"));
@@ -172,10 +173,10 @@ private slots:
         QFETCH(QString, answer);
         TempHome home; // no game folder in this home
         savedSession(home, "bob~4~t0ken");
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         int exitStatus = -1;
-        UiState::current().exit = [&](int status) { exitStatus = status; };
+        app.ui().exit = [&](int status) { exitStatus = status; };
         Navigator *nav = app.navigator();
         LogCapture log;
         QVERIFY(gui::waitForTop(nav, "game-missing"));
@@ -188,7 +189,7 @@ private slots:
 
         // The chain goes on with an empty catalogue while the dialog is open, and ends
         // without taking the user's answer away.
-        QTRY_VERIFY(AppState::current().friends.friendsLoaded); // the last step
+        QTRY_VERIFY(home.friends().friendsLoaded()); // the last step
         QTest::qWait(100);
         QCOMPARE(nav->routeNames(), QStringList({"/login", "game-missing"}));
 
@@ -214,7 +215,7 @@ private slots:
         gui::ServiceUrl service(slow.url());
         TempHome home;
         savedSession(home, "bob~4~t0ken");
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LogCapture log;
@@ -232,9 +233,9 @@ private slots:
         gui::ServiceUrl url(service.url());
         TempHome home;
         home.generate({.setups = 4, .motecPairs = 0, .oddEntries = false});
-        MyApp app;
-        app.show();
-        Navigator *nav = app.navigator();
+        auto app = std::make_unique<MyApp>(home.state());
+        app->show();
+        Navigator *nav = app->navigator();
         QTRY_VERIFY(loginOn(nav)->isFormShown());
         loginOn(nav)->createAccountButton()->click();
 
@@ -281,25 +282,26 @@ private slots:
         QCOMPARE(loginAnswered.first().first().toBool(), false);
         QCOMPARE(nav->routeNames(), QStringList({"/login"}));
         QCOMPARE(login->userField()->text(), QString("NEWCOMER"));
-        QCOMPARE(AccessHandler::username(), std::nullopt);
+        QCOMPARE(home.access().username(), std::nullopt);
 
         login->passwordField()->edit()->setText(" spaced pw ");
         login->submitButton()->click();
         QVERIFY(gui::waitForTop(nav, "/mysetups"));
         QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("newcomer"));
+        QCOMPARE(home.access().username(), std::optional<QString>("newcomer"));
         QVERIFY(home.settings().getSetting("token").value.toString().startsWith("newcomer~"));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
         QCOMPARE(bar->accountButton()->text(), QString("NEWCOMER"));
 
         // The next start goes straight to My Setups with the saved session.
+        app.reset(); // the window goes before the state it was handed
         home.restart(false);
-        MyApp next;
+        MyApp next(home.state());
         next.show();
         FormWatch watch(next.navigator());
         QVERIFY(gui::waitForTop(next.navigator(), "/mysetups"));
         QVERIFY(!watch.seen());
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("newcomer"));
+        QCOMPARE(home.access().username(), std::optional<QString>("newcomer"));
     }
 
     void differentPasswordsSendNothing()
@@ -307,7 +309,7 @@ private slots:
         TestHttpServer server;
         gui::ServiceUrl url(server.url());
         TempHome home;
-        MyApp app(QStringLiteral("/createAccount"));
+        MyApp app(home.state(), QStringLiteral("/createAccount"));
         app.show();
         auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
         QVERIFY(create->isFormShown());
@@ -337,7 +339,7 @@ private slots:
         TestHttpServer server;
         gui::ServiceUrl url(server.url());
         TempHome home;
-        MyApp app(QStringLiteral("/createAccount"));
+        MyApp app(home.state(), QStringLiteral("/createAccount"));
         app.show();
         Navigator *nav = app.navigator();
         auto *create = qobject_cast<CreateAccountView *>(nav->topPage());
@@ -366,7 +368,7 @@ private slots:
     void createAccountWaitsForSettings()
     {
         TempHome home(false);
-        MyApp app(QStringLiteral("/createAccount"));
+        MyApp app(home.state(), QStringLiteral("/createAccount"));
         auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
         QVERIFY(!create->isFormShown());
         QVERIFY(create->findChild<ProgressRing *>());
@@ -383,7 +385,7 @@ private slots:
         TempHome home;
         home.generate({.setups = 5, .motecPairs = 0, .oddEntries = false});
         savedSession(home, "bob~4~t0ken");
-        MyApp app;
+        MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LoginView *login = loginOn(nav);

@@ -7,6 +7,7 @@
 #include "logic/friends_handler.h"
 #include "logic/settings_handler.h"
 #include "widgets/other/toggle_switch.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/routes/marketplace.h"
 #include "widgets/routes/settings.h"
 #include "widgets/routes/settings_dialog.h"
@@ -42,36 +43,35 @@ Setup record(const QString &name, const QString &car, const QString &track, int 
 // - alice herself: "mine.json" for everyone and "quiet.json" for nobody, neither installed.
 void makeMarket(Fixture &f)
 {
-    signUp(QStringLiteral("carol"));
-    Fixture::publish(record("open.json", "audi_r8_lms", "spa", 40), "everyone");
-    Fixture::publish(record("closed.json", "audi_r8_lms", "monza", 41), "friends");
-    signUp(QStringLiteral("bob"));
-    Fixture::publish(record("spa.json", "bmw_m4_gt3", "spa", 50), "everyone");
-    Fixture::publish(record("monza.json", "bmw_m4_gt3", "monza", 51), "everyone");
-    Fixture::publish(record("pals.json", "porsche_992_gt3_r", "zandvoort", 52), "friends");
-    signUp(QStringLiteral("alice"));
-    Fixture::publish(record("mine.json", "porsche_992_gt3_r", "spa", 60), "everyone");
-    Fixture::publish(record("quiet.json", "audi_r8_lms", "monza", 61));
-    QCOMPARE(await(FriendsHandler::addFriend(QStringLiteral("bob"))), QString());
-    logIn(QStringLiteral("bob"));
-    await(FriendsHandler::init());
-    for (const Friend &relation : FriendsHandler::friends())
-        await(FriendsHandler::changeStatus(relation, Status::accepted));
-    logIn(QStringLiteral("alice"));
+    signUp(f.home, QStringLiteral("carol"));
+    f.publish(record("open.json", "audi_r8_lms", "spa", 40), "everyone");
+    f.publish(record("closed.json", "audi_r8_lms", "monza", 41), "friends");
+    signUp(f.home, QStringLiteral("bob"));
+    f.publish(record("spa.json", "bmw_m4_gt3", "spa", 50), "everyone");
+    f.publish(record("monza.json", "bmw_m4_gt3", "monza", 51), "everyone");
+    f.publish(record("pals.json", "porsche_992_gt3_r", "zandvoort", 52), "friends");
+    signUp(f.home, QStringLiteral("alice"));
+    f.publish(record("mine.json", "porsche_992_gt3_r", "spa", 60), "everyone");
+    f.publish(record("quiet.json", "audi_r8_lms", "monza", 61));
+    QCOMPARE(await(f.home.friends().addFriend(QStringLiteral("bob"))), QString());
+    logIn(f.home, QStringLiteral("bob"));
+    await(f.home.friends().init());
+    for (const Friend &relation : f.home.friends().friends())
+        await(f.home.friends().changeStatus(relation, Status::accepted));
+    logIn(f.home, QStringLiteral("alice"));
     // A fresh friends list for alice: the marketplace loads it on its first use.
-    AppState::current().friends = {};
+    f.home.friends().forget();
     f.writeSetup("bmw_m4_gt3", "monza", "monza.json", content("bmw_m4_gt3", 51));
 }
 
-void showInstalled(bool on)
+void showInstalled(Fixture &f, bool on)
 {
-    AppState::current().settings().updateSetting(QStringLiteral("installed_marketplace"),
-                                                 on ? 1 : 0);
+    f.home.state().settings().updateSetting(QStringLiteral("installed_marketplace"), on ? 1 : 0);
 }
 
 MarketPlaceView *openMarket(Fixture &f)
 {
-    f.app = std::make_unique<MyApp>(QStringLiteral("/onlinesetups"));
+    f.app = std::make_unique<MyApp>(f.home.state(), QStringLiteral("/onlinesetups"));
     f.app->show();
     auto *view = qobject_cast<MarketPlaceView *>(f.nav()->topPage());
     if (!view || !QTest::qWaitFor([view] { return view->isLoaded(); }, 15000))
@@ -85,7 +85,7 @@ MarketPlaceView *openLoaded(Fixture &f, bool showInstalledSetups)
 {
     makeMarket(f);
     f.load();
-    showInstalled(showInstalledSetups);
+    showInstalled(f, showInstalledSetups);
     return openMarket(f);
 }
 
@@ -96,9 +96,9 @@ void settingRows()
     QTest::newRow("installed shown") << true;
 }
 
-SetupPtr marketNamed(const QString &name)
+SetupPtr marketNamed(Fixture &f, const QString &name)
 {
-    for (const auto &s : DataHandler::marketSetups())
+    for (const auto &s : f.home.catalogue().marketSetups())
         if (s->name == name)
             return s;
     return {};
@@ -119,9 +119,9 @@ QStringList sortedNames(const MarketPlaceView *view)
     return out;
 }
 
-BadgeRow *tiles(MarketPlaceView *view, const QString &name)
+BadgeRow *tiles(Fixture &f, MarketPlaceView *view, const QString &name)
 {
-    const SetupPtr s = marketNamed(name);
+    const SetupPtr s = marketNamed(f, name);
     return s ? view->badgesFor(*s) : nullptr;
 }
 
@@ -143,8 +143,8 @@ private slots:
         // The catalogue has no marketplace list (as after a load that did not get to it): the
         // page asks for it and shows the empty view with the count 0 until it arrives.
         f.load();
-        AppState::current().catalogue.marketplaceSetups.reset();
-        f.app = std::make_unique<MyApp>(QStringLiteral("/onlinesetups"));
+        f.home.catalogue().setMarketplaceSetups(nullptr);
+        f.app = std::make_unique<MyApp>(f.home.state(), QStringLiteral("/onlinesetups"));
         f.app->show();
         auto *view = qobject_cast<MarketPlaceView *>(f.nav()->topPage());
         QVERIFY(view);
@@ -164,29 +164,30 @@ private slots:
 
         const QString notInstalled = "NOT INSTALLED install_desktop " + kGrey;
         const QString examine = "EXAMINE segment " + kGreen;
-        QCOMPARE(describe(tiles(view, "pals.json")),
+        QCOMPARE(describe(tiles(f, view, "pals.json")),
                  QStringList({notInstalled, "Shared by\nbob", examine}));
-        QCOMPARE(describe(tiles(view, "open.json")),
+        QCOMPARE(describe(tiles(f, view, "open.json")),
                  QStringList({notInstalled, "Shared by\ncarol", examine}));
-        QCOMPARE(describe(tiles(view, "mine.json")),
+        QCOMPARE(describe(tiles(f, view, "mine.json")),
                  QStringList({notInstalled, "SHARED share " + kGreen + " selected", examine}));
-        QCOMPARE(describe(tiles(view, "quiet.json")),
+        QCOMPARE(describe(tiles(f, view, "quiet.json")),
                  QStringList({notInstalled, "SHARED share " + kGreen, examine}));
-        QVERIFY(view->list()->cardFor(*marketNamed("spa.json"))->isHighlighted());
+        QVERIFY(view->list()->cardFor(*marketNamed(f, "spa.json"))->isHighlighted());
 
         // "SHARED" opens the share window; closing it reloads.
-        gui::click(tiles(view, "mine.json")->tile(1));
+        gui::click(tiles(f, view, "mine.json")->tile(1));
         QCOMPARE(f.nav()->routeNames().last(), QString("share"));
         gui::tapOutsideDialog(f.nav());
         QTRY_COMPARE(snackText(f.nav()), QString("refreshing"));
         QTRY_COMPARE_WITH_TIMEOUT(f.nav()->currentSnackBar(), nullptr, 15000);
 
         // "EXAMINE" opens the examine view for that setup; "Shared by" does nothing.
-        gui::click(tiles(view, "open.json")->tile(1));
+        gui::click(tiles(f, view, "open.json")->tile(1));
         QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups"}));
-        gui::click(tiles(view, "open.json")->tile(2));
+        gui::click(tiles(f, view, "open.json")->tile(2));
         QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups", "/examineSetup"}));
-        QVERIFY(UiState::current().setupToExamine->equals(*marketNamed("open.json")));
+        auto *examined = qobject_cast<ExamineSetupView *>(f.nav()->topPage());
+        QVERIFY(examined && examined->setup()->equals(*marketNamed(f, "open.json")));
     }
 
     void installedSetupsHiddenOrShown_data() { settingRows(); }
@@ -198,9 +199,9 @@ private slots:
         QCOMPARE(names(view).contains("monza.json"), shown);
         QCOMPARE(view->hiddenInstalled(), shown ? 0 : 1);
         if (shown) {
-            QCOMPARE(describe(tiles(view, "monza.json"), 0),
+            QCOMPARE(describe(tiles(f, view, "monza.json"), 0),
                      "INSTALLED install_desktop " + kGreen + " selected");
-            QVERIFY(!view->list()->cardFor(*marketNamed("monza.json"))->isHighlighted());
+            QVERIFY(!view->list()->cardFor(*marketNamed(f, "monza.json"))->isHighlighted());
             // Sorted by "Installed", the installed setup comes last.
             view->header()->sortButton()->menu()->actions()[1]->trigger();
             QCOMPARE(names(view).last(), QString("monza.json"));
@@ -217,29 +218,29 @@ private slots:
         const QString file = f.home.setupsFolder() + "/bmw_m4_gt3/spa/spa.json";
         QVERIFY(!QFile::exists(file));
 
-        gui::click(tiles(view, "spa.json")->tile(0));
+        gui::click(tiles(f, view, "spa.json")->tile(0));
         QTRY_COMPARE(snackText(f.nav()), QString("refreshing"));
         QTRY_COMPARE_WITH_TIMEOUT(names(view).contains("spa.json"), shown, 15000);
         QTRY_COMPARE(view->hiddenInstalled(), shown ? 0 : 2);
         QVERIFY(QFile::exists(file));
         QCOMPARE(QFile(file).size(), content("bmw_m4_gt3", 50).toUtf8().size());
         if (shown)
-            QTRY_COMPARE(describe(tiles(view, "spa.json"), 0),
+            QTRY_COMPARE(describe(tiles(f, view, "spa.json"), 0),
                          "INSTALLED install_desktop " + kGreen + " selected");
 
         // My Setups lists it as a local file that bob shares.
         f.nav()->open(QStringLiteral("/mysetups"));
         auto *mine = qobject_cast<MySetupView *>(f.nav()->topPage());
         QVERIFY(mine);
-        QCOMPARE(describe(mine->badgesFor(*named("spa.json"))),
+        QCOMPARE(describe(mine->badgesFor(*named(f, "spa.json"))),
                  QStringList(
                      {"", "Shared by\nbob", "INSTALLED install_desktop " + kGreen + " selected"}));
         f.nav()->close();
 
         if (shown) {
             // Uninstalling from the card takes the file away again.
-            gui::click(tiles(view, "spa.json")->tile(0));
-            QTRY_COMPARE_WITH_TIMEOUT(describe(tiles(view, "spa.json"), 0),
+            gui::click(tiles(f, view, "spa.json")->tile(0));
+            QTRY_COMPARE_WITH_TIMEOUT(describe(tiles(f, view, "spa.json"), 0),
                                       "NOT INSTALLED install_desktop " + kGrey, 15000);
             QVERIFY(!QFile::exists(file));
         }
@@ -251,9 +252,10 @@ private slots:
         MarketPlaceView *view = openLoaded(f, false);
         // A file stands where the car's folder would have to be made.
         f.home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms", "x");
-        gui::click(tiles(view, "open.json")->tile(0));
+        gui::click(tiles(f, view, "open.json")->tile(0));
         QTRY_COMPARE(snackText(f.nav()), QString("Could not install open"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->isLoaded() && !DataHandler::marketSetups().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->isLoaded() && !f.home.catalogue().marketSetups().isEmpty(),
+                                 15000);
         QVERIFY(names(view).contains("open.json"));
     }
 
@@ -284,7 +286,7 @@ private slots:
         QVERIFY(dialog);
         gui::click(dialog->view()->toggleFor("installed_marketplace"));
         QTRY_VERIFY(
-            AppState::current().settings().getSetting("installed_marketplace").getValue().toBool());
+            f.home.state().settings().getSetting("installed_marketplace").getValue().toBool());
         QVERIFY(showsEmptyView(view));
         gui::click(dialog->closeButton());
         QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups"}));
@@ -299,8 +301,8 @@ private slots:
         Fixture f;
         makeMarket(f);
         f.load();
-        AppState::current().settings().updateSetting("preferred_car", "bmw_m4_gt3");
-        AppState::current().settings().updateSetting("filter_automatically", 1);
+        f.home.state().settings().updateSetting("preferred_car", "bmw_m4_gt3");
+        f.home.state().settings().updateSetting("filter_automatically", 1);
         MarketPlaceView *view = openMarket(f);
         SetupListHeader *header = view->header();
         QCOMPARE(header->carFilter(), QString("bmw_m4_gt3"));

@@ -7,6 +7,7 @@
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
+#include "logic/service_protocol.h"
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
@@ -62,7 +63,7 @@ SetupPtr setupOf(const QString &name, const QString &car, const QString &track, 
 // folder holds one log; the window shows the MoTeC page.
 struct World {
     TempHome home;
-    UiState ui;
+    UiState ui{home.state()};
     QWidget window;
     Navigator *nav = new Navigator(&window);
     SetupPtr shared = setupOf("league race.json", kCar, kTrack, 3);
@@ -72,18 +73,18 @@ struct World {
     explicit World(const QString &serviceUrl)
     {
         useService(home, serviceUrl);
-        signUp("alice");
-        if (!await(DataHandler::uploadSetup(*shared)) ||
-            !await(DataHandler::setSharingPolicy(*shared, "everyone")))
+        signUp(home, "alice");
+        if (!await(home.catalogue().uploadSetup(*shared)) ||
+            !await(home.catalogue().setSharingPolicy(*shared, "everyone")))
             qFatal("alice could not share her setup");
-        signUp("bob");
+        signUp(home, "bob");
         for (const SetupPtr &s : {shared, own, otherCar})
             home.writeFile(QString("Documents/Assetto Corsa Competizione/Setups/%1/%2/%3")
                                .arg(s->getCarString(), s->track, s->name),
                            s->content.toUtf8());
         writeLog(kOlder);
-        await(DataHandler::init());
-        MyApp::addRoutes(*nav);
+        await(home.catalogue().init());
+        MyApp::addRoutes(*nav, ui);
         window.resize(1200, 1000);
         nav->resize(1200, 1000);
         window.show();
@@ -158,7 +159,7 @@ private slots:
         World w(service_->url());
         MoTec *page = w.page();
         QVERIFY(page);
-        QCOMPARE(page->logs().get(), AppState::current().motec.motecLogs.get());
+        QCOMPARE(page->logs().get(), w.home.local().motecLogs().get());
         QCOMPARE(page->list()->rowCount(), 1);
         QCOMPARE(page->bar()->currentPage(), VP::MoTec);
         MotecCard *first = w.card(kOlder);
@@ -300,8 +301,8 @@ private slots:
         QVERIFY(!w.nav->currentSnackBar());
 
         // Alice sees bob's log in the share window of her setup.
-        logIn("alice");
-        auto *share = SetupShareWindow::open(*w.nav, w.shared, {});
+        logIn(w.home, "alice");
+        auto *share = SetupShareWindow::open(w.ui, *w.nav, w.shared, {});
         QTRY_COMPARE_WITH_TIMEOUT(share->logList()->model()->rowCount(), 1, 10000);
         QVERIFY(share->logList()
                     ->model()
@@ -317,9 +318,9 @@ private slots:
         MotecConfirmation *confirm = w.confirmation(kOlder);
         QVERIFY(confirm);
         // Alice takes her setup offline meanwhile: the service refuses the log.
-        logIn("alice");
-        QVERIFY(await(DataHandler::takeOfflineSetup(*w.shared)));
-        logIn("bob");
+        logIn(w.home, "alice");
+        QVERIFY(await(w.home.catalogue().takeOfflineSetup(*w.shared)));
+        logIn(w.home, "bob");
         gui::click(confirm->confirmTile());
         QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 10000);
         QCOMPARE(confirm->failureLabel()->text(),
@@ -395,34 +396,75 @@ private slots:
         QCOMPARE(w.nav->top(), confirm);
     }
 
-    void aClosedPagesCallbackDoesNothing()
+    // The service's yes to an upload turns its card to "Done" at once, though the list of
+    // uploads it gives says nothing of it; a new log in the folder adds a card and leaves
+    // that one as it is.
+    void aNewLogKeepsTheDoneOfAnAcceptedUpload()
+    {
+        TestHttpServer server([](const TestHttpServer::Request &r) {
+            if (r.path == Protocol::kSaveMotec || r.path == Protocol::kCarIcons)
+                return TestHttpServer::Reply::json("{}");
+            return TestHttpServer::Reply::json("[]");
+        });
+        TempHome home;
+        useService(home, server.url());
+        home.access().setSession("bob", "bob~17~x");
+        QDir().mkpath(home.setupsFolder());
+        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + kOlder, "MoTeC data");
+        QVERIFY(await(home.local().init()));
+        UiState ui(home.state());
+        QWidget window;
+        auto *nav = new Navigator(&window);
+        MyApp::addRoutes(*nav, ui);
+        window.resize(1200, 800);
+        nav->resize(1200, 800);
+        window.show();
+        auto *page = qobject_cast<MoTec *>(nav->open("/motec"));
+        QVERIFY(page);
+        QPointer<MotecCard> sent(page->list()->cardAt(0));
+        QCOMPARE(World::tile(sent)->text(), QString("Associate & Upload"));
+
+        const SetupPtr setup = setupOf("league race.json", kCar, kTrack, 3);
+        await(home.catalogue().uploadMotecData(*page->logs()->at(0), *setup));
+        QTRY_COMPARE(World::tile(page->list()->cardAt(0))->text(), QString("Done"));
+        QCOMPARE(page->logs()->at(0)->setupId, std::optional<QString>(setup->id));
+        QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 1); // the one of the start
+        sent = page->list()->cardAt(0);
+
+        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + kNewer, "MoTeC data");
+        await(home.local().updateMotec());
+        QCOMPARE(page->list()->rowCount(), 2);
+        QCOMPARE(page->list()->cardAt(0)->log()->name, kNewer);
+        QCOMPARE(World::tile(page->list()->cardAt(0))->text(), QString("Associate & Upload"));
+        QVERIFY(sent);
+        QCOMPARE(page->list()->cardAt(1), sent.data());
+        QCOMPARE(World::tile(sent)->text(), QString("Done"));
+    }
+
+    void aClosedPageIgnoresTheWatch()
     {
         World w(service_->url());
         QPointer<MoTec> first(w.page());
-        QCOMPARE(AppState::current().local.updateFunctions.size(), 1);
 
-        // A second page takes the watch's callback over; closing it leaves none.
+        // A second page follows the watch too; closed, it no longer does.
         w.nav->open("/motec");
         QPointer<MoTec> second(w.page());
         QVERIFY(second != first);
-        QCOMPARE(AppState::current().local.updateFunctions.size(), 1);
         QPointer<MotecCard> card(second->list()->cardAt(0));
         QVERIFY(card);
         w.nav->close();
-        // Closed, not yet deleted: its callback does nothing.
+        // Closed, not yet deleted: a change of the logs leaves it alone.
         QVERIFY(second);
-        const auto callbacks = AppState::current().local.updateFunctions;
-        for (const auto &callback : callbacks)
-            callback();
-        QVERIFY(card && !card->isHidden());
-        QTRY_VERIFY(!second);
-        QVERIFY(AppState::current().local.updateFunctions.isEmpty());
-
-        // The watch goes on without it.
         w.writeLog(kNewer);
-        await(LocalManager().updateMotec());
-        QCOMPARE(AppState::current().motec.motecLogs->size(), 2);
+        await(w.home.local().updateMotec());
+        QVERIFY(card && !card->isHidden());
+        QCOMPARE(card->log()->name, kOlder);
+        QTRY_VERIFY(!second);
+
+        // The watch goes on; the page underneath follows it.
+        QCOMPARE(w.home.local().motecLogs()->size(), 2);
         QVERIFY(first);
+        QCOMPARE(first->list()->rowCount(), 2);
     }
 
     void theMotecTabOpensThePage()

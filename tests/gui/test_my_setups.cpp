@@ -32,24 +32,24 @@ const QString kGrey = Theme::kGrey.name();
 // one without a file, and a setup of bob's installed from the marketplace.
 void makeLibrary(Fixture &f)
 {
-    signUp(QStringLiteral("bob"));
+    signUp(f.home, QStringLiteral("bob"));
     const QString bobs = content(QStringLiteral("bmw_m4_gt3"), 71);
-    Fixture::publish(Setup(SetupFields{.name = "bobs.json",
-                                       .content = bobs,
-                                       .track = "spa",
-                                       .id = Setup::localId("bobs.json", bobs, "spa")}),
-                     QStringLiteral("everyone"));
-    signUp(QStringLiteral("alice"));
+    f.publish(Setup(SetupFields{.name = "bobs.json",
+                                .content = bobs,
+                                .track = "spa",
+                                .id = Setup::localId("bobs.json", bobs, "spa")}),
+              QStringLiteral("everyone"));
+    signUp(f.home, QStringLiteral("alice"));
     f.writeSetup("bmw_m4_gt3", "monza", "local.json");
     f.writeSetup("porsche_992_gt3_r", "spa", "pub.json");
     f.writeSetup("bmw_m4_gt3", "spa", "bobs.json", bobs);
     f.load();
-    Fixture::publish(*named("pub.json"), QStringLiteral("friends"));
+    f.publish(*named(f, "pub.json"), QStringLiteral("friends"));
     const QString cloud = content(QStringLiteral("audi_r8_lms"), 50);
-    Fixture::publish(Setup(SetupFields{.name = "cloudonly.json",
-                                       .content = cloud,
-                                       .track = "monza",
-                                       .id = Setup::localId("cloudonly.json", cloud, "monza")}));
+    f.publish(Setup(SetupFields{.name = "cloudonly.json",
+                                .content = cloud,
+                                .track = "monza",
+                                .id = Setup::localId("cloudonly.json", cloud, "monza")}));
     f.load();
 }
 
@@ -59,9 +59,9 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-BadgeRow *badges(MySetupView *view, const QString &name)
+BadgeRow *badges(Fixture &f, MySetupView *view, const QString &name)
 {
-    const SetupPtr s = named(name);
+    const SetupPtr s = named(f, name);
     return s ? view->badgesFor(*s) : nullptr;
 }
 
@@ -78,28 +78,28 @@ private slots:
         QCOMPARE(view->heading()->text(), QString("Meine Setups"));
         QCOMPARE(view->shownSetups().size(), 4);
 
-        QCOMPARE(describe(badges(view, "local.json")),
+        QCOMPARE(describe(badges(f, view, "local.json")),
                  QStringList({"LOCAL cloud_off " + kRed, "UNAVAILABLE share " + kGrey,
                               "INSTALLED install_desktop " + kGreen + " selected"}));
-        QCOMPARE(describe(badges(view, "pub.json")),
+        QCOMPARE(describe(badges(f, view, "pub.json")),
                  QStringList({"SAVED cloud " + kGreen, "FRIENDS share " + kGreen + " selected",
                               "INSTALLED install_desktop " + kGreen + " selected"}));
-        QCOMPARE(describe(badges(view, "cloudonly.json")),
+        QCOMPARE(describe(badges(f, view, "cloudonly.json")),
                  QStringList({"SAVED cloud " + kGreen, "NOBODY share " + kRed,
                               "NOT INSTALLED install_desktop " + kGrey}));
-        QCOMPARE(describe(badges(view, "bobs.json")),
+        QCOMPARE(describe(badges(f, view, "bobs.json")),
                  QStringList(
                      {"", "Shared by\nbob", "INSTALLED install_desktop " + kGreen + " selected"}));
 
         // Published setups are highlighted; the others plain.
-        QVERIFY(view->list()->cardFor(*named("cloudonly.json"))->isHighlighted());
-        QVERIFY(!view->list()->cardFor(*named("local.json"))->isHighlighted());
+        QVERIFY(view->list()->cardFor(*named(f, "cloudonly.json"))->isHighlighted());
+        QVERIFY(!view->list()->cardFor(*named(f, "local.json"))->isHighlighted());
 
         // "UNAVAILABLE" does nothing; the policy tile opens the share window, and closing it
         // reloads the catalogue.
-        gui::click(badges(view, "local.json")->tile(1));
+        gui::click(badges(f, view, "local.json")->tile(1));
         QVERIFY(f.nav()->dialogs().isEmpty());
-        gui::click(badges(view, "pub.json")->tile(1));
+        gui::click(badges(f, view, "pub.json")->tile(1));
         QCOMPARE(f.nav()->routeNames().last(), QString("share"));
         gui::tapOutsideDialog(f.nav());
         QTRY_COMPARE(snackText(f.nav()), QString("refreshing"));
@@ -108,11 +108,11 @@ private slots:
     void publishThenTakeOffline()
     {
         Fixture f;
-        signUp(QStringLiteral("alice"));
+        signUp(f.home, QStringLiteral("alice"));
         f.writeSetup("bmw_m4_gt3", "monza", "mine.json");
         f.load();
         MySetupView *view = f.open();
-        SetupCard *card = view->list()->cardFor(*named("mine.json"));
+        SetupCard *card = view->list()->cardFor(*named(f, "mine.json"));
         BadgeRow *row = static_cast<BadgeRow *>(card->trailing());
         QCOMPARE(row->tile(0)->text(), QString("LOCAL"));
 
@@ -125,14 +125,14 @@ private slots:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCOMPARE(row->tile(0)->text(), QString("SAVED"));
         QVERIFY(row->tile(0)->isAnimating());
-        QCOMPARE(view->list()->cardFor(*named("mine.json")), card);
-        QVERIFY(DataHandler::isOnline(*named("mine.json")));
+        QCOMPARE(view->list()->cardFor(*named(f, "mine.json")), card);
+        QVERIFY(f.home.catalogue().isOnline(*named(f, "mine.json")));
         QVERIFY(card->isHighlighted());
         QCOMPARE(describe(row, 1), "NOBODY share " + kRed);
 
         gui::click(row->tile(0));
         QTRY_COMPARE(row->tile(0)->text(), QString("LOCAL"));
-        QVERIFY(!DataHandler::isOnline(*named("mine.json")));
+        QVERIFY(!f.home.catalogue().isOnline(*named(f, "mine.json")));
         QCOMPARE(describe(row, 1), "UNAVAILABLE share " + kGrey);
     }
 
@@ -143,18 +143,18 @@ private slots:
         MySetupView *view = f.open();
         const QString file = f.home.setupsFolder() + "/audi_r8_lms/monza/cloudonly.json";
 
-        gui::click(badges(view, "cloudonly.json")->tile(2));
-        QTRY_COMPARE(describe(badges(view, "cloudonly.json"), 2),
+        gui::click(badges(f, view, "cloudonly.json")->tile(2));
+        QTRY_COMPARE(describe(badges(f, view, "cloudonly.json"), 2),
                      "INSTALLED install_desktop " + kGreen + " selected");
         QVERIFY(QFile::exists(file));
 
-        gui::click(badges(view, "cloudonly.json")->tile(2));
-        QTRY_COMPARE(describe(badges(view, "cloudonly.json"), 2),
+        gui::click(badges(f, view, "cloudonly.json")->tile(2));
+        QTRY_COMPARE(describe(badges(f, view, "cloudonly.json"), 2),
                      "NOT INSTALLED install_desktop " + kGrey);
         QVERIFY(!QFile::exists(file));
 
         // Another user's setup, uninstalled, leaves the list: it was only a local file.
-        gui::click(badges(view, "bobs.json")->tile(2));
+        gui::click(badges(f, view, "bobs.json")->tile(2));
         QTRY_VERIFY(!shownNames(view).contains("bobs.json"));
         QVERIFY(!QFile::exists(f.home.setupsFolder() + "/bmw_m4_gt3/spa/bobs.json"));
     }
@@ -162,13 +162,13 @@ private slots:
     void uninstallSaysSoAndUndoPutsTheFileBack()
     {
         Fixture f;
-        signUp(QStringLiteral("alice"));
+        signUp(f.home, QStringLiteral("alice"));
         const QString path = f.writeSetup("bmw_m4_gt3", "monza", "mine.json");
         const QByteArray bytes = readFile(path);
         f.load();
         MySetupView *view = f.open();
 
-        gui::click(badges(view, "mine.json")->tile(2));
+        gui::click(badges(f, view, "mine.json")->tile(2));
         QTRY_COMPARE(snackText(f.nav()), QString("uninstalled"));
         QWidget *bar = f.nav()->currentSnackBar()->content();
         QCOMPARE(bar->findChild<QLabel *>("message")->text(), QString("mine uninstalled"));
@@ -182,25 +182,25 @@ private slots:
         QTRY_VERIFY(shownNames(view).contains("mine.json"));
         QCOMPARE(readFile(path), bytes);
         QVERIFY(!QFile::exists(f.home.trashFolder() + "/files/mine.json"));
-        QTRY_COMPARE(describe(badges(view, "mine.json"), 2),
+        QTRY_COMPARE(describe(badges(f, view, "mine.json"), 2),
                      "INSTALLED install_desktop " + kGreen + " selected");
     }
 
     void installOverADifferentFileSaysWhereTheEarlierWent()
     {
         Fixture f;
-        signUp(QStringLiteral("alice"));
+        signUp(f.home, QStringLiteral("alice"));
         const QString cloud = content(QStringLiteral("audi_r8_lms"), 50);
-        Fixture::publish(Setup(SetupFields{.name = "q.json",
-                                           .content = cloud,
-                                           .track = "monza",
-                                           .id = Setup::localId("q.json", cloud, "monza")}));
+        f.publish(Setup(SetupFields{.name = "q.json",
+                                    .content = cloud,
+                                    .track = "monza",
+                                    .id = Setup::localId("q.json", cloud, "monza")}));
         const QString mine = content(QStringLiteral("audi_r8_lms"), 99);
         const QString path = f.writeSetup("audi_r8_lms", "monza", "q.json", mine);
         f.load();
         MySetupView *view = f.open();
         SetupPtr published;
-        for (const auto &s : DataHandler::allSetups())
+        for (const auto &s : f.home.catalogue().allSetups())
             if (s->name == "q.json" && s->content == cloud)
                 published = s;
         QVERIFY(published);
@@ -214,11 +214,11 @@ private slots:
     void failedActionsAreTold()
     {
         Fixture f;
-        signUp(QStringLiteral("alice"));
+        signUp(f.home, QStringLiteral("alice"));
         const QString path = f.writeSetup("bmw_m4_gt3", "monza", "mine.json");
         f.load();
         MySetupView *view = f.open();
-        BadgeRow *row = badges(view, "mine.json");
+        BadgeRow *row = badges(f, view, "mine.json");
 
         // The file went behind the page's back: uninstalling deletes nothing.
         QVERIFY(QFile::remove(path));
@@ -230,8 +230,8 @@ private slots:
         f.load();
         view->filterUpdate();
         view->redraw();
-        AccessHandler().logout();
-        gui::click(badges(view, "other.json")->tile(0));
+        f.home.access().logout();
+        gui::click(badges(f, view, "other.json")->tile(0));
         QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("Could not publish other"), 15000);
     }
 
@@ -315,12 +315,12 @@ private slots:
     {
         QFETCH(bool, automatic);
         Fixture f;
-        signUp(QStringLiteral("alice")); // the car entries come with the car icons
+        signUp(f.home, QStringLiteral("alice")); // the car entries come with the car icons
         f.writeSetup("bmw_m4_gt3", "monza", "a.json");
         f.writeSetup("audi_r8_lms", "spa", "b.json");
         f.load();
-        AppState::current().settings().updateSetting("preferred_car", "audi_r8_lms");
-        AppState::current().settings().updateSetting("filter_automatically", automatic ? 1 : 0);
+        f.home.state().settings().updateSetting("preferred_car", "audi_r8_lms");
+        f.home.state().settings().updateSetting("filter_automatically", automatic ? 1 : 0);
         MySetupView *view = f.open();
         QCOMPARE(view->carMenu()->itemText(0), QString("ANY CAR"));
         QCOMPARE(view->trackMenu()->itemText(0), QString("ANY TRACK"));
@@ -345,10 +345,10 @@ private slots:
         f.load();
         MySetupView *view = f.open();
         QCOMPARE(shownNames(view), QStringList({"a.json"}));
-        // The page keeps its own list until it filters again.
+        // The page follows a load at once; closing the settings filters again.
         f.writeSetup("bmw_m4_gt3", "monza", "b.json");
         f.load();
-        QCOMPARE(shownNames(view), QStringList({"a.json"}));
+        QCOMPARE(shownNames(view).size(), 2);
         view->titleBar()->toggleAccountMenu();
         view->titleBar()->accountMenu()->settingsEntry()->click();
         QVERIFY(!f.nav()->dialogs().isEmpty());

@@ -96,7 +96,7 @@ private slots:
     void dropImportsIntoTheChosenTrack()
     {
         Fixture f;
-        signUp(QStringLiteral("alice"));
+        signUp(f.home, QStringLiteral("alice"));
         f.writeSetup("bmw_m4_gt3", "monza", "a.json");
         f.writeSetup("audi_r8_lms", "spa", "b.json");
         f.load();
@@ -121,7 +121,7 @@ private slots:
         QStringList tracks;
         for (QAbstractButton *entry : dialog->trackEntries())
             tracks << entry->text();
-        QCOMPARE(tracks, AppState::current().catalogue.tracknames.keys);
+        QCOMPARE(tracks, f.home.icons().tracknames().keys);
         QVERIFY(!dialog->hasCarPicture());
 
         // A second drop within the second is ignored; after it, a drop is read again.
@@ -144,7 +144,7 @@ private slots:
     void closingTheDialogImportsNothing()
     {
         Fixture f;
-        signUp(QStringLiteral("alice")); // the car icons come with the session
+        signUp(f.home, QStringLiteral("alice")); // the car icons come with the session
         f.writeSetup("bmw_m4_gt3", "monza", "a.json");
         f.load();
         MySetupView *view = f.open();

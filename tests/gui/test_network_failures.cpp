@@ -79,13 +79,13 @@ private slots:
         misbehave(server, how);
         TempHome home;
         home.state().config().transferTimeout = kTimeout;
-        home.state().session.token = "bob~1~secret";
+        home.access().setSession(home.access().username(), "bob~1~secret");
         useService(home, server.url());
         LogCapture log;
 
         // The session request decides on its own: an empty list, one line, no exception.
-        QVERIFY(await(DataHandler::getMarketSetups()).isEmpty());
-        const QString url = Protocol::url(Protocol::kMarketSetups);
+        QVERIFY(await(home.catalogue().getMarketSetups()).isEmpty());
+        const QString url = home.access().url(Protocol::kMarketSetups);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(),
                  failsInTransport(how) ? 1 : 0);
         if (how == Misbehaviour::NotJson)
@@ -122,7 +122,7 @@ private slots:
             SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "9"});
         LogCapture lines;
 
-        await(DataHandler::uploadMotecData(*log, setup, {}));
+        await(home.catalogue().uploadMotecData(*log, setup, {}));
         if (failsInTransport(how)) {
             QTRY_COMPARE_WITH_TIMEOUT(lines.startingWith("upload of a.ld failed: ").size(), 1,
                                       5000);
@@ -143,7 +143,7 @@ private slots:
         TempHome home;
         home.state().config().transferTimeout = kTimeout;
         const QString url = server.url() + "/resources/tuneshelf/icons/x.png";
-        auto cache = std::make_unique<ImageCache>();
+        auto cache = std::make_unique<ImageCache>(home.state().gateway());
         QSignalSpy done(cache.get(), &ImageCache::finished);
 
         QVERIFY(cache->pixmap(IconView::network(url)).isNull());
@@ -165,7 +165,7 @@ private slots:
         TestHttpServer server([](const auto &) { return Reply::slow(100, "x"); });
         TempHome home;
         {
-            ImageCache cache;
+            ImageCache cache(home.state().gateway());
             cache.pixmap(IconView::network(server.url() + "/a.png"));
         }
         QTRY_COMPARE(server.requests().size(), 1);
@@ -176,7 +176,7 @@ private slots:
     {
         TestHttpServer server([](const auto &) { return Reply::slow(1000, "x"); });
         auto home = std::make_unique<TempHome>();
-        ImageCache cache;
+        ImageCache cache(home->state().gateway());
         const IconView icon = IconView::network(server.url() + "/a.png");
         int draws = 0;
         connect(&cache, &ImageCache::finished, &cache, [&] {

@@ -81,13 +81,13 @@ private slots:
     {
         QFETCH(bool, page);
         TempHome home(false);
-        MyApp app(page ? QStringLiteral("/settings") : QStringLiteral("/mysetups"));
+        MyApp app(home.state(), page ? QStringLiteral("/settings") : QStringLiteral("/mysetups"));
         app.show();
         SettingsView *view = nullptr;
         if (page) {
             view = qobject_cast<SettingsView *>(app.navigator()->topPage());
         } else {
-            SettingsDialog::show(app.navigator()->topPage());
+            SettingsDialog::show(app.ui(), app.navigator()->topPage());
             view = qobject_cast<SettingsDialog *>(app.navigator()->top())->view();
         }
         QVERIFY(view);
@@ -121,7 +121,7 @@ private slots:
     {
         QFETCH(QString, key);
         TempHome home;
-        MyApp app(QStringLiteral("/settings"));
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
         ToggleSwitch *toggle = view->toggleFor(key);
@@ -140,7 +140,7 @@ private slots:
         TempHome home;
         home.settings().getSetting("preferred_car").options = {
             {"ANY CAR", "any"}, {"BMW_M4_GT3", "bmw_m4_gt3"}, {"AUDI_R8_LMS", "audi_r8_lms"}};
-        MyApp app(QStringLiteral("/settings"));
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
         QComboBox *box = view->dropDownFor("preferred_car");
@@ -165,7 +165,7 @@ private slots:
     {
         TempHome home;
         home.settings().updateSetting("setup_path", "/games/Setups");
-        MyApp app(QStringLiteral("/settings"));
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
         QLineEdit *field = view->fieldFor("setup_path");
@@ -187,7 +187,7 @@ private slots:
     {
         TempHome home;
         {
-            MyApp app(QStringLiteral("/settings"));
+            MyApp app(home.state(), QStringLiteral("/settings"));
             app.show();
             SettingsView *view = openPage(app);
             gui::click(view->toggleFor("installed_marketplace"));
@@ -195,7 +195,7 @@ private slots:
             QTest::keyClick(view->fieldFor("setup_path"), Qt::Key_Enter);
         }
         home.restart();
-        MyApp app(QStringLiteral("/settings"));
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
         QVERIFY(view->toggleFor("installed_marketplace")->isOn());
@@ -225,8 +225,8 @@ private slots:
         EnvGuard homeGuard("HOME");
         EnvGuard profileGuard("USERPROFILE");
         if (setupsInUse)
-            AppState::current().local.setupsFolder =
-                QDir::toNativeSeparators(temp.setupsFolder()) + QDir::separator();
+            temp.local().setSetupsFolder(QDir::toNativeSeparators(temp.setupsFolder()) +
+                                         QDir::separator());
         if (!home)
             qunsetenv("HOME");
         if (profile)
@@ -234,7 +234,7 @@ private slots:
         else
             qunsetenv("USERPROFILE");
 
-        const auto start = FolderPicker::startForSetupsFolder();
+        const auto start = FolderPicker::startForSetupsFolder(temp.local().setupsFolder());
         QString expected;
         if (setupsInUse)
             expected = temp.gameFolder();
@@ -259,14 +259,14 @@ private slots:
                                            "drive_c/users/steamuser/Documents/"
                                            "Assetto Corsa Competizione";
         QDir().mkpath(game + "/Setups");
-        auto start = FolderPicker::startForSetupsFolder();
+        auto start = FolderPicker::startForSetupsFolder(temp.local().setupsFolder());
         QCOMPARE(start.root, QDir::cleanPath(game));
         QCOMPARE(start.rootName, QString("Assetto Corsa Competizione"));
 
         QDir().mkpath(temp.setupsFolder());
-        AppState::current().local.setupsFolder =
-            QDir::toNativeSeparators(temp.setupsFolder()) + QDir::separator();
-        start = FolderPicker::startForSetupsFolder();
+        temp.local().setSetupsFolder(QDir::toNativeSeparators(temp.setupsFolder()) +
+                                     QDir::separator());
+        start = FolderPicker::startForSetupsFolder(temp.local().setupsFolder());
         QCOMPARE(start.root, QDir::cleanPath(temp.gameFolder()));
     }
 
@@ -277,8 +277,8 @@ private slots:
             QDir().mkpath(home.gameFolder() + "/" + folder);
         home.writeFile("Documents/Assetto Corsa Competizione/readme.txt", "x");
         home.writeFile("Documents/Assetto Corsa Competizione/NOEXT", "x");
-        AppState::current().local.setupsFolder = home.setupsFolder() + "/";
-        MyApp app(QStringLiteral("/settings"));
+        home.local().setSetupsFolder(home.setupsFolder() + "/");
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         SettingsView *view = openPage(app);
@@ -325,8 +325,8 @@ private slots:
                        "");
         QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3/Spa");
         QDir().mkpath(home.gameFolder() + "/Empty");
-        AppState::current().local.setupsFolder = home.setupsFolder();
-        MyApp app(QStringLiteral("/settings"));
+        home.local().setSetupsFolder(home.setupsFolder());
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         SettingsView *view = openPage(app);
@@ -392,8 +392,8 @@ private slots:
                                   "another_long_track_folder_name", "deeper_still_folder",
                                   "the_deepest_folder_of_all"};
         QDir().mkpath(home.gameFolder() + "/" + deep.join('/'));
-        AppState::current().local.setupsFolder = home.setupsFolder();
-        MyApp app(QStringLiteral("/settings"));
+        home.local().setSetupsFolder(home.setupsFolder());
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         openPage(app)->pickFolder("setup_path");
@@ -433,8 +433,8 @@ private slots:
     {
         TempHome home;
         QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3");
-        AppState::current().local.setupsFolder = home.gameFolder();
-        MyApp app(QStringLiteral("/settings"));
+        home.local().setSetupsFolder(home.gameFolder());
+        MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         openPage(app)->pickFolder("setup_path");
@@ -452,9 +452,9 @@ private slots:
         TempHome home;
         const QString longPath = "/home/someone/" + QString("very_long_folder_name/").repeated(8) +
                                  "Assetto Corsa Competizione/Setups";
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
-        SettingsDialog::show(app.navigator()->topPage());
+        SettingsDialog::show(app.ui(), app.navigator()->topPage());
         auto *dialog = qobject_cast<SettingsDialog *>(app.navigator()->top());
         SettingsView *view = dialog->view();
         QTRY_VERIFY(view->isListShown());

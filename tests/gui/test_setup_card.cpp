@@ -6,6 +6,7 @@
 #include "test_http_server.h"
 #include "widgets/image_cache.h"
 #include "widgets/other/setup_widget_card.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
@@ -66,8 +67,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, car);
         QFETCH(QString, track);
-        UiState ui;
-        SetupCard card(makeSetup(name, car, track));
+        TempHome home;
+        UiState ui{home.state()};
+        SetupCard card(ui, makeSetup(name, car, track));
         QTEST(QStringList(
                   {card.nameLabel()->text(), card.carLabel()->text(), card.trackLabel()->text()}),
               "shown");
@@ -80,11 +82,12 @@ private slots:
 
     void looks()
     {
-        UiState ui;
+        TempHome home;
+        UiState ui{home.state()};
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
-        auto *plain = new SetupCard(makeSetup("a.json", "bmw_m4_gt3", "spa"), nullptr, false);
-        auto *lit = new SetupCard(makeSetup("b.json", "bmw_m4_gt3", "spa"), nullptr, true);
+        auto *plain = new SetupCard(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"), nullptr, false);
+        auto *lit = new SetupCard(ui, makeSetup("b.json", "bmw_m4_gt3", "spa"), nullptr, true);
         layout->addWidget(plain);
         layout->addWidget(lit);
         host.resize(900, 300);
@@ -111,10 +114,11 @@ private slots:
 
     void trailingAtTheEnd()
     {
-        UiState ui;
+        TempHome home;
+        UiState ui{home.state()};
         auto *badge = new QLabel("BADGE");
-        SetupCard with(makeSetup("a.json", "bmw_m4_gt3", "spa"), badge);
-        SetupCard without(makeSetup("a.json", "bmw_m4_gt3", "spa"));
+        SetupCard with(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"), badge);
+        SetupCard without(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"));
         for (SetupCard *card : {&with, &without}) {
             card->resize(1000, 120);
             card->show();
@@ -131,22 +135,26 @@ private slots:
     void examineOpensThatSetup()
     {
         TempHome home;
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
         const SetupPtr first = makeSetup("first.json", "bmw_m4_gt3", "spa");
         const SetupPtr second = makeSetup("second.json", "audi_r8_lms", "monza");
-        auto *cardA = new SetupCard(first);
-        auto *cardB = new SetupCard(second);
+        auto *cardA = new SetupCard(app.ui(), first);
+        auto *cardB = new SetupCard(app.ui(), second);
         auto *page = nav->topPage();
         cardA->setParent(page);
         cardB->setParent(page);
 
+        const auto shown = [nav] {
+            auto *view = qobject_cast<ExamineSetupView *>(nav->topPage());
+            return view ? view->setup() : SetupPtr();
+        };
         cardA->examineButton()->click();
-        QCOMPARE(UiState::current().setupToExamine, first);
+        QCOMPARE(shown(), first);
         QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
         cardB->examineButton()->click();
-        QCOMPARE(UiState::current().setupToExamine, second);
+        QCOMPARE(shown(), second);
         QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup", "/examineSetup"}));
     }
 
@@ -163,12 +171,12 @@ private slots:
         const IconView broken =
             IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
         TempHome home; // the program's state, with its network gateway
-        UiState ui;
+        UiState ui{home.state()};
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
-        auto *a = new SetupCard(makeSetup("a.json", "bmw_m4_gt3", "spa", icon));
-        auto *b = new SetupCard(makeSetup("b.json", "bmw_m4_gt3", "monza", icon));
-        auto *c = new SetupCard(makeSetup("c.json", "bmw_m4_gt3", "monza", broken));
+        auto *a = new SetupCard(ui, makeSetup("a.json", "bmw_m4_gt3", "spa", icon));
+        auto *b = new SetupCard(ui, makeSetup("b.json", "bmw_m4_gt3", "monza", icon));
+        auto *c = new SetupCard(ui, makeSetup("c.json", "bmw_m4_gt3", "monza", broken));
         for (auto *card : {a, b, c})
             layout->addWidget(card);
         host.resize(900, 400);
@@ -182,7 +190,7 @@ private slots:
         QCOMPARE(server.requestsTo("/resources/tuneshelf/icons/bmw.png").size(), 1);
 
         // A picture that cannot be loaded shows nothing and is not asked for again.
-        QTRY_VERIFY(UiState::current().images().hasFailed(broken));
+        QTRY_VERIFY(ui.images().hasFailed(broken));
         QCOMPARE(pixel(c, inBox), Theme::kGrey900);
         c->update();
         QTest::qWait(50);
@@ -191,17 +199,18 @@ private slots:
 
     void trackImageFromTheProgram()
     {
-        UiState ui;
-        SetupCard card(
-            makeSetup("a.json", "bmw_m4_gt3", "monza", {}, IconView::asset("tracks/monza.png")));
+        TempHome home;
+        UiState ui{home.state()};
+        SetupCard card(ui, makeSetup("a.json", "bmw_m4_gt3", "monza", {},
+                                     IconView::asset("tracks/monza.png")));
         card.resize(900, 120);
         card.show();
-        QVERIFY(!UiState::current().images().pixmap(IconView::asset("tracks/monza.png")).isNull());
+        QVERIFY(!ui.images().pixmap(IconView::asset("tracks/monza.png")).isNull());
         // The track image starts 30 in from the card's left edge.
         const QRect r = card.cardRect().toRect();
         const QColor before = pixel(&card, QPoint(r.left() + 20, r.center().y()));
         QCOMPARE(before, Theme::kGrey900);
-        SetupCard empty(makeSetup("a.json", "bmw_m4_gt3", "monza"));
+        SetupCard empty(ui, makeSetup("a.json", "bmw_m4_gt3", "monza"));
         empty.resize(900, 120);
         empty.show();
         QVERIFY(card.grab().toImage() != empty.grab().toImage());

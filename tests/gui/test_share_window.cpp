@@ -52,7 +52,7 @@ QJsonObject serviceSharingInfo(const QString &baseUrl, const QString &id, const 
 // alice logged in, her published setups loaded; the browser recorded.
 struct Window {
     TempHome home;
-    UiState ui;
+    UiState ui{home.state()};
     QWidget window;
     Navigator *nav = new Navigator(&window);
     QList<QUrl> opened;
@@ -66,11 +66,11 @@ struct Window {
             opened << url;
             return true;
         };
-        if (!await(AccessHandler().tryLogin("alice", "demo")) || !AccessHandler::token())
+        if (!await(home.access().tryLogin("alice", "demo")) || !home.access().token())
             qFatal("cannot log in as alice");
-        token = *AccessHandler::token();
-        await(DataHandler::_loadMySetups());
-        for (const SetupPtr &s : DataHandler::cloudSetups().value_or(SetupList())) {
+        token = *home.access().token();
+        await(home.catalogue()._loadMySetups());
+        for (const SetupPtr &s : home.catalogue().cloudSetups().value_or(SetupList())) {
             if (!serviceSharingInfo(serviceUrl, s->id, token)["motec_files"].toArray().isEmpty())
                 setup = s;
         }
@@ -119,7 +119,7 @@ private slots:
         const QJsonArray files = sent["motec_files"].toArray();
         QCOMPARE(files.size(), 2);
 
-        auto *share = SetupShareWindow::open(*w.nav, w.setup, {});
+        auto *share = SetupShareWindow::open(w.ui, *w.nav, w.setup, {});
         QSignalSpy read(share, &SetupShareWindow::readEnded);
         QCOMPARE(w.nav->routeNames(), QStringList({"/page", "share"}));
         QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(share))->box()->size(), QSize(800, 600));
@@ -158,7 +158,7 @@ private slots:
     void downloadOpensTheLogsAddress()
     {
         Window w(service_->url());
-        auto *share = SetupShareWindow::open(*w.nav, w.setup, {});
+        auto *share = SetupShareWindow::open(w.ui, *w.nav, w.setup, {});
         QTRY_COMPARE(share->logList()->model()->rowCount(), 2);
         SharedLogList *list = share->logList();
         const QString second =
@@ -191,7 +191,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, policy);
         Window w(service_->url());
-        auto *share = SetupShareWindow::open(*w.nav, w.setup, {});
+        auto *share = SetupShareWindow::open(w.ui, *w.nav, w.setup, {});
         QSignalSpy read(share, &SetupShareWindow::readEnded);
         QVERIFY(read.wait(10000));
         QCOMPARE(share->borrowingPolicy(), std::optional<QString>("everyone"));
@@ -207,15 +207,15 @@ private slots:
 
         // Without a session the pick is not sent: the menu goes back to what the service
         // reported before.
-        AccessHandler().logout();
+        w.home.access().logout();
         pick(share->policyMenu(), "Everyone");
         QVERIFY(read.size() == 3 || read.wait(10000));
         QCOMPARE(share->policyMenu()->currentText(), label);
         QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
         // The logout ended that session on the service too: read the policy with a new one.
-        QVERIFY(await(AccessHandler().tryLogin("alice", "demo")) && AccessHandler::token());
+        QVERIFY(await(w.home.access().tryLogin("alice", "demo")) && w.home.access().token());
         QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id,
-                                    *AccessHandler::token())["borrowing_policy"]
+                                    *w.home.access().token())["borrowing_policy"]
                      .toString(),
                  policy);
     }
@@ -225,7 +225,7 @@ private slots:
         Window w(service_->url());
         int closed = 0;
         QPointer<SetupShareWindow> share =
-            SetupShareWindow::open(*w.nav, w.setup, [&closed] { ++closed; });
+            SetupShareWindow::open(w.ui, *w.nav, w.setup, [&closed] { ++closed; });
         QTRY_COMPARE(share->logList()->model()->rowCount(), 2);
         // A tap inside the window keeps it open.
         gui::click(share->logsTitle());

@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -60,7 +61,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(int, marked);
         TempHome home;
-        MyApp app(route);
+        MyApp app(home.state(), route);
         app.show();
         TitleGeneral *bar = barOn(app.navigator());
         QVERIFY(bar);
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(int, tab);
         TempHome home;
-        MyApp app(route);
+        MyApp app(home.state(), route);
         app.show();
         TitleGeneral *bar = barOn(app.navigator());
         QPushButton *tabs[] = {bar->mySetupsTab(), bar->marketplaceTab(), bar->motecTab()};
@@ -108,8 +109,8 @@ private slots:
     void accountMenu()
     {
         TempHome home;
-        AppState::current().session.username = QStringLiteral("bob_1");
-        MyApp app(QStringLiteral("/mysetups"));
+        home.access().setSession(QStringLiteral("bob_1"), home.access().token());
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
         TitleGeneral *bar = barOn(nav);
@@ -154,8 +155,8 @@ private slots:
     {
         TempHome home;
         const QString name = "a_driver_with_a_really_long_name_indeed_x";
-        AppState::current().session.username = name;
-        MyApp app(QStringLiteral("/mysetups"));
+        home.access().setSession(name, home.access().token());
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         QApplication::setActiveWindow(&app);
         Navigator *nav = app.navigator();
@@ -208,13 +209,13 @@ private slots:
     {
         QFETCH(bool, byTapOutside);
         TempHome home;
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
         int closed = 0;
         // A page's bar with an action for when the settings close.
         auto *bar = new TitleGeneral(
-            VP::MySetups, [&] { ++closed; }, nav->topPage());
+            app.ui(), VP::MySetups, [&] { ++closed; }, nav->topPage());
         bar->toggleAccountMenu();
         bar->accountMenu()->settingsEntry()->click();
         auto *dialog = qobject_cast<SettingsDialog *>(nav->top());
@@ -236,22 +237,23 @@ private slots:
     {
         TempHome home;
         home.settings().updateSetting("token", "bob~3~secret");
-        await(AccessHandler().reLogin());
-        MyApp app(QStringLiteral("/mysetups"));
-        app.show();
-        Navigator *nav = app.navigator();
+        await(home.access().reLogin());
+        auto app = std::make_unique<MyApp>(home.state(), QStringLiteral("/mysetups"));
+        app->show();
+        Navigator *nav = app->navigator();
         TitleGeneral *bar = barOn(nav);
         QCOMPARE(bar->accountButton()->text(), QString("BOB"));
         bar->toggleAccountMenu();
         bar->accountMenu()->logoutEntry()->click();
 
-        QCOMPARE(AccessHandler::username(), std::nullopt);
-        QCOMPARE(AccessHandler::token(), std::nullopt);
+        QCOMPARE(home.access().username(), std::nullopt);
+        QCOMPARE(home.access().token(), std::nullopt);
         QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
         QCOMPARE(nav->routeNames(), QStringList({"/login"}));
         // The settings have long loaded: the form at once, no restore.
         auto *login = qobject_cast<LoginView *>(nav->top());
         QVERIFY(login && login->isFormShown());
+        app.reset(); // the window goes before the state it was handed
         home.restart();
         QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
     }
@@ -262,9 +264,8 @@ private slots:
         home.generate({.setups = 6, .motecPairs = 0, .oddEntries = false});
         gui::ServiceUrl service(deadServiceUrl());
         // With a session the reload asks the service (which refuses), so it takes a while.
-        AppState::current().session.username = QStringLiteral("bob");
-        AppState::current().session.token = QStringLiteral("bob~1~x");
-        MyApp app(QStringLiteral("/mysetups"));
+        home.access().setSession(QStringLiteral("bob"), QStringLiteral("bob~1~x"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
         TitleGeneral *bar = barOn(nav);
@@ -283,7 +284,7 @@ private slots:
 
         QVERIFY(refreshed.wait(10000));
         // The reload scanned the local files again and closed its snack bar.
-        QCOMPARE(LocalManager::localSetups().size(), 6);
+        QCOMPARE(home.local().localSetups().size(), 6);
         QTRY_COMPARE(nav->currentSnackBar(), nullptr);
     }
 
@@ -292,7 +293,7 @@ private slots:
     {
         TempHome home;
         home.generate({.setups = 2, .motecPairs = 0, .oddEntries = false});
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
         TitleGeneral *bar = barOn(nav);
@@ -315,9 +316,8 @@ private slots:
         home.generate({.setups = 3, .motecPairs = 0, .oddEntries = false});
         TestHttpServer server([](const auto &) { return TestHttpServer::Reply::json("[]"); });
         home.state().config().serviceUrl = deadServiceUrl();
-        AppState::current().session.username = QStringLiteral("bob");
-        AppState::current().session.token = QStringLiteral("bob~1~x");
-        MyApp app(QStringLiteral("/mysetups"));
+        home.access().setSession(QStringLiteral("bob"), QStringLiteral("bob~1~x"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         TitleGeneral *bar = barOn(app.navigator());
         QVERIFY(!bar->offlineMark()->isVisible());
@@ -339,7 +339,7 @@ private slots:
     void motecGateNotBeforeSettingsLoaded()
     {
         TempHome home(false);
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         QVERIFY(!home.settings().loaded);
         barOn(app.navigator())->motecTab()->click();
         QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
@@ -349,7 +349,7 @@ private slots:
     {
         TempHome home;
         home.settings().updateSetting("motec_terms_agreed", 1);
-        MyApp app(QStringLiteral("/mysetups"));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
         barOn(app.navigator())->motecTab()->click();
         QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
     }
@@ -377,7 +377,7 @@ private slots:
         QFETCH(QString, start);
         QFETCH(bool, agree);
         TempHome home;
-        MyApp app(start);
+        MyApp app(home.state(), start);
         app.show();
         Navigator *nav = app.navigator();
         barOn(nav)->motecTab()->click();

@@ -25,7 +25,7 @@ namespace {
 // A window whose navigator holds one page, with the browser and the exit recorded in order.
 struct Window {
     TempHome home;
-    UiState ui;
+    UiState ui{home.state()};
     QWidget window;
     Navigator *nav = new Navigator(&window);
     QPointer<QWidget> page;
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(bool, browser);
         Window w(outdated_->url());
-        await(VersionNotice::check(w.page));
+        await(VersionNotice::check(w.ui, w.page));
         VersionNoticeDialog *notice = w.notice();
         QVERIFY(notice);
         QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kOutdatedName}));
@@ -115,7 +115,7 @@ private slots:
             expected << "open " + updatePage(*outdated_);
         expected << "exit 1";
         QCOMPARE(w.events, expected);
-        QVERIFY(!AccessHandler::versionNoticeDismissed());
+        QVERIFY(!w.home.access().versionNoticeDismissed());
     }
 
     void updateAvailableIsDismissed_data()
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, way);
         Window w(update_->url());
-        await(VersionNotice::check(w.page));
+        await(VersionNotice::check(w.ui, w.page));
         VersionNoticeDialog *notice = w.notice();
         QVERIFY(notice);
         QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kUpdateName}));
@@ -141,7 +141,7 @@ private slots:
         gui::click(notice->updateButton());
         QCOMPARE(w.events, QStringList({"open " + updatePage(*update_)}));
         QCOMPARE(w.notice(), notice);
-        QVERIFY(!AccessHandler::versionNoticeDismissed());
+        QVERIFY(!w.home.access().versionNoticeDismissed());
 
         if (way == "outside")
             gui::tapOutsideDialog(w.nav);
@@ -151,7 +151,7 @@ private slots:
         else
             gui::click(notice->otherButton());
         QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
-        QVERIFY(AccessHandler::versionNoticeDismissed());
+        QVERIFY(w.home.access().versionNoticeDismissed());
         QCOMPARE(w.events.size(), 1); // the program goes on
 
         // A later check of this run asks nothing, even of a service that would call this
@@ -161,7 +161,7 @@ private slots:
         });
         useService(w.home, recorder.url());
         LogCapture log;
-        await(VersionNotice::check(w.page));
+        await(VersionNotice::check(w.ui, w.page));
         QTest::qWait(50);
         QVERIFY(recorder.requests().isEmpty());
         QVERIFY(log.startingWith(AccessHandler::versionLabel()).isEmpty());
@@ -174,16 +174,16 @@ private slots:
             // Usable, with no date known: nothing is shown and the next page checks again.
             Window w(noDate_->url());
             LogCapture log;
-            await(VersionNotice::check(w.page));
+            await(VersionNotice::check(w.ui, w.page));
             QCOMPARE(
                 log.startingWith(AccessHandler::versionLabel() + " - usable until null").size(), 1);
             QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
-            QVERIFY(!AccessHandler::versionNoticeDismissed());
+            QVERIFY(!w.home.access().versionNoticeDismissed());
         }
         {
             // The page closes while the service answers: no notice over what is left.
             Window w(outdated_->url());
-            auto checking = VersionNotice::check(w.page);
+            auto checking = VersionNotice::check(w.ui, w.page);
             w.nav->close();
             delete w.page.data();
             await(std::move(checking));

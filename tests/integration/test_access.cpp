@@ -31,16 +31,16 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(AccessHandler().createAccount("Someone", "pw")));
-        QVERIFY(await(AccessHandler().createAccount("Alice", "s3cret pass")));
-        QVERIFY(!AccessHandler::username());
+        QVERIFY(await(home.access().createAccount("Someone", "pw")));
+        QVERIFY(await(home.access().createAccount("Alice", "s3cret pass")));
+        QVERIFY(!home.access().username());
 
         LogCapture log;
-        QVERIFY(await(AccessHandler().tryLogin("ALICE", "s3cret pass")));
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("alice"));
-        const QString token = AccessHandler::token().value_or("");
+        QVERIFY(await(home.access().tryLogin("ALICE", "s3cret pass")));
+        QCOMPARE(home.access().username(), std::optional<QString>("alice"));
+        const QString token = home.access().token().value_or("");
         QVERIFY(token.startsWith("alice~2~"));
-        QCOMPARE(AccessHandler().userId(), 2);
+        QCOMPARE(home.access().userId(), 2);
         QCOMPARE(savedToken(home), token);
         QVERIFY(log.has("logged in as alice"));
         for (const auto &line : log.lines())
@@ -50,10 +50,10 @@ private slots:
         // The log covers the settings' load as well: the token is read there.
         LogCapture again;
         home.restart();
-        QVERIFY(!AccessHandler::token());
-        QVERIFY(await(Startup::restoreSession()));
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("alice"));
-        QCOMPARE(AccessHandler::token(), std::optional<QString>(token));
+        QVERIFY(!home.access().token());
+        QVERIFY(await(Startup::restoreSession(home.state())));
+        QCOMPARE(home.access().username(), std::optional<QString>("alice"));
+        QCOMPARE(home.access().token(), std::optional<QString>(token));
         QVERIFY(again.has("relogging in alice"));
         for (const auto &line : again.lines())
             QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
@@ -64,16 +64,16 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(AccessHandler().createAccount("bob", "pw")));
+        QVERIFY(await(home.access().createAccount("bob", "pw")));
 
         LogCapture log;
-        QVERIFY(!await(AccessHandler().tryLogin("bob", "wrong")));
-        QVERIFY(!AccessHandler::username() && !AccessHandler::token());
+        QVERIFY(!await(home.access().tryLogin("bob", "wrong")));
+        QVERIFY(!home.access().username() && !home.access().token());
         QCOMPARE(log.withoutRequestLog(), QStringList({"Wrong user name or password."}));
         QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php ").size(), 1);
 
         log.clear();
-        QVERIFY(!await(AccessHandler().createAccount("BOB", "other")));
+        QVERIFY(!await(home.access().createAccount("BOB", "other")));
         QCOMPARE(log.withoutRequestLog(), QStringList({"This user name is already taken."}));
         QCOMPARE(savedToken(home), QString());
     }
@@ -96,16 +96,15 @@ private slots:
         TestHttpServer server([&](const auto &) { return Reply::json(reply, status); });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "carol";
-        home.state().session.token = "carol~3~abc";
+        home.access().setSession("carol", "carol~3~abc");
 
-        QVERIFY(await(AccessHandler().tryLogin("Dave", "pw")));
+        QVERIFY(await(home.access().tryLogin("Dave", "pw")));
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"username", "dave"}, {"password", "pw"}}));
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("carol"));
-        QCOMPARE(AccessHandler::token(), std::optional<QString>("carol~3~abc"));
+        QCOMPARE(home.access().username(), std::optional<QString>("carol"));
+        QCOMPARE(home.access().token(), std::optional<QString>("carol~3~abc"));
         QCOMPARE(savedToken(home), QString());
-        QVERIFY(await(AccessHandler().createAccount("Dave", "pw")));
+        QVERIFY(await(home.access().createAccount("Dave", "pw")));
     }
 
     void userIdComesFromTheToken_data()
@@ -124,24 +123,24 @@ private slots:
         QFETCH(std::optional<QString>, token);
         QFETCH(int, id);
         TempHome home;
-        home.state().session.token = token;
-        QCOMPARE(AccessHandler().userId(), id);
+        home.access().setSession(home.access().username(), token);
+        QCOMPARE(home.access().userId(), id);
     }
 
     void logoutForgetsTheSavedToken()
     {
         TempHome home;
         home.settings().updateSetting("token", "erin~5~abc");
-        QVERIFY(await(AccessHandler().reLogin()));
-        AccessHandler().logout();
-        QVERIFY(!AccessHandler::username() && !AccessHandler::token());
+        QVERIFY(await(home.access().reLogin()));
+        home.access().logout();
+        QVERIFY(!home.access().username() && !home.access().token());
         QCOMPARE(savedToken(home), QString());
 
         home.restart();
         LogCapture log;
-        QVERIFY(!await(Startup::restoreSession()));
-        QCOMPARE(AccessHandler::token(), std::optional<QString>("")); // empty, not absent
-        QVERIFY(!AccessHandler::username());
+        QVERIFY(!await(Startup::restoreSession(home.state())));
+        QCOMPARE(home.access().token(), std::optional<QString>("")); // empty, not absent
+        QVERIFY(!home.access().username());
         QVERIFY(log.has("could not relogin"));
     }
 
@@ -150,17 +149,17 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(AccessHandler().createAccount("alice", "pw")));
-        QVERIFY(await(AccessHandler().tryLogin("alice", "pw")));
-        const QString token = AccessHandler::token().value_or("");
-        QVERIFY(await(AccessHandler::requestList(Protocol::kMySetups)).ok());
+        QVERIFY(await(home.access().createAccount("alice", "pw")));
+        QVERIFY(await(home.access().tryLogin("alice", "pw")));
+        const QString token = home.access().token().value_or("");
+        QVERIFY(await(home.access().requestList(Protocol::kMySetups)).ok());
 
         LogCapture log;
-        AccessHandler().logout();
-        QVERIFY(!AccessHandler::token());
+        home.access().logout();
+        QVERIFY(!home.access().token());
         // The request goes out on its own; once the service has it, the old token is refused.
-        home.state().session.token = token;
-        QTRY_COMPARE(await(AccessHandler::requestList(Protocol::kMySetups)).failure,
+        home.access().setSession(home.access().username(), token);
+        QTRY_COMPARE(await(home.access().requestList(Protocol::kMySetups)).failure,
                      ServiceFailure::Status);
         QCOMPARE(log.startingWith("[http] POST /tuneshelf/logout.php ").size(), 1);
         for (const auto &line : log.lines())
@@ -173,8 +172,8 @@ private slots:
         home.settings().updateSetting("token", "erin~5~abc");
         home.restart(/*waitForSettings=*/false);
         QVERIFY(!home.settings().loaded);
-        QVERIFY(await(Startup::restoreSession()));
-        QCOMPARE(AccessHandler::username(), std::optional<QString>("erin"));
+        QVERIFY(await(Startup::restoreSession(home.state())));
+        QCOMPARE(home.access().username(), std::optional<QString>("erin"));
     }
 
     void versionCheck_data()
@@ -209,10 +208,10 @@ private slots:
         TempHome home;
         useService(home, server.url());
         LogCapture log;
-        QCOMPARE(await(AccessHandler().getVersionInfo()), usable);
+        QCOMPARE(await(home.access().getVersionInfo()), usable);
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"ver", "2"}}));
-        QCOMPARE(AccessHandler::usableUntil().value_or(QDateTime()), until);
+        QCOMPARE(home.access().usableUntil().value_or(QDateTime()), until);
         QCOMPARE(log.startingWith(AccessHandler::versionLabel() + " - usable until ").size(), 1);
     }
 
@@ -222,10 +221,10 @@ private slots:
         TestHttpServer server([&](const auto &) { return Reply::json(reply); });
         TempHome home;
         useService(home, server.url());
-        QVERIFY(await(AccessHandler().getVersionInfo()));
+        QVERIFY(await(home.access().getVersionInfo()));
         reply = "[]";
-        QVERIFY(await(AccessHandler().getVersionInfo()));
-        QCOMPARE(AccessHandler::usableUntil(),
+        QVERIFY(await(home.access().getVersionInfo()));
+        QCOMPARE(home.access().usableUntil(),
                  std::optional(QDateTime(QDate(2030, 6, 1), QTime(0, 0))));
     }
 
@@ -235,8 +234,8 @@ private slots:
             {"--version-info", "1=2020-01-01", "--version-info", "2=2030-01-01"});
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(AccessHandler().getVersionInfo()));
-        QCOMPARE(AccessHandler::usableUntil()->date(), QDate(2030, 1, 1));
+        QVERIFY(await(home.access().getVersionInfo()));
+        QCOMPARE(home.access().usableUntil()->date(), QDate(2030, 1, 1));
     }
 };
 

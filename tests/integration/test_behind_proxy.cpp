@@ -63,8 +63,8 @@ private slots:
 
         // Caddy's local CA is not trusted yet: the certificate is refused, nothing is sent.
         LogCapture log;
-        await(AccessHandler().createAccount("alice", "pw"));
-        QVERIFY(!AccessHandler::token());
+        await(home.access().createAccount("alice", "pw"));
+        QVERIFY(!home.access().token());
         QVERIFY(log.lines().filter("SSL handshake failed").size() >= 1);
 
         // Trusted, from the program's next start on: the account is made (so the first
@@ -72,9 +72,9 @@ private slots:
         proxy.trustItsRoot();
         home.restart();
         useService(home, proxy.url());
-        signUp("alice");
-        QVERIFY(AccessHandler::token());
-        const auto mySetups = await(AccessHandler::requestList(Protocol::kMySetups));
+        signUp(home, "alice");
+        QVERIFY(home.access().token());
+        const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
         QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
         QCOMPARE(mySetups.value.size(), 0);
     }
@@ -112,9 +112,9 @@ private slots:
         // Everyone else: an account, a login and requests with the session, all answered.
         QElapsedTimer took;
         took.start();
-        signUp("bob");
+        signUp(home, "bob");
         for (int i = 0; i < 5; ++i) {
-            const auto mySetups = await(AccessHandler::requestList(Protocol::kMySetups));
+            const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
             QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
         }
         qInfo("seven requests through the proxy beside 200 slow clients: %lld ms",
@@ -168,9 +168,9 @@ private slots:
         // Everyone else: an account, a login and requests with the session, all answered.
         QElapsedTimer took;
         took.start();
-        signUp("bob");
+        signUp(home, "bob");
         for (int i = 0; i < 5; ++i) {
-            const auto mySetups = await(AccessHandler::requestList(Protocol::kMySetups));
+            const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
             QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
         }
         qInfo("seven requests through the proxy beside 64 slow bodies: %lld ms",

@@ -43,23 +43,23 @@ void makeGameFolders(TempHome &home)
     QDir().mkpath(home.motecFolder());
 }
 
-SetupPtr localNamed(const QString &name)
+SetupPtr localNamed(TempHome &home, const QString &name)
 {
-    for (const auto &s : DataHandler::localSetups())
+    for (const auto &s : home.catalogue().localSetups())
         if (s->name == name)
             return s;
     throw std::runtime_error("no local setup " + name.toStdString());
 }
 
 // Publishes a setup as the logged-in user under a given id.
-void publishAs(const QString &id, const Setup &s, const QString &policy = {})
+void publishAs(TempHome &home, const QString &id, const Setup &s, const QString &policy = {})
 {
-    FormFields fields{{"id", id},         {"user_id", QString::number(AccessHandler().userId())},
+    FormFields fields{{"id", id},         {"user_id", QString::number(home.access().userId())},
                       {"track", s.track}, {"car", s.getCarString()},
                       {"name", s.name},   {"content", s.content}};
-    await(AccessHandler::getJsonListPost(Protocol::url(Protocol::kSaveSetup), fields));
+    await(home.access().getJsonListPost(home.access().url(Protocol::kSaveSetup), fields));
     if (!policy.isEmpty())
-        await(DataHandler::setSharingPolicy(
+        await(home.catalogue().setSharingPolicy(
             Setup(SetupFields{.name = s.name, .content = s.content, .track = s.track, .id = id}),
             policy));
 }
@@ -89,44 +89,44 @@ private slots:
         const QString path =
             writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
         writeSetup(home, "bmw_m4_gt3", "monza", "alpha.json", content("bmw_m4_gt3", 10));
-        signUp("driver");
-        await(DataHandler::init());
-        QCOMPARE(namesOf(DataHandler::allSetups()), QStringList({"alpha.json", "Race.json"}));
-        const SetupPtr local = localNamed("Race.json");
-        QVERIFY(DataHandler::isLocal(*local) && !DataHandler::isOnline(*local));
+        signUp(home, "driver");
+        await(home.catalogue().init());
+        QCOMPARE(namesOf(home.catalogue().allSetups()), QStringList({"alpha.json", "Race.json"}));
+        const SetupPtr local = localNamed(home, "Race.json");
+        QVERIFY(home.catalogue().isLocal(*local) && !home.catalogue().isOnline(*local));
 
         LogCapture log;
-        await(DataHandler::uploadSetup(*local));
-        await(DataHandler::init());
-        const SetupList all = DataHandler::allSetups();
+        await(home.catalogue().uploadSetup(*local));
+        await(home.catalogue().init());
+        const SetupList all = home.catalogue().allSetups();
         QCOMPARE(namesOf(all), QStringList({"Race.json", "alpha.json"})); // cloud first
         QVERIFY(all[0] != local);                                         // the cloud record
         QCOMPARE(all[0]->id, local->id);
         QCOMPARE(all[0]->path, std::optional<QString>(path));
         QCOMPARE(all[0]->borrowingPolicy, QString("nobody"));
         // The cloud record shares the content of the file scanned by this load.
-        QCOMPARE(all[0]->content.constData(), localNamed("Race.json")->content.constData());
-        QCOMPARE(all[0]->name.constData(), localNamed("Race.json")->name.constData());
-        QCOMPARE(all[0]->track.constData(), localNamed("Race.json")->track.constData());
-        QVERIFY(DataHandler::isOnline(*local) && DataHandler::isLocal(*all[0]));
-        QVERIFY(!DataHandler::isShared(*local));
+        QCOMPARE(all[0]->content.constData(), localNamed(home, "Race.json")->content.constData());
+        QCOMPARE(all[0]->name.constData(), localNamed(home, "Race.json")->name.constData());
+        QCOMPARE(all[0]->track.constData(), localNamed(home, "Race.json")->track.constData());
+        QVERIFY(home.catalogue().isOnline(*local) && home.catalogue().isLocal(*all[0]));
+        QVERIFY(!home.catalogue().isShared(*local));
         QVERIFY(log.has("found 2 local setups."));
         QVERIFY(log.has("found 1 cloud setups."));
         QVERIFY(log.has("found 1 market setups.")); // the service lists the user's own setup
         QVERIFY(log.startingWith("FOUND IDENTICAL").isEmpty());
 
         // Shared with friends: counted as shared; taken offline: a local setup again.
-        const auto info = await(DataHandler::setSharingPolicy(*all[0], "friends"));
+        const auto info = await(home.catalogue().setSharingPolicy(*all[0], "friends"));
         QVERIFY(info && info->borrowingPolicy == QString("friends") && info->sharedLogs.isEmpty());
-        await(DataHandler::init());
-        QVERIFY(DataHandler::isShared(*local));
-        QVERIFY(!DataHandler::isOther(*local)); // the user's own marketplace setup
-        await(DataHandler::takeOfflineSetup(*local));
-        await(DataHandler::init());
-        QVERIFY(!DataHandler::isOnline(*local));
-        QCOMPARE(DataHandler::allSetups().size(), 2);
-        QVERIFY(DataHandler::allSetups()[1]->equals(*local));
-        QCOMPARE(DataHandler::allSetups()[1]->id, local->id);
+        await(home.catalogue().init());
+        QVERIFY(home.catalogue().isShared(*local));
+        QVERIFY(!home.catalogue().isOther(*local)); // the user's own marketplace setup
+        await(home.catalogue().takeOfflineSetup(*local));
+        await(home.catalogue().init());
+        QVERIFY(!home.catalogue().isOnline(*local));
+        QCOMPARE(home.catalogue().allSetups().size(), 2);
+        QVERIFY(home.catalogue().allSetups()[1]->equals(*local));
+        QCOMPARE(home.catalogue().allSetups()[1]->id, local->id);
     }
 
     void theOwnCloudListIsSortedByName()
@@ -135,14 +135,14 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        signUp("driver");
+        signUp(home, "driver");
         // Ids in the opposite order of the names, and a capital that a plain comparison
         // would put first.
-        publishAs("1", *market("zandvoort.json", "", "", content("x", 1)));
-        publishAs("2", *market("Monza.json", "", "", content("x", 2)));
-        publishAs("3", *market("kyalami.json", "", "", content("x", 3)));
-        await(DataHandler::init());
-        QCOMPARE(namesOf(*DataHandler::cloudSetups()),
+        publishAs(home, "1", *market("zandvoort.json", "", "", content("x", 1)));
+        publishAs(home, "2", *market("Monza.json", "", "", content("x", 2)));
+        publishAs(home, "3", *market("kyalami.json", "", "", content("x", 3)));
+        await(home.catalogue().init());
+        QCOMPARE(namesOf(*home.catalogue().cloudSetups()),
                  QStringList({"kyalami.json", "Monza.json", "zandvoort.json"}));
     }
 
@@ -154,13 +154,13 @@ private slots:
         makeGameFolders(home);
         const QString path =
             writeSetup(home, "audi_r8_lms", "Imola", "q.json", content("audi_r8_lms"));
-        signUp("driver");
-        await(DataHandler::init());
-        publishAs("service-id-1", *localNamed("q.json"));
+        signUp(home, "driver");
+        await(home.catalogue().init());
+        publishAs(home, "service-id-1", *localNamed(home, "q.json"));
 
         LogCapture log;
-        await(DataHandler::init());
-        const SetupList all = DataHandler::allSetups();
+        await(home.catalogue().init());
+        const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all[0]->id, QString("service-id-1"));
         QCOMPARE(all[0]->path, std::optional<QString>(path));
@@ -174,12 +174,13 @@ private slots:
         makeGameFolders(home);
         const QString first = writeSetup(home, "car_a", "monza", "same.json", content("x"));
         const QString second = writeSetup(home, "car_b", "monza", "same.json", content("x"));
-        await(DataHandler::init()); // nobody logged in: the local files alone
-        const SetupList all = DataHandler::allSetups();
+        await(home.catalogue().init()); // nobody logged in: the local files alone
+        const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 1);
         QVERIFY(all[0]->path == first || all[0]->path == second);
-        QVERIFY(localNamed("same.json")->path != DataHandler::localSetups()[1]->path);
-        QVERIFY(!DataHandler::cloudSetups()->size() && DataHandler::marketSetups().isEmpty());
+        QVERIFY(localNamed(home, "same.json")->path != home.catalogue().localSetups()[1]->path);
+        QVERIFY(!home.catalogue().cloudSetups()->size() &&
+                home.catalogue().marketSetups().isEmpty());
     }
 
     void anEqualFileUnderTwoTrackFoldersStaysTwoSetups()
@@ -190,24 +191,24 @@ private slots:
         makeGameFolders(home);
         const QString spa = writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw"));
         const QString monza = writeSetup(home, "bmw_m4_gt3", "monza", "Race.json", content("bmw"));
-        signUp("driver");
-        await(DataHandler::init());
+        signUp(home, "driver");
+        await(home.catalogue().init());
         SetupPtr spaCopy;
-        for (const auto &s : DataHandler::localSetups())
+        for (const auto &s : home.catalogue().localSetups())
             if (s->track == "Spa")
                 spaCopy = s;
         QVERIFY(spaCopy);
-        await(DataHandler::uploadSetup(*spaCopy));
-        await(DataHandler::init());
+        await(home.catalogue().uploadSetup(*spaCopy));
+        await(home.catalogue().init());
 
-        const SetupList all = DataHandler::allSetups();
+        const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[0]->track, QString("Spa")); // the cloud record, with its local file
         QCOMPARE(all[0]->path, std::optional<QString>(spa));
-        QVERIFY(DataHandler::isOnline(*all[0]));
+        QVERIFY(home.catalogue().isOnline(*all[0]));
         QCOMPARE(all[1]->track, QString("monza"));
         QCOMPARE(all[1]->path, std::optional<QString>(monza));
-        QVERIFY(!DataHandler::isOnline(*all[1]));
+        QVERIFY(!home.catalogue().isOnline(*all[1]));
     }
 
     // A saved preferred car is set back only by a load in which the service answered every
@@ -247,14 +248,13 @@ private slots:
         });
         TempHome home;
         useService(home, failing == "*" ? deadServiceUrl() : server.url());
-        home.state().session.token = "me~1~x";
-        home.state().session.username = "me";
+        home.access().setSession("me", "me~1~x");
         makeGameFolders(home);
         writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
         home.settings().updateSetting("preferred_car", "audi_r8_lms");
 
         LogCapture log;
-        await(DataHandler::init());
+        await(home.catalogue().init());
         const QString value = home.settings().getSetting("preferred_car").value.toString();
         QCOMPARE(value, kept ? QString("audi_r8_lms") : QString("any"));
         QCOMPARE(log.has("set preferred_car to any"), !kept);
@@ -269,38 +269,39 @@ private slots:
         useService(home, service.url());
         makeGameFolders(home);
         const QString text = content("ferrari_296_gt3");
-        signUp("pal");
-        publishAs("p1", *market("pal friends.json", "", "", text), "friends");
-        signUp("waiting");
-        publishAs("w1", *market("waiting friends.json", "", "", text), "friends");
-        publishAs("w2", *market("waiting everyone.json", "", "", content("bmw_m4_gt3")),
+        signUp(home, "pal");
+        publishAs(home, "p1", *market("pal friends.json", "", "", text), "friends");
+        signUp(home, "waiting");
+        publishAs(home, "w1", *market("waiting friends.json", "", "", text), "friends");
+        publishAs(home, "w2", *market("waiting everyone.json", "", "", content("bmw_m4_gt3")),
                   "everyone");
-        signUp("Myself");
-        publishAs("m1", *market("mine.json", "", "", text), "friends");
-        await(FriendsHandler::addFriend("pal"));
-        await(FriendsHandler::addFriend("waiting"));
-        logIn("pal");
-        await(FriendsHandler::init());
-        await(FriendsHandler::changeStatus(FriendsHandler::friends().first(), Status::accepted));
-        logIn("myself");
-        await(FriendsHandler::init()); // the lists still hold pal's relations
+        signUp(home, "Myself");
+        publishAs(home, "m1", *market("mine.json", "", "", text), "friends");
+        await(home.friends().addFriend("pal"));
+        await(home.friends().addFriend("waiting"));
+        logIn(home, "pal");
+        await(home.friends().init());
+        await(home.friends().changeStatus(home.friends().friends().first(), Status::accepted));
+        logIn(home, "myself");
+        await(home.friends().init()); // the lists still hold pal's relations
         // An installed copy of pal's setup.
         writeSetup(home, "ferrari_296_gt3", "monza", "pal friends.json", text);
 
-        await(DataHandler::init());
-        const SetupList marketList = DataHandler::marketSetups();
+        await(home.catalogue().init());
+        const SetupList marketList = home.catalogue().marketSetups();
         QCOMPARE(namesOf(marketList),
                  QStringList({"mine.json", "pal friends.json", "waiting everyone.json"}));
-        const SetupPtr installed = localNamed("pal friends.json");
-        QVERIFY(DataHandler::isLocal(*marketList[1]));
-        QVERIFY(DataHandler::isOther(*installed) && !DataHandler::isOther(*marketList[0]));
+        const SetupPtr installed = localNamed(home, "pal friends.json");
+        QVERIFY(home.catalogue().isLocal(*marketList[1]));
+        QVERIFY(home.catalogue().isOther(*installed) && !home.catalogue().isOther(*marketList[0]));
         QCOMPARE(installed->username, std::optional<QString>("pal")); // copied from the marketplace
-        QVERIFY(!DataHandler::isLocal(*marketList[2]));
+        QVERIFY(!home.catalogue().isLocal(*marketList[2]));
         // Equal contents are held once; another content stays its own.
         QCOMPARE(marketList[0]->content.constData(), installed->content.constData());
         QCOMPARE(marketList[1]->content.constData(), installed->content.constData());
         QVERIFY(marketList[2]->content.constData() != installed->content.constData());
-        QCOMPARE(DataHandler::marketSetups()[2]->trackWidget, IconView::asset("tracks/monza.png"));
+        QCOMPARE(home.catalogue().marketSetups()[2]->trackWidget,
+                 IconView::asset("tracks/monza.png"));
     }
 
     void theNextUserDoesNotSeeThroughThePreviousUsersFriends()
@@ -309,25 +310,25 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        signUp("stranger");
-        signUp("pal");
-        publishAs("p1", *market("pal friends.json", "", "", content("x")), "friends");
-        signUp("myself");
-        await(FriendsHandler::addFriend("pal"));
-        logIn("pal");
-        await(FriendsHandler::init());
-        await(FriendsHandler::changeStatus(FriendsHandler::friends().first(), Status::accepted));
-        logIn("myself");
-        await(DataHandler::init());
-        QCOMPARE(namesOf(DataHandler::marketSetups()), QStringList({"pal friends.json"}));
+        signUp(home, "stranger");
+        signUp(home, "pal");
+        publishAs(home, "p1", *market("pal friends.json", "", "", content("x")), "friends");
+        signUp(home, "myself");
+        await(home.friends().addFriend("pal"));
+        logIn(home, "pal");
+        await(home.friends().init());
+        await(home.friends().changeStatus(home.friends().friends().first(), Status::accepted));
+        logIn(home, "myself");
+        await(home.catalogue().init());
+        QCOMPARE(namesOf(home.catalogue().marketSetups()), QStringList({"pal friends.json"}));
 
-        AccessHandler().logout();
-        QVERIFY(FriendsHandler::friends().isEmpty() && FriendsHandler::friendsAccepted().isEmpty());
-        QVERIFY(!FriendsHandler::friendsLoaded());
-        QVERIFY(!DataHandler::cloudSetups() && DataHandler::marketSetups().isEmpty());
-        logIn("stranger");
-        await(DataHandler::init());
-        QVERIFY(DataHandler::marketSetups().isEmpty());
+        home.access().logout();
+        QVERIFY(home.friends().friends().isEmpty() && home.friends().friendsAccepted().isEmpty());
+        QVERIFY(!home.friends().friendsLoaded());
+        QVERIFY(!home.catalogue().cloudSetups() && home.catalogue().marketSetups().isEmpty());
+        logIn(home, "stranger");
+        await(home.catalogue().init());
+        QVERIFY(home.catalogue().marketSetups().isEmpty());
     }
 
     void theFriendsFilterOfTheClient()
@@ -354,17 +355,16 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "me";
-        home.state().session.token = "me~1~x";
+        home.access().setSession("me", "me~1~x");
         LogCapture log;
-        const SetupList list = await(DataHandler::getMarketSetups());
+        const SetupList list = await(home.catalogue().getMarketSetups());
         QCOMPARE(namesOf(list), QStringList({"b.json", "C.json", "d.json"}));
         QVERIFY(log.has("removed a.json because asked is not in friendlist."));
         QCOMPARE(log.startingWith("skipped a marketplace setup: ").size(), 2);
         QVERIFY(log.has("found 3 market setups."));
-        QVERIFY(FriendsHandler::friendsLoaded());
+        QVERIFY(home.friends().friendsLoaded());
         // A user name that differs from the user's own only in case is someone else's.
-        QVERIFY(DataHandler::isOther(*list[1]));
+        QVERIFY(home.catalogue().isOther(*list[1]));
     }
 
     void aReloadBeforeAnyScanLoadsNothing()
@@ -372,26 +372,26 @@ private slots:
         TestHttpServer server;
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         int shown = 0;
         int closed = 0;
-        await(DataHandler::init({.blockLocal = true, .showRefreshing = [&] {
-                                     ++shown;
-                                     return std::function<void()>([&] { ++closed; });
-                                 }}));
+        await(home.catalogue().init({.blockLocal = true, .showRefreshing = [&] {
+                                         ++shown;
+                                         return std::function<void()>([&] { ++closed; });
+                                     }}));
         QCOMPARE(shown, 1);
         QCOMPARE(closed, 0); // left to time out
         QVERIFY(server.requests().isEmpty());
-        QVERIFY(!DataHandler::cloudSetups());
+        QVERIFY(!home.catalogue().cloudSetups());
 
         // With a scan, the snack bar is closed at the end.
         makeGameFolders(home);
-        await(DataHandler::init({.showRefreshing = [&] {
+        await(home.catalogue().init({.showRefreshing = [&] {
             ++shown;
             return std::function<void()>([&] { ++closed; });
         }}));
         QCOMPARE(closed, 1);
-        QVERIFY(DataHandler::cloudSetups());
+        QVERIFY(home.catalogue().cloudSetups());
     }
 
     void theSharingInformation_data()
@@ -425,10 +425,10 @@ private slots:
         TestHttpServer server([&](const auto &) { return Reply::json(reply); });
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         const Setup setup(SetupFields{
             .name = "s.json", .content = content("bmw_m4_gt3"), .track = "Spa", .id = "abc"});
-        const auto info = await(DataHandler::getSharingInfo(setup));
+        const auto info = await(home.catalogue().getSharingInfo(setup));
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"id", "abc"}, {"token", "me~1~x"}}));
         QCOMPARE(info.has_value(), read);
@@ -443,7 +443,7 @@ private slots:
         }
         QCOMPARE(got, logs);
         if (!logs.isEmpty())
-            QCOMPARE(DataHandler::motecDownloadUrl(*info->sharedLogs.first()),
+            QCOMPARE(home.catalogue().motecDownloadUrl(*info->sharedLogs.first()),
                      server.url() + "/tuneshelf/motec_data/b.ld");
     }
 
@@ -454,10 +454,10 @@ private slots:
         useService(home, server.url());
         const Setup empty(
             SetupFields{.name = "e x.json", .content = "", .track = "Spa", .id = "i1"});
-        await(DataHandler::uploadSetup(empty)); // logged out: nothing
+        await(home.catalogue().uploadSetup(empty)); // logged out: nothing
         QVERIFY(server.requests().isEmpty());
-        home.state().session.token = "me~42~x";
-        await(DataHandler::uploadSetup(empty));
+        home.access().setSession(home.access().username(), "me~42~x");
+        await(home.catalogue().uploadSetup(empty));
         QCOMPARE(server.requests().first().path, QByteArray("/tuneshelf/saveSetup.php"));
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"id", "i1"},
@@ -467,7 +467,7 @@ private slots:
                                                      {"name", "e x.json"},
                                                      {"content", ""},
                                                      {"token", "me~42~x"}}));
-        QVERIFY(await(DataHandler::setSharingPolicy(empty, "everyone")));
+        QVERIFY(await(home.catalogue().setSharingPolicy(empty, "everyone")));
         QCOMPARE(server.requestsTo("/tuneshelf/setSharinginfo.php").size(), 1);
     }
 };

@@ -13,9 +13,9 @@ using Reply = TestHttpServer::Reply;
 
 namespace {
 
-Friend relationWith(const QString &name)
+Friend relationWith(TempHome &home, const QString &name)
 {
-    for (const Friend &f : FriendsHandler::friends())
+    for (const Friend &f : home.friends().friends())
         if (f.username == name)
             return f;
     throw std::runtime_error("no relation with " + name.toStdString());
@@ -40,42 +40,42 @@ private slots:
         TempHome home;
         useService(home, service.url());
         for (const QString name : {"asked", "pal", "nope", "asker"})
-            signUp(name);
-        signUp("Myself");
-        QCOMPARE(await(FriendsHandler::addFriend("asked")), QString());
-        QCOMPARE(await(FriendsHandler::addFriend("Pal")), QString());
-        QCOMPARE(await(FriendsHandler::addFriend("nope")), QString());
+            signUp(home, name);
+        signUp(home, "Myself");
+        QCOMPARE(await(home.friends().addFriend("asked")), QString());
+        QCOMPARE(await(home.friends().addFriend("Pal")), QString());
+        QCOMPARE(await(home.friends().addFriend("nope")), QString());
         for (const QString name : {"pal", "nope"}) {
-            logIn(name);
-            await(FriendsHandler::init());
-            await(FriendsHandler::changeStatus(
-                relationWith("MYSELF"), name == "pal" ? Status::accepted : Status::declined));
+            logIn(home, name);
+            await(home.friends().init());
+            await(home.friends().changeStatus(relationWith(home, "MYSELF"),
+                                              name == "pal" ? Status::accepted : Status::declined));
         }
-        logIn("asker");
-        await(FriendsHandler::init()); // the lists still hold the last user's relations
-        QCOMPARE(await(FriendsHandler::addFriend("myself")), QString());
+        logIn(home, "asker");
+        await(home.friends().init()); // the lists still hold the last user's relations
+        QCOMPARE(await(home.friends().addFriend("myself")), QString());
 
-        logIn("myself");
-        await(FriendsHandler::init());
-        QVERIFY(FriendsHandler::friendsLoaded());
-        QCOMPARE(FriendsHandler::friends().size(), 4);
-        QCOMPARE(relationWith("ASKED").status, Status::requested);
-        QCOMPARE(relationWith("PAL").status, Status::accepted);
-        QCOMPARE(relationWith("NOPE").status, Status::declined);
-        QCOMPARE(relationWith("ASKER").status, Status::requestNow);
-        QCOMPARE(relationWith("PAL").userId, 2);
-        QVERIFY(relationWith("PAL").id > 0);
-        QCOMPARE(names(FriendsHandler::friendsAccepted()), QStringList({"PAL"}));
+        logIn(home, "myself");
+        await(home.friends().init());
+        QVERIFY(home.friends().friendsLoaded());
+        QCOMPARE(home.friends().friends().size(), 4);
+        QCOMPARE(relationWith(home, "ASKED").status, Status::requested);
+        QCOMPARE(relationWith(home, "PAL").status, Status::accepted);
+        QCOMPARE(relationWith(home, "NOPE").status, Status::declined);
+        QCOMPARE(relationWith(home, "ASKER").status, Status::requestNow);
+        QCOMPARE(relationWith(home, "PAL").userId, 2);
+        QVERIFY(relationWith(home, "PAL").id > 0);
+        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({"PAL"}));
 
         // Accepting a request, and a friend removed between two loads.
-        await(FriendsHandler::changeStatus(relationWith("ASKER"), Status::accepted));
-        QCOMPARE(relationWith("ASKER").status, Status::accepted);
-        logIn("pal");
-        await(FriendsHandler::init());
-        await(FriendsHandler::changeStatus(relationWith("MYSELF"), Status::declined));
-        logIn("myself");
-        await(FriendsHandler::init());
-        QCOMPARE(names(FriendsHandler::friendsAccepted()), QStringList({"ASKER"}));
+        await(home.friends().changeStatus(relationWith(home, "ASKER"), Status::accepted));
+        QCOMPARE(relationWith(home, "ASKER").status, Status::accepted);
+        logIn(home, "pal");
+        await(home.friends().init());
+        await(home.friends().changeStatus(relationWith(home, "MYSELF"), Status::declined));
+        logIn(home, "myself");
+        await(home.friends().init());
+        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({"ASKER"}));
     }
 
     void requestsThatAreNotSent()
@@ -88,13 +88,12 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "me";
-        home.state().session.token = "me~1~x";
-        await(FriendsHandler::init());
-        QCOMPARE(FriendsHandler::friends().first().username, QString("NOPE"));
+        home.access().setSession("me", "me~1~x");
+        await(home.friends().init());
+        QCOMPARE(home.friends().friends().first().username, QString("NOPE"));
 
-        QCOMPARE(await(FriendsHandler::addFriend("ME")), FriendsHandler::kRequestYourself);
-        QCOMPARE(await(FriendsHandler::addFriend("Nope")), FriendsHandler::kAlreadyRequested);
+        QCOMPARE(await(home.friends().addFriend("ME")), FriendsHandler::kRequestYourself);
+        QCOMPARE(await(home.friends().addFriend("Nope")), FriendsHandler::kAlreadyRequested);
         QVERIFY(server.requestsTo("/tuneshelf/friends/request.php").isEmpty());
         QCOMPARE(server.requests().size(), 1); // the load alone
     }
@@ -122,9 +121,8 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "me";
-        home.state().session.token = "me~1~x";
-        QCOMPARE(await(FriendsHandler::addFriend("Some One")), message);
+        home.access().setSession("me", "me~1~x");
+        QCOMPARE(await(home.friends().addFriend("Some One")), message);
         const auto sent = server.requestsTo("/tuneshelf/friends/request.php");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().form(), (QList<std::pair<QString, QString>>{{"username", "Some One"},
@@ -146,11 +144,11 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         LogCapture log;
-        await(FriendsHandler::init());
-        QCOMPARE(names(FriendsHandler::friends()), QStringList({"ANN", "DAN"}));
-        QCOMPARE(FriendsHandler::friends().first().userId, -1);
+        await(home.friends().init());
+        QCOMPARE(names(home.friends().friends()), QStringList({"ANN", "DAN"}));
+        QCOMPARE(home.friends().friends().first().userId, -1);
         QCOMPARE(log.startingWith("skipped a friend relation: "),
                  QStringList({"skipped a friend relation: its status 9 is none of 0 to 3",
                               "skipped a friend relation: it has no \"last_change\"",
@@ -163,11 +161,11 @@ private slots:
         TestHttpServer server;
         TempHome home;
         useService(home, server.url());
-        await(FriendsHandler::init());
-        QVERIFY(FriendsHandler::friendsLoaded());
-        QVERIFY(FriendsHandler::friends().isEmpty());
-        await(FriendsHandler::changeStatus(Friend{.username = "X", .id = 3}, Status::accepted));
-        QCOMPARE(await(FriendsHandler::addFriend("someone")), FriendsHandler::kNotLoggedIn);
+        await(home.friends().init());
+        QVERIFY(home.friends().friendsLoaded());
+        QVERIFY(home.friends().friends().isEmpty());
+        await(home.friends().changeStatus(Friend{.username = "X", .id = 3}, Status::accepted));
+        QCOMPARE(await(home.friends().addFriend("someone")), FriendsHandler::kNotLoggedIn);
         QVERIFY(server.requests().isEmpty());
     }
 };

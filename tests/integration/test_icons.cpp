@@ -50,9 +50,9 @@ private slots:
         TestHttpServer server(pictures());
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         const SetupList first{setupOf("bmw_m4_gt3"), setupOf("audi_r8_lms"), setupOf("bmw_m4_gt3")};
-        await(CatalogueIcons::getCaricons(first));
+        await(home.icons().getCaricons(first));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(server.requests()[0].form(), (QList<std::pair<QString, QString>>{
                                                   {"carname", "bmw_m4_gt3"}, {"token", "me~1~x"}}));
@@ -63,10 +63,10 @@ private slots:
 
         // Later loads, of setups and of logs alike, ask only for cars not met before.
         const SetupList second{setupOf("bmw_m4_gt3"), setupOf("porsche_935")};
-        await(CatalogueIcons::getCaricons(second));
+        await(home.icons().getCaricons(second));
         auto log = std::make_shared<Motec_log>();
         log->car = "audi_r8_lms";
-        await(CatalogueIcons::getCaricons(MotecLogList{log}));
+        await(home.icons().getCaricons(MotecLogList{log}));
         QCOMPARE(server.requests().size(), 3);
         QCOMPARE(second[0]->carWidget, bmw);
         QCOMPARE(log->carWidget.source,
@@ -86,13 +86,13 @@ private slots:
         TestHttpServer server(pictures(reply));
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         const SetupList list{setupOf("bmw_m4_gt3"), setupOf("bmw_m4_gt3")};
-        await(CatalogueIcons::getCaricons(list));
+        await(home.icons().getCaricons(list));
         QCOMPARE(server.requests().size(), 1); // once per load
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
         server.setResponder(pictures());
-        await(CatalogueIcons::getCaricons(list));
+        await(home.icons().getCaricons(list));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(list[1]->carWidget.kind, IconView::Kind::Network);
     }
@@ -103,7 +103,7 @@ private slots:
         TempHome home;
         useService(home, server.url());
         const SetupList list{setupOf("bmw_m4_gt3")};
-        await(CatalogueIcons::getCaricons(list));
+        await(home.icons().getCaricons(list));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
     }
@@ -145,8 +145,8 @@ private slots:
         const SetupList list{setupOf("x", track)};
         auto log = std::make_shared<Motec_log>();
         log->track = track;
-        await(CatalogueIcons::assosiacteTrackIcons(list));
-        await(CatalogueIcons::assosiacteTrackIcons(MotecLogList{log}));
+        await(home.icons().assosiacteTrackIcons(list));
+        await(home.icons().assosiacteTrackIcons(MotecLogList{log}));
         QCOMPARE(list[0]->trackWidget, IconView::asset(asset));
         QCOMPARE(log->trackWidget, IconView::asset(asset));
     }
@@ -156,22 +156,22 @@ private slots:
         TestHttpServer server(pictures());
         TempHome home;
         useService(home, server.url());
-        home.state().session.token = "me~1~x";
+        home.access().setSession(home.access().username(), "me~1~x");
         home.settings().updateSetting("preferred_car", "audi_r8_lms");
         // The car list counts as complete once a marketplace list has come.
-        home.state().catalogue.marketplaceSetups = std::make_shared<SetupList>();
+        home.catalogue().setMarketplaceSetups(std::make_shared<SetupList>());
         const SetupList list{setupOf("bmw_m4_gt3", "Spa"), setupOf("audi_r8_lms", "monza")};
-        await(CatalogueIcons::getCaricons(list));
-        await(CatalogueIcons::assosiacteTrackIcons(list));
+        await(home.icons().getCaricons(list));
+        await(home.icons().assosiacteTrackIcons(list));
 
         LogCapture log;
-        CatalogueIcons::populateEntries();
-        QCOMPARE(values(CatalogueIcons::carEntries()),
+        home.icons().populateEntries();
+        QCOMPARE(values(home.icons().carEntries()),
                  QStringList({"any", "bmw_m4_gt3", "audi_r8_lms"}));
-        QCOMPARE(CatalogueIcons::carEntries()[1].label, QString("BMW_M4_GT3"));
-        QCOMPARE(CatalogueIcons::carEntries()[1].icon, list[0]->carWidget);
-        QCOMPARE(CatalogueIcons::trackEntries()[0].label, QString("ANY TRACK"));
-        QCOMPARE(CatalogueIcons::trackEntries()[1],
+        QCOMPARE(home.icons().carEntries()[1].label, QString("BMW_M4_GT3"));
+        QCOMPARE(home.icons().carEntries()[1].icon, list[0]->carWidget);
+        QCOMPARE(home.icons().trackEntries()[0].label, QString("ANY TRACK"));
+        QCOMPARE(home.icons().trackEntries()[1],
                  (FilterEntry{"Spa", "SPA", IconView::asset("tracks/Spa.png")}));
         const Setting &preferred = home.settings().getSetting("preferred_car");
         QCOMPARE(preferred.options.first(), (SelectOption{"ANY CAR", "any"}));
@@ -181,7 +181,7 @@ private slots:
 
         home.settings().updateSetting("preferred_car", "ferrari_296_gt3");
         log.clear();
-        CatalogueIcons::populateEntries();
+        home.icons().populateEntries();
         QCOMPARE(preferred.value.toString(), QString("any"));
         QVERIFY(log.has("set preferred_car to any"));
     }
@@ -190,9 +190,9 @@ private slots:
     {
         TempHome home(/*waitForSettings=*/false);
         QVERIFY(!home.settings().loaded);
-        home.state().catalogue.carnames.insert("bmw_m4_gt3", "pic");
-        CatalogueIcons::populateEntries();
-        QCOMPARE(CatalogueIcons::carEntries().size(), 2);
+        home.icons().addCarname("bmw_m4_gt3", "pic");
+        home.icons().populateEntries();
+        QCOMPARE(home.icons().carEntries().size(), 2);
         QCOMPARE(home.settings().getSetting("preferred_car").options,
                  QList<SelectOption>({{"No car selected", "any"}}));
     }

@@ -22,15 +22,16 @@ const QStringList kLists = {Protocol::kMySetups, Protocol::kMarketSetups, Protoc
                             Protocol::kGetMotec};
 
 // Saves a setup as the logged-in user and shares it.
-void publish(const QString &id, const QString &name, const QString &policy)
+void publish(TempHome &home, const QString &id, const QString &name, const QString &policy)
 {
+    AccessHandler &access = home.access();
     const FormFields fields{
-        {"id", id},         {"user_id", QString::number(AccessHandler().userId())},
+        {"id", id},         {"user_id", QString::number(access.userId())},
         {"track", "monza"}, {"car", "bmw_m4_gt3"},
         {"name", name},     {"content", "{\"carName\": \"bmw_m4_gt3\", \"n\": \"" + id + "\"}"}};
-    if (!await(AccessHandler::requestList(Protocol::kSaveSetup, fields)).ok() ||
-        !await(AccessHandler::requestList(Protocol::kSetSharingInfo,
-                                          {{"id", id}, {"borrowing_policy", policy}}))
+    if (!await(access.requestList(Protocol::kSaveSetup, fields)).ok() ||
+        !await(access.requestList(Protocol::kSetSharingInfo,
+                                  {{"id", id}, {"borrowing_policy", policy}}))
              .ok())
         throw std::runtime_error("cannot publish " + id.toStdString());
 }
@@ -51,12 +52,12 @@ QStringList namesOf(const SetupList &setups)
     return names;
 }
 
-Lists shown()
+Lists shown(TempHome &home)
 {
-    Lists lists{.own = namesOf(DataHandler::cloudSetups().value_or(SetupList())),
-                .market = namesOf(DataHandler::marketSetups()),
+    Lists lists{.own = namesOf(home.catalogue().cloudSetups().value_or(SetupList())),
+                .market = namesOf(home.catalogue().marketSetups()),
                 .friends = {}};
-    for (const Friend &f : FriendsHandler::friends())
+    for (const Friend &f : home.friends().friends())
         lists.friends << f.username;
     return lists;
 }
@@ -84,11 +85,11 @@ class TestKeptReplies : public QObject {
     {
         home.restart();
         useService(home, url);
-        if (!await(Startup::restoreSession()))
+        if (!await(Startup::restoreSession(home.state())))
             throw std::runtime_error("no session to restore");
-        await(Startup::load({}));
-        await(LocalManager()._loadMotecOnlineCache());
-        return shown();
+        await(Startup::load(home.state(), {}));
+        await(home.local()._loadMotecOnlineCache());
+        return shown(home);
     }
 
 private slots:
@@ -98,12 +99,12 @@ private slots:
         TempHome home;
         useService(home, service->url());
         home.generate({.setups = 3, .motecPairs = 0});
-        signUp("bob");
-        publish("b1", "bob-shared.json", "everyone");
-        signUp("alice");
-        publish("a1", "alice-own.json", "nobody");
-        QVERIFY(await(AccessHandler::requestList(Protocol::kFriendRequest, {{"username", "bob"}}))
-                    .ok());
+        signUp(home, "bob");
+        publish(home, "b1", "bob-shared.json", "everyone");
+        signUp(home, "alice");
+        publish(home, "a1", "alice-own.json", "nobody");
+        QVERIFY(
+            await(home.access().requestList(Protocol::kFriendRequest, {{"username", "bob"}})).ok());
 
         const QString url = service->url();
         LogCapture log;
@@ -119,9 +120,9 @@ private slots:
         QCOMPARE(statuses(log), QStringList({"304", "304", "304", "304"}));
 
         // A change is fetched whole, the rest stays "not modified".
-        logIn("bob");
-        publish("b2", "bob-second.json", "everyone");
-        logIn("alice");
+        logIn(home, "bob");
+        publish(home, "b2", "bob-second.json", "everyone");
+        logIn(home, "alice");
         log.clear();
         const Lists changed = start(home, url);
         QCOMPARE(statuses(log), QStringList({"304", "200", "304", "304"}));
@@ -140,18 +141,18 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp("alice");
+        signUp(home, "alice");
         const auto icon =
-            await(AccessHandler::requestObject(Protocol::kCarIcons, {{"carname", "bmw_m4_gt3"}}));
+            await(home.access().requestObject(Protocol::kCarIcons, {{"carname", "bmw_m4_gt3"}}));
         QVERIFY(icon.ok());
-        const IconView view =
-            IconView::network(Protocol::carIconUrl(icon.value.value("picture").toString()));
+        const IconView view = IconView::network(Protocol::carIconUrl(
+            home.state().serviceBaseUrl(), icon.value.value("picture").toString()));
 
         for (const QString expected : {"200", "304"}) {
             home.restart();
             useService(home, service.url());
             LogCapture log;
-            ImageCache cache;
+            ImageCache cache(home.state().gateway());
             QSignalSpy done(&cache, &ImageCache::finished);
             QVERIFY(cache.pixmap(view).isNull()); // its download starts
             QVERIFY(done.wait(10000));

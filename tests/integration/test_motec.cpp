@@ -33,25 +33,25 @@ QString writeLog(TempHome &home, const QString &name, const QByteArray &bytes = 
     return QDir::toNativeSeparators(home.motecFolder() + "/" + name);
 }
 
-QStringList names()
+QStringList names(TempHome &home)
 {
     QStringList out;
-    for (const auto &log : *AppState::current().motec.motecLogs)
+    for (const auto &log : *home.local().motecLogs())
         out << log->name;
     return out;
 }
 
-MotecLogPtr named(const QString &name)
+MotecLogPtr named(TempHome &home, const QString &name)
 {
-    for (const auto &log : *AppState::current().motec.motecLogs)
+    for (const auto &log : *home.local().motecLogs())
         if (log->name == name)
             return log;
     return nullptr;
 }
 
-void tick()
+void tick(TempHome &home)
 {
-    await(LocalManager().updateMotec());
+    await(home.local().updateMotec());
 }
 
 // Standard output of the process while it lives, read back as text.
@@ -137,55 +137,54 @@ private slots:
         writeLog(home, QString(kNewest).replace(".ld", ".ldx"));   // not a log
         writeLog(home, "Spa-bmw_m4_gt3-1-2024.09.10-18.00.00.LD"); // upper case: not a log
         QDir().mkpath(home.motecFolder() + "/backup-old");         // a folder ending in "ld"
-        QStringList calls;
-        home.state().local.updateFunctions = {[&] { calls << "first"; },
-                                              [&] { calls << "second"; }};
+        int calls = 0;
+        QObject::connect(&home.local(), &LocalManager::motecLogsChanged, [&] { ++calls; });
 
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
-        QCOMPARE(calls, QStringList({"first", "second"}));
-        const QStringList shown = names();
+        QCOMPARE(calls, 1);
+        const QStringList shown = names(home);
         QCOMPARE(shown.mid(0, 3), QStringList({kNewest, kMiddle, kOldest}));
         QCOMPARE(QSet<QString>(shown.begin() + 3, shown.end()),
                  QSet<QString>({"session.ld", "backup-old"}));
-        const auto newest = named(kNewest);
+        const auto newest = named(home, kNewest);
         QCOMPARE(newest->track, QString("Spa"));
         QCOMPARE(newest->car, QString("bmw_m4_gt3"));
         QCOMPARE(*newest->path, QDir::toNativeSeparators(home.motecFolder() + "/" + kNewest));
         QVERIFY(!newest->setupId);
         QCOMPARE(newest->trackWidget.kind, IconView::Kind::Asset);
         QCOMPARE(newest->trackWidget.source, QString("tracks/Spa.png"));
-        QCOMPARE(named("session.ld")->getHumanName(), QString("age unknown"));
+        QCOMPARE(named(home, "session.ld")->getHumanName(), QString("age unknown"));
 
         // A tick without a change keeps the records; the list object stays the same.
-        const auto list = home.state().motec.motecLogs;
+        const auto list = home.local().motecLogs();
         log.clear();
-        tick();
+        tick(home);
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 0);
-        QCOMPARE(named(kNewest), newest);
+        QCOMPARE(named(home, kNewest), newest);
 
         // One log gone and another come: the count is the same, nothing is rescanned.
         QVERIFY(QFile::remove(home.motecFolder() + "/" + kOldest));
         writeLog(home, "Zolder-porsche_935-1-2025.01.01-10.00.00.ld");
-        tick();
+        tick(home);
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 0);
-        QVERIFY(named(kOldest));
+        QVERIFY(named(home, kOldest));
 
         // A new log changes the count: a rescan into the same list object.
         writeLog(home, "Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld");
-        tick();
+        tick(home);
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
-        QCOMPARE(home.state().motec.motecLogs, list);
-        QCOMPARE(names().first(), QString("Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld"));
-        QVERIFY(!named(kOldest));
-        QCOMPARE(calls.size(), 4);
+        QCOMPARE(home.local().motecLogs(), list);
+        QCOMPARE(names(home).first(), QString("Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld"));
+        QVERIFY(!named(home, kOldest));
+        QCOMPARE(calls, 2);
 
         // A folder that cannot be listed ends the tick and leaves the lists alone.
         QVERIFY(QDir().rename(home.motecFolder(), home.gameFolder() + "/MoTeC.moved"));
-        tick();
+        tick(home);
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
-        QCOMPARE(names().size(), 6);
+        QCOMPARE(names(home).size(), 6);
     }
 
     void anEmptyFolderRescansAtEveryTick()
@@ -194,14 +193,14 @@ private slots:
         QDir().mkpath(home.setupsFolder());
         QDir().mkpath(home.motecFolder());
         int calls = 0;
-        home.state().local.updateFunctions = {[&] { ++calls; }};
+        QObject::connect(&home.local(), &LocalManager::motecLogsChanged, [&] { ++calls; });
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
-        tick();
-        tick();
+        QVERIFY(await(home.local().init()));
+        tick(home);
+        tick(home);
         QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 3);
         QCOMPARE(calls, 3);
-        QVERIFY(home.state().motec.motecLogs->isEmpty());
+        QVERIFY(home.local().motecLogs()->isEmpty());
         QCOMPARE(log.count("found 0 uploaded motec-logs"), 1); // loaded once per library load
     }
 
@@ -210,10 +209,10 @@ private slots:
         TempHome home;
         QDir().mkpath(home.setupsFolder());
         writeLog(home, kOldest);
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(names(), QStringList({kOldest}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(names(home), QStringList({kOldest}));
         writeLog(home, kNewest);
-        QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList({kNewest, kOldest}), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(names(home), QStringList({kNewest, kOldest}), 1500);
     }
 
     void uploadsOfThisUserMarkTheirLogs()
@@ -230,24 +229,23 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.state().session.username = "bob";
-        home.state().session.token = "bob~17~secret";
+        home.access().setSession("bob", "bob~17~secret");
         QDir().mkpath(home.setupsFolder());
         for (const QString &name : {kNewest, kMiddle, kOldest})
             writeLog(home, name);
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QVERIFY(log.has("found 5 uploaded motec-logs"));
-        QCOMPARE(named(kNewest)->setupId, std::optional<QString>("s-number"));
-        QCOMPARE(named(kMiddle)->setupId, std::optional<QString>("s-text"));
-        QVERIFY(!named(kOldest)->setupId);
+        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>("s-number"));
+        QCOMPARE(named(home, kMiddle)->setupId, std::optional<QString>("s-text"));
+        QVERIFY(!named(home, kOldest)->setupId);
 
         // The list is kept until the library loads again; a rescan gets the marks back.
         writeLog(home, "Zolder-porsche_935-1-2025.01.01-10.00.00.ld");
-        tick();
-        QCOMPARE(named(kNewest)->setupId, std::optional<QString>("s-number"));
+        tick(home);
+        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>("s-number"));
         QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 1);
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 2);
     }
 
@@ -273,7 +271,7 @@ private slots:
 
         QList<std::pair<qint64, qint64>> progress;
         StdoutCapture console;
-        await(DataHandler::uploadMotecData(*log, setup, [&](qint64 s, qint64 t) {
+        await(home.catalogue().uploadMotecData(*log, setup, [&](qint64 s, qint64 t) {
             progress.append({s, t});
         }));
         QTRY_COMPARE(server.requestsTo(Protocol::kSaveMotec).size(), 1);
@@ -314,8 +312,8 @@ private slots:
             SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "x"});
         bool progressed = false;
         LogCapture lines;
-        await(
-            DataHandler::uploadMotecData(*log, setup, [&](qint64, qint64) { progressed = true; }));
+        await(home.catalogue().uploadMotecData(*log, setup,
+                                               [&](qint64, qint64) { progressed = true; }));
         QTest::qWait(100);
         QVERIFY(server.requests().isEmpty());
         QVERIFY(!progressed);
@@ -330,7 +328,7 @@ private slots:
         QDir().mkpath(home.setupsFolder());
 
         // Alice publishes a setup for everyone.
-        signUp("alice");
+        signUp(home, "alice");
         const Setup shared(SetupFields{
             .name = "league race.json",
             .content = "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}",
@@ -338,19 +336,19 @@ private slots:
             .id = Setup::localId("league race.json",
                                  "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}",
                                  "Spa")});
-        await(DataHandler::uploadSetup(shared));
-        QVERIFY(await(DataHandler::setSharingPolicy(shared, "everyone")));
+        await(home.catalogue().uploadSetup(shared));
+        QVERIFY(await(home.catalogue().setSharingPolicy(shared, "everyone")));
 
         // Bob drove it and sends his log.
-        signUp("bob");
+        signUp(home, "bob");
         const QByteArray bytes(200000, 'b');
         writeLog(home, kNewest, bytes);
-        QVERIFY(await(LocalManager().init()));
-        const auto log = named(kNewest);
+        QVERIFY(await(home.local().init()));
+        const auto log = named(home, kNewest);
         QVERIFY(log && !log->setupId);
         qint64 sent = 0, total = -1;
         StdoutCapture console;
-        await(DataHandler::uploadMotecData(*log, shared, [&](qint64 s, qint64 t) {
+        await(home.catalogue().uploadMotecData(*log, shared, [&](qint64 s, qint64 t) {
             sent = s;
             total = t;
         }));
@@ -362,21 +360,21 @@ private slots:
         LogCapture lines;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                await(LocalManager().init());
-                return named(kNewest) && named(kNewest)->setupId == shared.id;
+                await(home.local().init());
+                return named(home, kNewest) && named(home, kNewest)->setupId == shared.id;
             }(),
             5000);
         QVERIFY(lines.has("found 1 uploaded motec-logs"));
 
         // Alice sees it among the setup's shared logs and can download it.
-        logIn("alice");
-        const auto info = await(DataHandler::getSharingInfo(shared));
+        logIn(home, "alice");
+        const auto info = await(home.catalogue().getSharingInfo(shared));
         QVERIFY(info);
         QCOMPARE(info->sharedLogs.size(), 1);
         QVERIFY(info->sharedLogs[0]->name.startsWith("bob~"));
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> download(manager.get(
-            QNetworkRequest(QUrl(DataHandler::motecDownloadUrl(*info->sharedLogs[0])))));
+            QNetworkRequest(QUrl(home.catalogue().motecDownloadUrl(*info->sharedLogs[0])))));
         QTRY_VERIFY(download->isFinished());
         QCOMPARE(download->readAll(), bytes);
     }

@@ -26,27 +26,27 @@ private slots:
         TempHome home;
         useService(home, service.url());
         home.generate({.setups = 12, .motecPairs = 0});
-        signUp("racer");
+        signUp(home, "racer");
         home.restart();
         useService(home, service.url());
-        QVERIFY(await(Startup::restoreSession()));
+        QVERIFY(await(Startup::restoreSession(home.state())));
 
         QStringList steps;
         LogCapture log;
-        await(Startup::load({.gameMissing = [&] { steps << "game missing"; },
-                             .openMySetups =
-                                 [&] {
-                                     steps << "my setups";
-                                     QVERIFY(FriendsHandler::friendsLoaded());
-                                     QVERIFY(!DataHandler::allSetups().isEmpty());
-                                 }}));
+        await(Startup::load(home.state(), {.gameMissing = [&] { steps << "game missing"; },
+                                           .openMySetups =
+                                               [&] {
+                                                   steps << "my setups";
+                                                   QVERIFY(home.friends().friendsLoaded());
+                                                   QVERIFY(!home.catalogue().allSetups().isEmpty());
+                                               }}));
         QCOMPARE(steps, QStringList({"my setups"}));
         // Local, cloud, market: one scan only.
         const QStringList counts = log.startingWith("found ").filter(" setups.");
         QCOMPARE(counts.size(), 3);
         QVERIFY(counts.first().endsWith(" local setups."));
-        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
-        QVERIFY(!CatalogueIcons::carEntries().isEmpty());
+        QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
+        QVERIFY(!home.icons().carEntries().isEmpty());
     }
 
     void aMissingGameIsReportedAndTheChainGoesOn()
@@ -54,13 +54,13 @@ private slots:
         TempHome home; // no game folder under Documents
         QStringList steps;
         LogCapture log;
-        await(Startup::load({.gameMissing = [&] { steps << "game missing"; },
-                             .openMySetups = [&] { steps << "my setups"; }}));
+        await(Startup::load(home.state(), {.gameMissing = [&] { steps << "game missing"; },
+                                           .openMySetups = [&] { steps << "my setups"; }}));
         QCOMPARE(steps, QStringList({"game missing", "my setups"}));
         QVERIFY(log.has("Could not detect ACC Setups folder, cannot load setups"));
-        QVERIFY(DataHandler::allSetups().isEmpty());
-        QVERIFY(!DataHandler::cloudSetups()); // the catalogue stopped before loading
-        QVERIFY(FriendsHandler::friendsLoaded());
+        QVERIFY(home.catalogue().allSetups().isEmpty());
+        QVERIFY(!home.catalogue().cloudSetups()); // the catalogue stopped before loading
+        QVERIFY(home.friends().friendsLoaded());
     }
 
     // A service that takes the connection and then says nothing: the start waits for one
@@ -73,21 +73,20 @@ private slots:
         home.state().config().transferTimeout = 500ms;
         useService(home, server.url());
         home.generate({.setups = 30, .motecPairs = 3});
-        home.state().session.token = "racer~1~t";
-        home.state().session.username = "racer";
+        home.access().setSession("racer", "racer~1~t");
         LogCapture log;
 
         bool opened = false;
-        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         // One connection taken, one time-out waited for; the rest was not asked.
         QCOMPARE(server.connections(), 1);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
         QVERIFY(home.state().gateway().offline());
-        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
-        QVERIFY(!DataHandler::localSetups().isEmpty());
+        QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
+        QVERIFY(!home.catalogue().localSetups().isEmpty());
         // No car was asked for: every one is asked again at the next load.
-        QVERIFY(home.state().catalogue.carnames.keys.isEmpty());
+        QVERIFY(home.icons().carnames().keys.isEmpty());
 
         // The service is back: the next load (the refresh button's) asks it again.
         server.setSilent(false);
@@ -96,10 +95,10 @@ private slots:
                 return Reply::json(R"({"picture": "car"})");
             return Reply::json("[]");
         });
-        await(DataHandler::init());
+        await(home.catalogue().init());
         QVERIFY(!home.state().gateway().offline());
         QVERIFY(!server.requestsTo("/tuneshelf/getCarIcons.php").isEmpty());
-        QVERIFY(!home.state().catalogue.carnames.keys.isEmpty());
+        QVERIFY(!home.icons().carnames().keys.isEmpty());
     }
 
     void aRefusingServiceIsAskedOncePerLoad()
@@ -107,10 +106,10 @@ private slots:
         TempHome home;
         useService(home, deadServiceUrl());
         home.generate({.setups = 30, .motecPairs = 3});
-        home.state().session.token = "racer~1~t";
+        home.access().setSession(home.access().username(), "racer~1~t");
         LogCapture log;
         bool opened = false;
-        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
         QCOMPARE(log.requestLog().filter(" failed (").size(), 1);
@@ -118,7 +117,7 @@ private slots:
 
         // A request of its own (not part of a load) is still sent.
         log.clear();
-        await(DataHandler::getSharingInfo(*DataHandler::localSetups().first()));
+        await(home.catalogue().getSharingInfo(*home.catalogue().localSetups().first()));
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
     }
 
@@ -131,12 +130,12 @@ private slots:
         TempHome home; // the default time-out of 30 s
         useService(home, server.url());
         home.generate({.setups = 10, .motecPairs = 0});
-        home.state().session.token = "racer~1~t";
+        home.access().setSession(home.access().username(), "racer~1~t");
         bool opened = false;
         QTimer::singleShot(200ms, [&] { home.state().gateway().workOffline(); });
         QElapsedTimer clock;
         clock.start();
-        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(server.connections(), 1);
@@ -151,16 +150,16 @@ private slots:
         TempHome home;
         useService(home, server.url());
         home.generate({.setups = 5, .motecPairs = 0});
-        home.state().session.token = "racer~1~t";
+        home.access().setSession(home.access().username(), "racer~1~t");
         home.state().gateway().workOffline();
         bool opened = false;
-        await(Startup::load({.openMySetups = [&] { opened = true; }}));
+        await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(DataHandler::allSetups().size(), DataHandler::localSetups().size());
-        QVERIFY(!DataHandler::localSetups().isEmpty());
+        QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
+        QVERIFY(!home.catalogue().localSetups().isEmpty());
 
-        await(DataHandler::init());
+        await(home.catalogue().init());
         QVERIFY(!server.requests().isEmpty());
         QVERIFY(!home.state().gateway().offline());
     }

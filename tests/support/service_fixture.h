@@ -14,18 +14,18 @@ inline void useService(TempHome &home, const QString &baseUrl)
     home.state().config().serviceUrl = baseUrl;
 }
 
-// Logs in as an existing account (password "pw").
-inline void logIn(const QString &name)
+// Logs this home's program in as an existing account (password "pw").
+inline void logIn(TempHome &home, const QString &name)
 {
-    if (!await(AccessHandler().tryLogin(name, QStringLiteral("pw"))) ||
-        AccessHandler::username() != name.toLower())
+    if (!await(home.access().tryLogin(name, QStringLiteral("pw"))) ||
+        home.access().username() != name.toLower())
         throw std::runtime_error("cannot log in as " + name.toStdString());
 }
 
-// Creates the account (password "pw") and logs in as it.
-inline void signUp(const QString &name)
+// Creates the account (password "pw") and logs this home's program in as it.
+inline void signUp(TempHome &home, const QString &name)
 {
-    if (!await(AccessHandler().createAccount(name, QStringLiteral("pw"))))
+    if (!await(home.access().createAccount(name, QStringLiteral("pw"))))
         throw std::runtime_error("the account " + name.toStdString() + " was not created");
-    logIn(name);
+    logIn(home, name);
 }

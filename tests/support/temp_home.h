@@ -4,7 +4,12 @@
 #pragma once
 
 #include "gendata.h"
+#include "logic/access_handler.h"
 #include "logic/app_state.h"
+#include "logic/catalogue_icons.h"
+#include "logic/data_handler.h"
+#include "logic/friends_handler.h"
+#include "logic/local_manager.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +37,12 @@ public:
 
     AppState &state() { return *state_; }
     SettingsHandler &settings() { return state_->settings(); }
+    // The objects of this home's program state.
+    DataHandler &catalogue() { return state_->catalogue(); }
+    AccessHandler &access() { return state_->access(); }
+    LocalManager &local() { return state_->local(); }
+    FriendsHandler &friends() { return state_->friends(); }
+    CatalogueIcons &icons() { return state_->icons(); }
 
     // Writes generated game data into this home.
     gendata::Summary generate(gendata::Options options);

@@ -48,7 +48,7 @@ void prepare(TempHome &home)
 {
     QDir().mkpath(home.setupsFolder());
     QDir().mkpath(home.motecFolder());
-    QVERIFY(await(LocalManager().init()));
+    QVERIFY(await(home.local().init()));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ private slots:
         prepare(home);
         LogCapture log;
         const auto setup = market();
-        QVERIFY(await(LocalManager().installSetup(*setup)));
+        QVERIFY(await(home.local().installSetup(*setup)));
 
         const QString folder = native(home.setupsFolder()) + S + "ferrari_296_gt3" + S + "monza";
         QCOMPARE(read(home.setupsFolder() + "/ferrari_296_gt3/monza/league race.json"),
@@ -70,8 +70,8 @@ private slots:
         QCOMPARE(log.lines(),
                  QStringList({"[install] svc-42", folder + S + "league race.json created"}));
 
-        QVERIFY(await(LocalManager().init()));
-        const auto local = LocalManager::localSetups();
+        QVERIFY(await(home.local().init()));
+        const auto local = home.local().localSetups();
         QCOMPARE(local.size(), 1);
         QVERIFY(local[0]->equals(*setup));
     }
@@ -92,7 +92,7 @@ private slots:
             blockTrash(home);
         prepare(home);
         LogCapture log;
-        const InstallResult result = await(LocalManager().installSetup(*market()));
+        const InstallResult result = await(home.local().installSetup(*market()));
         QVERIFY(result);
         QVERIFY(!result.unchanged);
         QCOMPARE(read(home.setupsFolder() + rel), kContent.toUtf8());
@@ -121,7 +121,7 @@ private slots:
         const QString path = home.setupsFolder() + rel;
         const auto before = QFileInfo(path).lastModified();
         QTest::qWait(20);
-        const InstallResult result = await(LocalManager().installSetup(*market()));
+        const InstallResult result = await(home.local().installSetup(*market()));
         QVERIFY(result);
         QVERIFY(result.unchanged);
         QVERIFY(!result.earlier);
@@ -135,13 +135,13 @@ private slots:
         TempHome home;
         prepare(home); // detected: ends with a separator
         LogCapture detected;
-        QVERIFY(await(LocalManager().installSetup(*market())));
+        QVERIFY(await(home.local().installSetup(*market())));
 
         home.restart();
         home.settings().updateSetting("setup_path", native(home.setupsFolder())); // no separator
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         LogCapture saved;
-        QVERIFY(await(LocalManager().installSetup(*market())));
+        QVERIFY(await(home.local().installSetup(*market())));
         QCOMPARE(saved.lines().last(), detected.lines().last());
         QCOMPARE(files(home.setupsFolder()),
                  QStringList({"/ferrari_296_gt3/monza/league race.json"}));
@@ -209,7 +209,7 @@ private slots:
         const QString content =
             car.isEmpty() ? QString("{}") : QString("{\"carName\": \"%1\"}").arg(car);
         LogCapture log;
-        QVERIFY(!await(LocalManager().installSetup(*market(name, track, content))));
+        QVERIFY(!await(home.local().installSetup(*market(name, track, content))));
         QCOMPARE(files(home.path()), before);
         QCOMPARE(QDir(home.setupsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         LogCapture log;
         const bool written =
-            bool(await(LocalManager().installSetup(*market("league race.json", "monza", big))));
+            bool(await(home.local().installSetup(*market("league race.json", "monza", big))));
         setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(!written);
         QCOMPARE(read(home.setupsFolder() + rel), QByteArray("earlier"));
@@ -263,8 +263,8 @@ private slots:
         if (!trash)
             blockTrash(home);
         prepare(home);
-        QCOMPARE(LocalManager::localSetups().size(), 2);
-        const QString first = *LocalManager::localSetups()[0]->path;
+        QCOMPARE(home.local().localSetups().size(), 2);
+        const QString first = *home.local().localSetups()[0]->path;
         // An earlier file of the same name, kept where this one goes: this one is kept
         // under another name, and still comes back under its own.
         const QString car = QFileInfo(QFileInfo(first).absolutePath()).dir().dirName();
@@ -275,14 +275,14 @@ private slots:
             home.writeFile(taken.mid(home.path().size() + 1), "earlier");
 
         LogCapture log;
-        const UninstallResult result = await(LocalManager().uninstall(*market()));
+        const UninstallResult result = await(home.local().uninstall(*market()));
         QVERIFY(result);
         QCOMPARE(log.lines().first(), QString("[uninstall] svc-42"));
         QVERIFY(!QFile::exists(first));
         // The emptied folders stay; the other copy is found by the rescan.
         QVERIFY(QFileInfo(QFileInfo(first).absolutePath()).isDir());
-        QCOMPARE(LocalManager::localSetups().size(), 1);
-        QVERIFY(*LocalManager::localSetups()[0]->path != first);
+        QCOMPARE(home.local().localSetups().size(), 1);
+        QVERIFY(*home.local().localSetups()[0]->path != first);
         QVERIFY(log.has("found 1 local setups."));
 
         // The file is recoverable: in the trash, or in the program's own folder.
@@ -299,11 +299,11 @@ private slots:
         QCOMPARE(QFile::exists(note), trash);
 
         // Undo: the same bytes at the same path, the trash entry gone, found again.
-        QVERIFY(await(LocalManager().undoUninstall(*result.kept)));
+        QVERIFY(await(home.local().undoUninstall(*result.kept)));
         QCOMPARE(read(first), kContent.toUtf8());
         QVERIFY(!QFile::exists(result.kept->keptAt));
         QVERIFY(!QFile::exists(note));
-        QCOMPARE(LocalManager::localSetups().size(), 2);
+        QCOMPARE(home.local().localSetups().size(), 2);
         QCOMPARE(files(QFileInfo(first).absolutePath()), QStringList({"/league race.json"}));
         if (nameTaken)
             QCOMPARE(read(taken), QByteArray("earlier"));
@@ -315,11 +315,11 @@ private slots:
         const QString rel = "/ferrari_296_gt3/monza/league race.json";
         home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, kContent.toUtf8());
         prepare(home);
-        const UninstallResult result = await(LocalManager().uninstall(*market()));
+        const UninstallResult result = await(home.local().uninstall(*market()));
         QVERIFY(result);
         home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "newer");
         LogCapture log;
-        QVERIFY(!await(LocalManager().undoUninstall(*result.kept)));
+        QVERIFY(!await(home.local().undoUninstall(*result.kept)));
         QCOMPARE(read(home.setupsFolder() + rel), QByteArray("newer"));
         QCOMPARE(read(result.kept->keptAt), kContent.toUtf8());
         QVERIFY(!log.startingWith("could not put ").isEmpty());
@@ -335,7 +335,7 @@ private slots:
         const QStringList before = files(home.path());
         LogCapture log;
         // Same name and track, other content: not equal, nothing is deleted.
-        QVERIFY(!await(LocalManager().uninstall(*market("league race.json", "monza", "{}"))));
+        QVERIFY(!await(home.local().uninstall(*market("league race.json", "monza", "{}"))));
         QCOMPARE(files(home.path()), before);
         QCOMPARE(log.lines(), QStringList({"[uninstall] svc-42",
                                            "no local file holds svc-42, nothing uninstalled"}));
@@ -345,12 +345,12 @@ private slots:
     {
         TempHome home;
         prepare(home);
-        home.state().local.scannedSetups = std::make_shared<SetupList>(SetupList{market()});
+        home.local().setScannedSetups(std::make_shared<SetupList>(SetupList{market()}));
         LogCapture log;
-        QVERIFY(!await(LocalManager().uninstall(*market())));
+        QVERIFY(!await(home.local().uninstall(*market())));
         QCOMPARE(log.lines(),
                  QStringList({"[uninstall] svc-42", "CANNOT UNINSTALL SETUP!, path is null"}));
-        QCOMPARE(LocalManager::localSetups().size(), 1); // no rescan
+        QCOMPARE(home.local().localSetups().size(), 1); // no rescan
     }
 
 private:

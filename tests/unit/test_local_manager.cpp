@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -27,9 +28,9 @@ QByteArray setupText(const QString &car)
     return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": 3\n}").arg(car).toUtf8();
 }
 
-SetupPtr byPath(const QString &path)
+SetupPtr byPath(TempHome &home, const QString &path)
 {
-    for (const auto &s : LocalManager::localSetups())
+    for (const auto &s : home.local().localSetups())
         if (s->path == native(path))
             return s;
     return nullptr;
@@ -47,14 +48,14 @@ private slots:
                        setupText("bmw_m4_gt3"));
         QDir().mkpath(home.motecFolder());
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
 
         const QString expected = native(home.setupsFolder()) + S;
-        auto &local = home.state().local;
-        QCOMPARE(*local.setupsFolder, expected);
-        QVERIFY(local.setupsFolderFound);
+        LocalManager &local = home.local();
+        QCOMPARE(*local.setupsFolder(), expected);
+        QVERIFY(local.setupsFolderFound());
         QCOMPARE(home.settings().getSetting("setup_path").value.toString(), expected);
-        QCOMPARE(*local.motecFolder, native(home.motecFolder()) + S);
+        QCOMPARE(*local.motecFolder(), native(home.motecFolder()) + S);
         QCOMPARE(
             log.lines(),
             QStringList({"set setup_path to " + expected,
@@ -66,11 +67,11 @@ private slots:
         // The next start takes the saved folder and does not save it again.
         home.restart();
         log.clear();
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QVERIFY(log.has("Using saved ACC Setups folder, loading setups... - " + expected));
         QVERIFY(log.startingWith("set setup_path").isEmpty());
         QVERIFY(log.startingWith("Successfully detected ACC").isEmpty());
-        QCOMPARE(LocalManager::localSetups().size(), 1);
+        QCOMPARE(home.local().localSetups().size(), 1);
     }
 
     void gameMissing_data()
@@ -87,12 +88,12 @@ private slots:
         if (gameEntry == "file")
             home.writeFile("Documents/Assetto Corsa Competizione", "not a folder");
         LogCapture log;
-        QVERIFY(!await(LocalManager().init()));
+        QVERIFY(!await(home.local().init()));
         QCOMPARE(log.lines(),
                  QStringList({"Could not detect ACC Setups folder, cannot load setups"}));
-        QVERIFY(!home.state().local.scannedSetups);
-        QVERIFY(!home.state().local.setupsFolderFound);
-        QVERIFY(!home.state().motec.timer);
+        QVERIFY(!home.local().scannedSetups());
+        QVERIFY(!home.local().setupsFolderFound());
+        QVERIFY(!home.local().isWatching());
         QCOMPARE(home.settings().getSetting("setup_path").value.toString(), QString());
     }
 
@@ -101,11 +102,11 @@ private slots:
         TempHome home;
         QDir().mkpath(home.motecFolder());
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QVERIFY(QFileInfo(home.setupsFolder()).isDir());
         QVERIFY(log.has("found 0 local setups."));
-        QVERIFY(home.state().local.scannedSetups);
-        QVERIFY(home.state().local.scannedSetups->isEmpty());
+        QVERIFY(home.local().scannedSetups());
+        QVERIFY(home.local().scannedSetups()->isEmpty());
     }
 
     void noMotecFolderStillScans()
@@ -114,11 +115,11 @@ private slots:
         home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/a.json",
                        setupText("audi_r8_lms"));
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QVERIFY(log.has("Could not detect Motec folder, cannot load Motec data"));
-        QVERIFY(!home.state().local.motecFolder);
-        QVERIFY(!home.state().motec.timer);
-        QCOMPARE(LocalManager::localSetups().size(), 1);
+        QVERIFY(!home.local().motecFolder());
+        QVERIFY(!home.local().isWatching());
+        QCOMPARE(home.local().localSetups().size(), 1);
     }
 
     void savedFolderOutsideDocuments()
@@ -130,11 +131,11 @@ private slots:
         const QString saved = native(home.path() + "/elsewhere/Setups");
         home.settings().updateSetting("setup_path", saved);
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(*home.state().local.setupsFolder, saved);
-        QCOMPARE(*home.state().local.motecFolder, native(home.path() + "/elsewhere/MoTeC") + S);
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(*home.local().setupsFolder(), saved);
+        QCOMPARE(*home.local().motecFolder(), native(home.path() + "/elsewhere/MoTeC") + S);
         QVERIFY(log.startingWith("set setup_path").isEmpty());
-        QCOMPARE(LocalManager::localSetups().size(), 1);
+        QCOMPARE(home.local().localSetups().size(), 1);
     }
 
     void changedPathTakesEffectAtNextRun()
@@ -143,20 +144,20 @@ private slots:
         home.writeFile("Documents/Assetto Corsa Competizione/Setups/a/monza/one.json",
                        setupText("a"));
         home.writeFile("other/Setups/b/spa/two.json", setupText("b"));
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"one.json"}));
 
         // A saved folder that does not exist keeps the folder in use, without detection.
         home.settings().updateSetting("setup_path", home.path() + "/nowhere");
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"one.json"}));
         QVERIFY(log.startingWith("Successfully detected ACC").isEmpty());
 
         home.settings().updateSetting("setup_path", home.path() + "/other/Setups");
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"one.json"}));
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"two.json"}));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"one.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"two.json"}));
     }
 
     void scanRules()
@@ -182,9 +183,9 @@ private slots:
         QFile::link(home.path() + "/gone.json",
                     home.setupsFolder() + "/bmw_m4_gt3/Spa/dangling.json");
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
 
-        QCOMPARE(namesOf(LocalManager::localSetups()),
+        QCOMPARE(namesOf(home.local().localSetups()),
                  QStringList({"broken.json", "DRY Q.json", "notes"}));
         const QString spa = native(home.setupsFolder() + "/bmw_m4_gt3/Spa/");
         QVERIFY(log.has("skipped " + native(home.setupsFolder() + "/README") +
@@ -198,11 +199,11 @@ private slots:
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains("/.") && !line.contains("\\."), qPrintable(line));
 
-        const auto notes = byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/notes");
+        const auto notes = byPath(home, home.setupsFolder() + "/bmw_m4_gt3/Spa/notes");
         QVERIFY(notes);
         QCOMPARE(notes->getCarString(), QString("?"));
         QCOMPARE(notes->track, QString("Spa"));
-        QCOMPARE(byPath(home.setupsFolder() + "/bmw_m4_gt3/Spa/broken.json")->getCarString(),
+        QCOMPARE(byPath(home, home.setupsFolder() + "/bmw_m4_gt3/Spa/broken.json")->getCarString(),
                  QString("?"));
     }
 
@@ -216,8 +217,8 @@ private slots:
         f.write(setupText("porsche_935"));
         f.close();
         home.settings().updateSetting("setup_path", game + "/Setups");
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"a.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"a.json"}));
     }
 
     void identifiersAndOrder()
@@ -231,17 +232,17 @@ private slots:
         home.writeFile(base + "bmw_m4_gt3/monza/Beta.json", c);
         home.writeFile(base + "bmw_m4_gt3/monza/alpha.json", c);
         home.writeFile(base + "bmw_m4_gt3/monza/_z.json", c);
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
 
-        const auto list = LocalManager::localSetups();
+        const auto list = home.local().localSetups();
         QStringList lower;
         for (const auto &s : list)
             lower << s->name.toLower();
         QCOMPARE(lower, QStringList({"_z.json", "alpha.json", "beta.json", "same.json", "same.json",
                                      "same.json"}));
-        const auto monza = byPath(home.setupsFolder() + "/bmw_m4_gt3/monza/same.json");
-        const auto spa = byPath(home.setupsFolder() + "/bmw_m4_gt3/spa/same.json");
-        const auto other = byPath(home.setupsFolder() + "/BMW M4/monza/same.json");
+        const auto monza = byPath(home, home.setupsFolder() + "/bmw_m4_gt3/monza/same.json");
+        const auto spa = byPath(home, home.setupsFolder() + "/bmw_m4_gt3/spa/same.json");
+        const auto other = byPath(home, home.setupsFolder() + "/BMW M4/monza/same.json");
         QVERIFY(monza && spa && other);
         QVERIFY(monza->id != spa->id);
         QCOMPARE(monza->id, other->id);
@@ -264,21 +265,21 @@ private slots:
         const auto generated = home.generate({.setups = 150, .motecPairs = 3});
         for (auto at = real.cbegin(); at != real.cend(); ++at)
             home.writeFile("Documents/Assetto Corsa Competizione/Setups/" + at.key(), at.value());
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
 
         // Every file in a track folder is listed (the extra level and the stray file are
         // not), and each real file keeps its content byte for byte.
         QSet<QString> paths(real.keyBegin(), real.keyEnd());
         for (const auto &f : generated.files)
             paths.insert(QString::fromStdString(f.folder + "/" + f.track + "/" + f.name));
-        QCOMPARE(LocalManager::localSetups().size(), paths.size());
+        QCOMPARE(home.local().localSetups().size(), paths.size());
         const QMap<QString, QString> cars = {
             {"bmw_m4_gt3/Spa/DRY Q.json", "bmw_m4_gt3"},
             {"ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json", "ferrari_296_gt3"},
             {"porsche_992_gt3_r/nurburgring_24h/16c16c.json", "porsche_992_gt3_r"}};
         QCOMPARE(real.keys(), cars.keys());
         for (auto at = cars.cbegin(); at != cars.cend(); ++at) {
-            const auto s = byPath(home.setupsFolder() + "/" + at.key());
+            const auto s = byPath(home, home.setupsFolder() + "/" + at.key());
             QVERIFY(s);
             QCOMPARE(s->content.toUtf8(), real[at.key()]);
             QCOMPARE(s->getCarString(), at.value());
@@ -288,7 +289,7 @@ private slots:
                 QString::fromStdString(f.folder + "/" + f.track + "/" + f.name);
             if (real.contains(relative))
                 continue;
-            const auto s = byPath(home.setupsFolder() + "/" + relative);
+            const auto s = byPath(home, home.setupsFolder() + "/" + relative);
             QVERIFY2(s, f.name.c_str());
             QCOMPARE(s->getCarString(),
                      f.car.empty() ? QString("?") : QString::fromStdString(f.car));
@@ -318,14 +319,14 @@ private slots:
             SetupScan::setTrackFolderHook({});
         });
 
-        auto earlier = LocalManager().init();
+        auto earlier = home.local().init();
         QVERIFY(reached.tryAcquire(1, 10000));
         home.settings().updateSetting("setup_path", home.path() + "/other");
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"only.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"only.json"}));
         gate.release();
         QVERIFY(await(std::move(earlier)));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"only.json"}));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"only.json"}));
     }
 
     void overlappingScansFinishWithOnePoolThread()
@@ -344,10 +345,10 @@ private slots:
 
         std::vector<QCoro::Task<bool>> runs;
         for (int i = 0; i < 4; ++i)
-            runs.push_back(LocalManager().init());
+            runs.push_back(home.local().init());
         for (auto &run : runs)
             QVERIFY(await(std::move(run)));
-        QCOMPARE(LocalManager::localSetups().size(), 4);
+        QCOMPARE(home.local().localSetups().size(), 4);
     }
 
     void watchTimerStartsOnce()
@@ -355,17 +356,16 @@ private slots:
         TempHome home;
         QDir().mkpath(home.setupsFolder());
         QDir().mkpath(home.motecFolder());
-        // An empty MoTeC folder counts as a change at every tick, so every tick calls back.
+        // An empty MoTeC folder counts as a change at every tick, so every tick tells.
         int ticks = 0;
-        home.state().local.updateFunctions.append([&] { ++ticks; });
-        QVERIFY(await(LocalManager().init()));
-        auto &watch = home.state().motec;
-        QVERIFY(watch.timer && watch.timer->isActive());
-        QCOMPARE(watch.timer->interval(), 1000);
+        QObject::connect(&home.local(), &LocalManager::motecLogsChanged, [&] { ++ticks; });
+        QVERIFY(await(home.local().init()));
+        const QTimer *first = home.local().watchTimer();
+        QVERIFY(first && first->isActive());
+        QCOMPARE(first->interval(), 1000);
         QCOMPARE(ticks, 1); // the first tick runs inside init
-        QTimer *first = watch.timer.get();
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(watch.timer.get(), first);
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(home.local().watchTimer(), first);
         QCOMPARE(ticks, 2);
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 5000);
     }

@@ -187,31 +187,31 @@ private slots:
         const QString track = home.setupsFolder() + "/bmw_m4_gt3/spa";
         const QString path = native(track + "/a.json");
         home.writeFile(file, setupText("bmw_m4_gt3"));
-        QVERIFY(await(LocalManager().init()));
-        auto &local = home.state().local;
-        QVERIFY(local.scanMemo && local.scanMemo->files.contains(path));
+        QVERIFY(await(home.local().init()));
+        LocalManager &local = home.local();
+        QVERIFY(local.scanMemo() && local.scanMemo()->files.contains(path));
 
         // The file gets other bytes of the same length, on a file system whose clock ticks
         // so coarsely that its stamp stays the one the last scan saw.
         const auto sameStampAsBefore = [&](qint64 laterMs) {
-            auto memo = std::make_shared<ScanMemo>(*local.scanMemo);
+            auto memo = std::make_shared<ScanMemo>(*local.scanMemo());
             memo->files[path].stamp = stampOf(track, "a.json");
             memo->startedMs += laterMs;
-            local.scanMemo = memo;
+            local.replaceScanMemo(memo);
         };
         home.writeFile(file, setupText("bmw_m4_gt4"));
         sameStampAsBefore(0);
         // Written within a tick before the last scan began: read again.
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(LocalManager::localSetups().first()->getCarString(), QString("bmw_m4_gt4"));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(home.local().localSetups().first()->getCarString(), QString("bmw_m4_gt4"));
 
         // Written long before the last scan began: the record of that scan is taken over,
         // fresh, without reading the file (which now holds other bytes).
-        LocalManager::localSetups().first()->username = "dave";
+        home.local().localSetups().first()->username = "dave";
         home.writeFile(file, setupText("bmw_m4_gt5"));
         sameStampAsBefore(3600 * 1000);
-        QVERIFY(await(LocalManager().init()));
-        const SetupPtr taken = LocalManager::localSetups().first();
+        QVERIFY(await(home.local().init()));
+        const SetupPtr taken = home.local().localSetups().first();
         QCOMPARE(taken->getCarString(), QString("bmw_m4_gt4"));
         QVERIFY(!taken->username);
         QCOMPARE(taken->path, std::optional<QString>(path));
@@ -256,10 +256,10 @@ private slots:
 
         // A pipe nobody writes to would hold an open() for ever.
         LogCapture log;
-        auto run = LocalManager().init();
+        auto run = home.local().init();
         QTRY_VERIFY_WITH_TIMEOUT(run.isReady(), 20000);
         QVERIFY(await(std::move(run)));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"a.json"}));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"a.json"}));
         QFETCH(QString, why);
         QCOMPARE(log.startingWith("skipped "), QStringList({"skipped " + native(path) + why}));
     }
@@ -325,8 +325,8 @@ private slots:
         QVERIFY(QFile::link(expand(target), home.setupsFolder() + "/" + link));
 
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
-        QStringList found = namesOf(LocalManager::localSetups());
+        QVERIFY(await(home.local().init()));
+        QStringList found = namesOf(home.local().localSetups());
         QCOMPARE(found, names);
         const QStringList lines =
             log.startingWith("skipped " + native(home.setupsFolder() + "/" + link));
@@ -335,7 +335,7 @@ private slots:
                             : QStringList({"skipped " + native(home.setupsFolder() + "/" + link) +
                                            native(expand(why))}));
         // What a followed link leads to is listed under the link's own path.
-        for (const auto &s : LocalManager::localSetups())
+        for (const auto &s : home.local().localSetups())
             QVERIFY2(s->path->startsWith(native(home.setupsFolder())), qPrintable(*s->path));
     }
 
@@ -364,8 +364,8 @@ private slots:
         std::fclose(out);
 
         LogCapture log;
-        QVERIFY(await(LocalManager().init()));
-        QCOMPARE(namesOf(LocalManager::localSetups()), QStringList({"a.json"}));
+        QVERIFY(await(home.local().init()));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"a.json"}));
         QCOMPARE(log.startingWith("skipped "),
                  QStringList({"skipped an entry of " + native(home.setupsFolder() + folder) +
                               ": its name is not UTF-8 text"}));

@@ -165,20 +165,20 @@ private slots:
             home.settings().updateSetting("setup_path", home.path() + "/" + savedPath);
 
         LogCapture log;
-        const bool found = await(LocalManager().init());
+        const bool found = await(home.local().init());
         QCOMPARE(found, !expected.isEmpty());
         if (expected.isEmpty()) {
             QVERIFY(log.has("Could not detect ACC Setups folder, cannot load setups"));
-            QVERIFY(!home.state().local.setupsFolderFound);
+            QVERIFY(!home.local().setupsFolderFound());
             return;
         }
         const QString expectedSetups =
             QDir::toNativeSeparators(home.path() + "/" + expected + "/Setups");
-        QVERIFY(home.state().local.setupsFolder->startsWith(expectedSetups));
-        QCOMPARE(*home.state().local.motecFolder,
+        QVERIFY(home.local().setupsFolder()->startsWith(expectedSetups));
+        QCOMPARE(*home.local().motecFolder(),
                  QDir::toNativeSeparators(home.path() + "/" + expected + "/MoTeC") +
                      QDir::separator());
-        const auto setups = LocalManager::localSetups();
+        const auto setups = home.local().localSetups();
         QCOMPARE(setups.size(), 1);
         QCOMPARE(setups.first()->name, setupNameFor(expected));
 
@@ -191,10 +191,10 @@ private slots:
                          QDir::toNativeSeparators(home.path() + "/" + expected));
             // Settled and saved as for a Documents folder: the next start takes it.
             QCOMPARE(home.settings().getSetting("setup_path").value.toString(),
-                     *home.state().local.setupsFolder);
+                     *home.local().setupsFolder());
             home.restart();
             log.clear();
-            QVERIFY(await(LocalManager().init()));
+            QVERIFY(await(home.local().init()));
             QVERIFY(log.startingWith("Found the game's folder").isEmpty());
             QVERIFY(log.startingWith("Using saved ACC Setups folder").size() == 1);
         }
@@ -205,9 +205,9 @@ private slots:
     {
         TempHome home;
         QDir().mkpath(home.path() + "/" + kRoot + "/" + kPrefixGame + "/MoTeC");
-        QVERIFY(await(LocalManager().init()));
+        QVERIFY(await(home.local().init()));
         QVERIFY(QFileInfo(home.path() + "/" + kRoot + "/" + kPrefixGame + "/Setups").isDir());
-        QVERIFY(LocalManager::localSetups().isEmpty());
+        QVERIFY(home.local().localSetups().isEmpty());
     }
 
     // Steam's usual links: ~/.steam/steam points at ~/.local/share/Steam, and a library

@@ -251,8 +251,8 @@ private slots:
         TempHome home;
         TestHttpServer server;
         FormFields fields{{"id", "7"}};
-        QVERIFY(!await(AccessHandler::getJsonListPost(server.url() + "/a", fields)));
-        QVERIFY(!await(AccessHandler::getJsonPost(server.url() + "/b", fields)));
+        QVERIFY(!await(home.access().getJsonListPost(server.url() + "/a", fields)));
+        QVERIFY(!await(home.access().getJsonPost(server.url() + "/b", fields)));
         QCOMPARE(fields, FormFields({{"id", "7"}}));
         QVERIFY(server.requests().isEmpty());
     }
@@ -267,12 +267,12 @@ private slots:
     {
         QFETCH(QString, token);
         TempHome home;
-        home.state().session.token = token;
+        home.access().setSession(home.access().username(), token);
         TestHttpServer server(
             [](const auto &r) { return Reply::json(r.path == "/list" ? "[1]" : R"({"ok": 1})"); });
 
         FormFields fields{{"id", "7"}, {"borrowing_policy", "friends"}};
-        const auto list = await(AccessHandler::getJsonListPost(server.url() + "/list", fields));
+        const auto list = await(home.access().getJsonListPost(server.url() + "/list", fields));
         QVERIFY(list && list->size() == 1);
         const FormFields expected{{"id", "7"}, {"borrowing_policy", "friends"}, {"token", token}};
         QCOMPARE(fields, expected); // the caller's own map is changed
@@ -280,7 +280,7 @@ private slots:
 
         // A "token" the caller already set is overwritten in its place.
         FormFields withToken{{"token", "stale"}, {"id", "7"}};
-        const auto object = await(AccessHandler::getJsonPost(server.url() + "/object", withToken));
+        const auto object = await(home.access().getJsonPost(server.url() + "/object", withToken));
         QVERIFY(object && object->contains("ok"));
         QCOMPARE(server.requests().last().form(),
                  FormFields({{"token", token}, {"id", "7"}}).fields());
@@ -309,12 +309,12 @@ private slots:
         home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/x.ld", "data-Kp02w");
         LogCapture log;
 
-        QVERIFY(await(AccessHandler().tryLogin("Bob", password)));
-        QCOMPARE(AccessHandler::token(), token);
+        QVERIFY(await(home.access().tryLogin("Bob", password)));
+        QCOMPARE(home.access().token(), token);
         const auto motec = Motec_log::fromPath(home.motecFolder() + "/x.ld");
         const Setup setup(
             SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "id-Mw3"});
-        await(DataHandler::uploadMotecData(*motec, setup, {}));
+        await(home.catalogue().uploadMotecData(*motec, setup, {}));
         QTRY_COMPARE(log.startingWith("[http] POST /tuneshelf/saveMotec.php 200, ").size(), 1);
 
         QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php 200, ").size(), 1);
@@ -355,13 +355,13 @@ private slots:
         TempHome home;
         useService(home, service == "refused" ? deadServiceUrl() : server.url());
         if (service != "none")
-            home.state().session.token = "bob~1~t";
+            home.access().setSession(home.access().username(), "bob~1~t");
         const Setup setup(
             SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "7"});
 
-        QCOMPARE(await(DataHandler::uploadSetup(setup)), taken);
-        QCOMPARE(await(DataHandler::takeOfflineSetup(setup)), taken);
-        const auto info = await(DataHandler::setSharingPolicy(setup, "friends"));
+        QCOMPARE(await(home.catalogue().uploadSetup(setup)), taken);
+        QCOMPARE(await(home.catalogue().takeOfflineSetup(setup)), taken);
+        const auto info = await(home.catalogue().setSharingPolicy(setup, "friends"));
         QCOMPARE(info.has_value(), taken);
         if (taken)
             QCOMPARE(info->borrowingPolicy, std::optional<QString>("friends"));

@@ -1,6 +1,5 @@
 #include "account_menu.h"
 
-#include "friends_window.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -65,13 +64,9 @@ AccountMenu::AccountMenu(Actions actions, QWidget *page) : QWidget(page)
 
     settings_ =
         entry(QStringLiteral("Settings"), QStringLiteral("gear"), std::move(actions.openSettings));
-    // The friends window opens over the menu's page; a caller's own action runs first.
-    friends_ = entry(QStringLiteral("Friends"), QStringLiteral("group"),
-                     [this, openFriends = std::move(actions.openFriends)] {
-                         if (openFriends)
-                             openFriends();
-                         FriendsWindow::openDialog(this);
-                     });
+    // The caller's action opens the friends window over the menu's page.
+    friends_ =
+        entry(QStringLiteral("Friends"), QStringLiteral("group"), std::move(actions.openFriends));
     logout_ = entry(QStringLiteral("Logout"), QStringLiteral("logout"), std::move(actions.logout));
     column->addWidget(settings_);
     column->addWidget(friends_);

@@ -1,7 +1,6 @@
 // The account menu: a card at the top right corner of the window with the user's name and
-// the entries Settings, Friends and Logout. An entry does not hide the menu. "Friends"
-// opens the friends window over the menu's page. Esc, the close button and a click on the
-// page outside the menu hide it.
+// the entries Settings, Friends and Logout. An entry does not hide the menu. Esc, the close button
+// and a click on the page outside the menu hide it.
 #pragma once
 
 #include <QPointer>

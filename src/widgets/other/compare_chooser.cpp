@@ -1,5 +1,7 @@
 #include "compare_chooser.h"
 
+#include "widgets/ui_state.h"
+
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
 #include "widgets/icons.h"
@@ -34,16 +36,17 @@ QString buttonStyle(const QColor &fill, const QColor &text)
 
 } // namespace
 
-CompareChooser *CompareChooser::open(Navigator &navigator, SetupPtr setup, OnChosen onChosen)
+CompareChooser *CompareChooser::open(UiState &ui, Navigator &navigator, SetupPtr setup,
+                                     OnChosen onChosen)
 {
-    auto *chooser = new CompareChooser(std::move(setup), std::move(onChosen));
+    auto *chooser = new CompareChooser(ui, std::move(setup), std::move(onChosen));
     navigator.showDialog(
         chooser,
         {.name = QStringLiteral("compare-chooser"), .size = QSize(860, 580), .dismissible = true});
     return chooser;
 }
 
-SetupList CompareChooser::candidatesFor(const Setup &setup)
+SetupList CompareChooser::candidatesFor(UiState &ui, const Setup &setup)
 {
     SetupList out;
     QMultiHash<size_t, SetupPtr> seen;
@@ -62,9 +65,9 @@ SetupList CompareChooser::candidatesFor(const Setup &setup)
         }
     };
     // The merged list first: its records carry the sharer's name where one is known.
-    take(DataHandler::allSetups());
-    take(DataHandler::localSetups());
-    take(DataHandler::marketSetups());
+    take(ui.catalogue().allSetups());
+    take(ui.catalogue().localSetups());
+    take(ui.catalogue().marketSetups());
 
     const QString track = setup.track.toLower();
     std::stable_sort(out.begin(), out.end(), [&](const SetupPtr &a, const SetupPtr &b) {
@@ -77,32 +80,33 @@ SetupList CompareChooser::candidatesFor(const Setup &setup)
     return out;
 }
 
-QString CompareChooser::ownerOf(const Setup &setup)
+QString CompareChooser::ownerOf(UiState &ui, const Setup &setup)
 {
-    const auto me = AccessHandler::username();
+    const auto me = ui.access().username();
     if (!setup.username || setup.username->isEmpty() ||
         (me && setup.username->compare(*me, Qt::CaseInsensitive) == 0))
         return QStringLiteral("you");
     return *setup.username;
 }
 
-QString CompareChooser::placeOf(const Setup &setup)
+QString CompareChooser::placeOf(UiState &ui, const Setup &setup)
 {
+    const DataHandler &catalogue = ui.catalogue();
     QStringList places;
-    if (DataHandler::isLocal(setup))
+    if (catalogue.isLocal(setup))
         places << QStringLiteral("local");
-    if (DataHandler::isOnline(setup))
+    if (catalogue.isOnline(setup))
         places << QStringLiteral("cloud");
-    if (DataHandler::isOther(setup))
+    if (catalogue.isOther(setup))
         places << QStringLiteral("marketplace");
     return places.join(QStringLiteral(", "));
 }
 
-CompareChooser::CompareChooser(SetupPtr setup, OnChosen onChosen, QWidget *parent)
-    : QWidget(parent), setup_(std::move(setup)), onChosen_(std::move(onChosen))
+CompareChooser::CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, QWidget *parent)
+    : QWidget(parent), ui_(ui), setup_(std::move(setup)), onChosen_(std::move(onChosen))
 {
     setObjectName(QStringLiteral("compareChooser"));
-    candidates_ = setup_ ? candidatesFor(*setup_) : SetupList();
+    candidates_ = setup_ ? candidatesFor(ui_, *setup_) : SetupList();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
@@ -217,8 +221,8 @@ void CompareChooser::filter()
     shown_.clear();
     model_->removeRows(0, model_->rowCount());
     for (const SetupPtr &s : candidates_) {
-        const QString owner = ownerOf(*s);
-        const QString place = placeOf(*s);
+        const QString owner = ownerOf(ui_, *s);
+        const QString place = placeOf(ui_, *s);
         const QString haystack =
             QStringList({s->name, s->track, s->getHumanTrack(), owner, place}).join('\n').toLower();
         if (!std::all_of(words.begin(), words.end(),

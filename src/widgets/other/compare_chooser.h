@@ -15,25 +15,27 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class UiState;
 
 class CompareChooser : public QWidget {
     Q_OBJECT
 public:
     using OnChosen = std::function<void(const SetupPtr &)>;
 
-    CompareChooser(SetupPtr setup, OnChosen onChosen, QWidget *parent = nullptr);
+    CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, QWidget *parent = nullptr);
 
     // Shows a chooser for `setup` as a dialog on `navigator`.
-    static CompareChooser *open(Navigator &navigator, SetupPtr setup, OnChosen onChosen);
+    static CompareChooser *open(UiState &ui, Navigator &navigator, SetupPtr setup,
+                                OnChosen onChosen);
 
     // The setups of the catalogue, the local scan and the marketplace with the car of
     // `setup`, without those equal to it, each once: those of its track first, then by name.
-    static SetupList candidatesFor(const Setup &setup);
+    static SetupList candidatesFor(UiState &ui, const Setup &setup);
     // Who shares the setup: its user name, "you" for the signed-in user and for files
     // without one.
-    static QString ownerOf(const Setup &setup);
+    static QString ownerOf(UiState &ui, const Setup &setup);
     // Where the program has it: "local", "cloud", "marketplace", joined by ", ".
-    static QString placeOf(const Setup &setup);
+    static QString placeOf(UiState &ui, const Setup &setup);
 
     const SetupList &candidates() const { return candidates_; }
     // The candidates that the search leaves, in the order shown.
@@ -55,6 +57,7 @@ private:
     void filter();
     void chooseSelected();
 
+    UiState &ui_;
     SetupPtr setup_;
     OnChosen onChosen_;
     SetupList candidates_;

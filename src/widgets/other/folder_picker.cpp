@@ -1,10 +1,11 @@
 #include "folder_picker.h"
 
-#include "logic/app_state.h"
+#include "logic/local_manager.h"
 #include "logic/steam_game_folder.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +45,12 @@ QString buttonStyle(const QColor &fill, const QColor &text)
 
 } // namespace
 
-FolderPicker::Start FolderPicker::startForSetupsFolder()
+FolderPicker::Start FolderPicker::startForSetupsFolder(const std::optional<QString> &setupsFolder)
 {
-    const auto &local = AppState::current().local;
     QString start;
     bool gameFolder = false;
-    if (local.setupsFolder && !local.setupsFolder->isEmpty()) {
-        start = *local.setupsFolder;
+    if (setupsFolder && !setupsFolder->isEmpty()) {
+        start = *setupsFolder;
         gameFolder = true;
     } else if (const auto proton = SteamGameFolder::find(QDir::homePath())) {
         // Linux and the Steam Deck: the game's folder in Steam's Proton prefix.
@@ -66,12 +66,13 @@ FolderPicker::Start FolderPicker::startForSetupsFolder()
                                         : QStringLiteral("User Directory")};
 }
 
-FolderPicker *FolderPicker::open(QWidget *context, std::function<void(QString)> onPicked)
+FolderPicker *FolderPicker::open(UiState &ui, QWidget *context,
+                                 std::function<void(QString)> onPicked)
 {
     Navigator *nav = Navigator::of(context);
     if (!nav)
         return nullptr;
-    const Start start = startForSetupsFolder();
+    const Start start = startForSetupsFolder(ui.local().setupsFolder());
     auto *picker = new FolderPicker(start.root, start.rootName, std::move(onPicked));
     nav->showDialog(picker, {.name = QStringLiteral("folder-picker"), .size = QSize(640, 520)});
     return picker;

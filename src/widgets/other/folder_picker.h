@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+
+class UiState;
 #include <functional>
 
 class QListWidget;
@@ -27,10 +30,10 @@ public:
         QString root;
         QString rootName;
     };
-    static Start startForSetupsFolder();
+    static Start startForSetupsFolder(const std::optional<QString> &setupsFolder);
 
     // Opens a picker for the Setups folder over the page of `context`.
-    static FolderPicker *open(QWidget *context, std::function<void(QString)> onPicked);
+    static FolderPicker *open(UiState &ui, QWidget *context, std::function<void(QString)> onPicked);
 
     QString root() const { return root_; }
     QString rootName() const { return rootName_; }

@@ -1,6 +1,7 @@
 #include "friends_window.h"
 
 #include "general/debug_log.h"
+#include "general/network_gateway.h"
 #include "general/start_chain.h"
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
@@ -8,6 +9,7 @@
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,8 @@ const QString kChangeRefused = QStringLiteral("The service did not take this cha
 const QString kUnreachable =
     QStringLiteral("The service could not be reached. Please try again later.");
 const QString kNotLoaded = QStringLiteral("The friends list could not be loaded.");
+const QString kOfflineTip =
+    QStringLiteral("Needs the online service, which cannot be reached now. Refresh tries again.");
 
 struct Look {
     const char *icon;
@@ -132,7 +136,7 @@ QScrollArea *scrolling(QWidget *inner)
 
 } // namespace
 
-FriendsWindow::FriendsWindow(QWidget *parent) : QWidget(parent)
+FriendsWindow::FriendsWindow(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
     setObjectName(QStringLiteral("friendsWindow"));
     auto *row = new QHBoxLayout(this);
@@ -214,15 +218,19 @@ FriendsWindow::FriendsWindow(QWidget *parent) : QWidget(parent)
     actions->addStretch();
     row->addWidget(scrolling(actionsInner), 1);
 
+    // The list follows every load, whoever started it; the changes wait while the service
+    // cannot be reached.
+    connect(&ui_.friends(), &FriendsHandler::changed, this, &FriendsWindow::redraw);
+    connect(&ui_.gateway(), &NetworkGateway::offlineChanged, this, &FriendsWindow::redraw);
     redraw();
 }
 
-FriendsWindow *FriendsWindow::openDialog(QWidget *where)
+FriendsWindow *FriendsWindow::openDialog(UiState &ui, QWidget *where)
 {
     Navigator *nav = Navigator::of(where);
     if (!nav)
         return nullptr;
-    auto *window = new FriendsWindow;
+    auto *window = new FriendsWindow(ui);
     nav->showDialog(dialogContent(window),
                     {.name = QStringLiteral("friends"), .size = QSize(800, 900)});
     return window;
@@ -292,10 +300,13 @@ QWidget *FriendsWindow::entryFor(const Friend &relation)
     auto *second = new QHBoxLayout;
     second->setSpacing(4);
     const bool waiting = changing_.contains(relation.id);
+    const bool offline = ui_.gateway().offline();
     const auto changeButton = [&](const QString &text, const QString &iconName,
                                   const QColor &colour, Status status) {
         auto *button = entryButton(text, iconName, colour);
-        button->setEnabled(!waiting);
+        button->setEnabled(!waiting && !offline);
+        if (offline)
+            button->setToolTip(kOfflineTip);
         connect(button, &QPushButton::clicked, this, [this, relation, status] {
             startChain(change(relation, status), "FriendsWindow::change");
         });
@@ -339,7 +350,7 @@ void FriendsWindow::redraw()
         entry->deleteLater();
     }
     entries_.clear();
-    const QList<Friend> relations = FriendsHandler::friends();
+    const QList<Friend> relations = ui_.friends().friends();
     // The entries go after the notice and the empty line, before the stretch.
     int at = list_->indexOf(empty_) + 1;
     for (const Friend &relation : relations) {
@@ -356,6 +367,15 @@ void FriendsWindow::redraw()
     message_->setVisible(addView_ && !requestMessage_.isEmpty());
     sharing_->setVisible(!addView_);
     sharingArea_->setVisible(sharingView_);
+    // A friend request needs the service.
+    const bool offline = ui_.gateway().offline();
+    add_->setEnabled(!offline);
+    add_->setToolTip(offline ? kOfflineTip : QString());
+    send_->setToolTip(offline ? kOfflineTip : QString());
+    if (offline)
+        send_->setEnabled(false);
+    else if (!sending_)
+        send_->setEnabled(true);
     styleActions();
 }
 
@@ -378,10 +398,10 @@ QList<QWidget *> FriendsWindow::entries() const
 QCoro::Task<void> FriendsWindow::refresh()
 {
     QPointer<FriendsWindow> self(this);
-    const bool hadRelations = !FriendsHandler::friends().isEmpty();
+    const bool hadRelations = !ui_.friends().friends().isEmpty();
     refresh_->setEnabled(false);
     try {
-        co_await FriendsHandler::init();
+        co_await ui_.friends().init();
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the friends list could not be reloaded: %1").arg(e.what()));
     }
@@ -390,7 +410,7 @@ QCoro::Task<void> FriendsWindow::refresh()
     refresh_->setEnabled(true);
     // Relations are never deleted on the service: a list that went empty did not load. An
     // empty list that was empty before tells nothing, so a line shown before stays.
-    if (!FriendsHandler::friends().isEmpty())
+    if (!ui_.friends().friends().isEmpty())
         setNotice(QString());
     else if (hadRelations)
         setNotice(kNotLoaded);
@@ -400,20 +420,22 @@ QCoro::Task<void> FriendsWindow::refresh()
 
 QCoro::Task<void> FriendsWindow::sendRequest(QString name)
 {
-    if (!send_->isEnabled())
+    if (sending_ || !send_->isEnabled())
         co_return; // one request at a time
     QPointer<FriendsWindow> self(this);
+    sending_ = true;
     send_->setEnabled(false);
     QString answer;
     try {
-        answer = co_await FriendsHandler::addFriend(name);
+        answer = co_await ui_.friends().addFriend(name);
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the friend request ended with an error: %1").arg(e.what()));
         answer = FriendsHandler::kNotSent;
     }
     if (!self)
         co_return;
-    send_->setEnabled(true);
+    sending_ = false;
+    send_->setEnabled(!ui_.gateway().offline());
     if (answer.isEmpty()) {
         addView_ = false;
         setNotice(QString()); // the service took it: a line about an earlier failure is old
@@ -432,7 +454,7 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     changing_.append(relation.id);
     redraw();
     try {
-        co_await FriendsHandler::changeStatus(relation, status);
+        co_await ui_.friends().changeStatus(relation, status);
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the change of a friend relation ended with an error: %1")
                  .arg(e.what()));
@@ -442,7 +464,7 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     changing_.removeAll(relation.id);
     // The reloaded list tells whether the service took the change: relations are never
     // deleted there, so a relation that is gone means that the list did not load.
-    const QList<Friend> now = FriendsHandler::friends();
+    const QList<Friend> now = ui_.friends().friends();
     const auto after = std::find_if(now.cbegin(), now.cend(),
                                     [&](const Friend &f) { return f.id == relation.id; });
     const bool changed = after != now.cend() && after->status == status;
@@ -457,7 +479,7 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     // its list is loaded again, so that the next look at it shows the change.
     if (changed && (status == Status::accepted || relation.status == Status::accepted)) {
         try {
-            co_await DataHandler::_loadMarketSetups();
+            co_await ui_.catalogue()._loadMarketSetups();
         } catch (const std::exception &e) {
             dlog(QStringLiteral("the marketplace could not be reloaded: %1").arg(e.what()));
         }

@@ -14,15 +14,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class UiState;
 
 class FriendsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FriendsWindow(QWidget *parent = nullptr);
+    explicit FriendsWindow(UiState &ui, QWidget *parent = nullptr);
 
     // Opens the friends dialog over the page that holds `where`. Returns its window, or
     // null when `where` is on no navigator.
-    static FriendsWindow *openDialog(QWidget *where);
+    static FriendsWindow *openDialog(UiState &ui, QWidget *where);
 
     // The add form is open.
     bool addView() const { return addView_; }
@@ -69,8 +70,10 @@ private:
     void styleActions();
     void setNotice(const QString &text);
 
+    UiState &ui_;
     bool addView_ = false;
     bool sharingView_ = false;
+    bool sending_ = false; // a friend request is on its way
     QString requestMessage_;
     // Relations whose change is on its way; their buttons wait for the answer.
     QList<qint64> changing_;

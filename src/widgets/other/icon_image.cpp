@@ -1,15 +1,15 @@
 #include "icon_image.h"
 
 #include "widgets/image_cache.h"
-#include "widgets/ui_state.h"
 
 #include <QPainter>
 #include <QStyle>
 
-IconImage::IconImage(IconView view, QWidget *parent) : QWidget(parent), view_(std::move(view))
+IconImage::IconImage(ImageCache &images, IconView view, QWidget *parent)
+    : QWidget(parent), images_(images), view_(std::move(view))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+    connect(&images_, &ImageCache::finished, this, [this](const QString &url) {
         if (view_.kind == IconView::Kind::Network && view_.source == url)
             update();
     });
@@ -25,12 +25,12 @@ void IconImage::setView(const IconView &view)
 
 bool IconImage::hasPicture() const
 {
-    return !UiState::current().images().pixmap(view_).isNull();
+    return !images_.pixmap(view_).isNull();
 }
 
 void IconImage::paintEvent(QPaintEvent *)
 {
-    const QPixmap pm = UiState::current().images().scaled(view_, size(), devicePixelRatioF());
+    const QPixmap pm = images_.scaled(view_, size(), devicePixelRatioF());
     if (pm.isNull())
         return;
     QPainter p(this);

@@ -6,10 +6,12 @@
 
 #include <QWidget>
 
+class ImageCache;
+
 class IconImage : public QWidget {
     Q_OBJECT
 public:
-    explicit IconImage(IconView view = {}, QWidget *parent = nullptr);
+    explicit IconImage(ImageCache &images, IconView view = {}, QWidget *parent = nullptr);
 
     void setView(const IconView &view);
     const IconView &view() const { return view_; }
@@ -22,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    ImageCache &images_;
     IconView view_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
 };

@@ -2,13 +2,14 @@
 
 #include "general/debug_log.h"
 #include "general/start_chain.h"
-#include "logic/app_state.h"
 #include "logic/data_handler.h"
+#include "logic/local_manager.h"
 #include "motec_log.h"
 #include "setup_widget_card.h"
 #include "switcher.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,8 +65,8 @@ QString failureText(const MotecUploadResult &result)
 
 } // namespace
 
-MotecConfirmation::MotecConfirmation(MotecLogPtr log, SetupPtr setup, QWidget *parent)
-    : QWidget(parent), log_(std::move(log)), setup_(std::move(setup))
+MotecConfirmation::MotecConfirmation(UiState &ui, MotecLogPtr log, SetupPtr setup, QWidget *parent)
+    : QWidget(parent), ui_(ui), log_(std::move(log)), setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("motecConfirmation"));
     auto *layout = new QVBoxLayout(this);
@@ -76,8 +77,8 @@ MotecConfirmation::MotecConfirmation(MotecLogPtr log, SetupPtr setup, QWidget *p
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(0);
-    cards->addWidget(column(QStringLiteral("Setup"), new SetupCard(setup_, nullptr, true)), 1);
-    cards->addWidget(column(QStringLiteral("Motec-data"), new MotecCard(log_)), 1);
+    cards->addWidget(column(QStringLiteral("Setup"), new SetupCard(ui_, setup_, nullptr, true)), 1);
+    cards->addWidget(column(QStringLiteral("Motec-data"), new MotecCard(ui_, log_)), 1);
     layout->addLayout(cards);
 
     layout->addWidget(
@@ -114,9 +115,10 @@ MotecConfirmation::MotecConfirmation(MotecLogPtr log, SetupPtr setup, QWidget *p
     layout->addStretch();
 }
 
-MotecConfirmation *MotecConfirmation::open(Navigator &navigator, MotecLogPtr log, SetupPtr setup)
+MotecConfirmation *MotecConfirmation::open(UiState &ui, Navigator &navigator, MotecLogPtr log,
+                                           SetupPtr setup)
 {
-    auto *dialog = new MotecConfirmation(std::move(log), std::move(setup));
+    auto *dialog = new MotecConfirmation(ui, std::move(log), std::move(setup));
     navigator.showDialog(dialog, {.name = QStringLiteral("motec-confirm"), .size = kSize});
     return dialog;
 }
@@ -153,7 +155,7 @@ QCoro::Task<void> MotecConfirmation::upload(int attempt)
     };
     const MotecLogPtr log = log_;
     const SetupPtr setup = setup_;
-    co_await DataHandler::uploadMotecData(*log, *setup, std::move(report), std::move(finished));
+    co_await ui_.catalogue().uploadMotecData(*log, *setup, std::move(report), std::move(finished));
 }
 
 void MotecConfirmation::onProgress(qint64 sent, qint64 total)
@@ -201,21 +203,23 @@ QCoro::Task<void> MotecConfirmation::complete()
     using std::chrono::milliseconds;
     QPointer<MotecConfirmation> self(this);
     const int attempt = attempt_;
-    const quint64 serial = AppState::current().serial();
+    // The reload runs even when the dialog has gone meanwhile, as long as the program's
+    // state is there.
+    const QPointer<DataHandler> catalogue(&ui_.catalogue());
+    const QPointer<LocalManager> local(&ui_.local());
     const QString name = log_->name;
     emit completing();
     co_await QCoro::sleepFor(milliseconds(kWaitBeforeReloadMs));
-    if (!AppState::isCurrent(serial))
+    if (!catalogue)
         co_return;
-    // The reload runs even when the dialog has gone meanwhile: it marks the log just sent.
     try {
         DataHandler::InitOptions options;
-        co_await DataHandler::init(std::move(options));
+        co_await catalogue->init(std::move(options));
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the reload after an upload ended with an error: %1").arg(e.what()));
     }
     co_await QCoro::sleepFor(milliseconds(kWaitAfterReloadMs));
-    if (!self || !AppState::isCurrent(serial) || attempt_ != attempt || isClosed())
+    if (!self || !catalogue || attempt_ != attempt || isClosed())
         co_return;
     QPointer<Navigator> nav = Navigator::of(this);
     if (!nav)
@@ -230,9 +234,10 @@ QCoro::Task<void> MotecConfirmation::complete()
     // The service lists what it took; a log it does not list was refused or is still on
     // its way, and the page shows it without "Done".
     bool listed = false;
-    for (const MotecLogPtr &log : *AppState::current().motec.motecLogs)
-        if (log && log->name == name && log->setupId)
-            listed = true;
+    if (local)
+        for (const MotecLogPtr &log : *local->motecLogs())
+            if (log && log->name == name && log->setupId)
+                listed = true;
     if (!listed && nav) {
         dlog(QStringLiteral("the service does not list the upload of %1").arg(name));
         auto *message = new QLabel(

@@ -15,14 +15,16 @@ class Navigator;
 class QLabel;
 class QProgressBar;
 class Switcher;
+class UiState;
 
 class MotecConfirmation : public QWidget {
     Q_OBJECT
 public:
-    MotecConfirmation(MotecLogPtr log, SetupPtr setup, QWidget *parent = nullptr);
+    MotecConfirmation(UiState &ui, MotecLogPtr log, SetupPtr setup, QWidget *parent = nullptr);
 
     // Shows the dialog on top of `navigator`; a tap outside it closes it.
-    static MotecConfirmation *open(Navigator &navigator, MotecLogPtr log, SetupPtr setup);
+    static MotecConfirmation *open(UiState &ui, Navigator &navigator, MotecLogPtr log,
+                                   SetupPtr setup);
 
     const MotecLogPtr &log() const { return log_; }
     const SetupPtr &setup() const { return setup_; }
@@ -56,6 +58,7 @@ private:
     void showProgress();
     bool isClosed() const;
 
+    UiState &ui_;
     MotecLogPtr log_;
     SetupPtr setup_;
     double progress_ = 0;

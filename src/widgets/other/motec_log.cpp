@@ -11,8 +11,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-MotecCard::MotecCard(MotecLogPtr log, QWidget *trailing, QWidget *parent)
-    : QFrame(parent), log_(std::move(log)), trailing_(trailing)
+MotecCard::MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing, QWidget *parent)
+    : QFrame(parent), ui_(ui), log_(std::move(log)), trailing_(trailing)
 {
     setObjectName(QStringLiteral("motecCard"));
     setFixedHeight(kRowHeight);
@@ -31,7 +31,7 @@ MotecCard::MotecCard(MotecLogPtr log, QWidget *trailing, QWidget *parent)
     if (trailing_)
         row->addWidget(trailing_);
 
-    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+    connect(&ui_.images(), &ImageCache::finished, this, [this](const QString &url) {
         if (log_->carWidget.source == url || log_->trackWidget.source == url)
             update();
     });
@@ -59,7 +59,7 @@ void MotecCard::paintEvent(QPaintEvent *)
     // part; both inside the card's rounded shape.
     p.save();
     p.setClipPath(shape);
-    ImageCache &images = UiState::current().images();
+    ImageCache &images = ui_.images();
     const qreal ratio = devicePixelRatioF();
     const QRectF box(card.left(), card.top() + kBorder, kPictureWidth, card.height() - 2 * kBorder);
     const QPixmap track = images.scaled(log_->trackWidget, box.size().toSize(), ratio);

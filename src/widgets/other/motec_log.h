@@ -8,11 +8,12 @@
 #include <QFrame>
 
 class QLabel;
+class UiState;
 
 class MotecCard : public QFrame {
     Q_OBJECT
 public:
-    explicit MotecCard(MotecLogPtr log, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+    MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing = nullptr, QWidget *parent = nullptr);
 
     const MotecLogPtr &log() const { return log_; }
     QWidget *trailing() const { return trailing_; }
@@ -36,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    UiState &ui_;
     MotecLogPtr log_;
     QWidget *trailing_;
     QLabel *age_;

@@ -4,9 +4,11 @@
 
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
+#include <algorithm>
 
-MotecLogListView::MotecLogListView(TrailingFactory trailing, QWidget *parent)
-    : QAbstractScrollArea(parent), trailing_(std::move(trailing))
+MotecLogListView::MotecLogListView(UiState &ui, TrailingFactory trailing, QWidget *parent)
+    : QAbstractScrollArea(parent), ui_(ui), trailing_(std::move(trailing))
 {
     setObjectName(QStringLiteral("motecLogList"));
     setFrameShape(QFrame::NoFrame);
@@ -20,7 +22,12 @@ MotecLogListView::MotecLogListView(TrailingFactory trailing, QWidget *parent)
 void MotecLogListView::setLogs(std::shared_ptr<MotecLogList> logs)
 {
     logs_ = logs ? std::move(logs) : std::make_shared<MotecLogList>();
-    redraw();
+    follow();
+}
+
+void MotecLogListView::follow()
+{
+    layoutCards();
 }
 
 void MotecLogListView::redraw()
@@ -38,7 +45,9 @@ int MotecLogListView::rowCount() const
 
 MotecCard *MotecLogListView::cardAt(int row) const
 {
-    const auto it = shown_.constFind(row);
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    const auto it = shown_.constFind(logs_->at(row).get());
     return it == shown_.cend() ? nullptr : it->card.data();
 }
 
@@ -48,6 +57,7 @@ QList<MotecCard *> MotecLogListView::visibleCards() const
     for (const Shown &shown : shown_)
         if (shown.card)
             out << shown.card;
+    std::sort(out.begin(), out.end(), [](MotecCard *a, MotecCard *b) { return a->y() < b->y(); });
     return out;
 }
 
@@ -98,11 +108,13 @@ void MotecLogListView::layoutCards()
     const int first = top / rowHeight;
     const int last = rows == 0 ? -1 : qMin(rows - 1, (top + height) / rowHeight);
 
-    // Cards out of view, or of a row that now holds another log or another state, go.
+    // The logs in view; cards of other logs, or of a log whose upload state changed, go.
+    QSet<const Motec_log *> inView;
+    for (int row = first; row <= last; ++row)
+        inView.insert(logs_->at(row).get());
     for (auto it = shown_.begin(); it != shown_.end();) {
-        const int row = it.key();
-        const bool stale = row < first || row > last || !it->card || logs_->at(row) != it->log ||
-                           it->log->setupId.has_value() != it->uploaded;
+        const bool stale =
+            !inView.contains(it.key()) || !it->card || it->log->setupId.has_value() != it->uploaded;
         if (stale) {
             drop(*it);
             it = shown_.erase(it);
@@ -111,13 +123,13 @@ void MotecLogListView::layoutCards()
         }
     }
     for (int row = first; row <= last; ++row) {
-        auto it = shown_.find(row);
+        const MotecLogPtr &log = logs_->at(row);
+        if (!log)
+            continue;
+        auto it = shown_.find(log.get());
         if (it == shown_.end()) {
-            const MotecLogPtr &log = logs_->at(row);
-            if (!log)
-                continue;
-            auto *card = new MotecCard(log, trailing_ ? trailing_(log) : nullptr, viewport());
-            it = shown_.insert(row, {card, log, log->setupId.has_value()});
+            auto *card = new MotecCard(ui_, log, trailing_ ? trailing_(log) : nullptr, viewport());
+            it = shown_.insert(log.get(), {card, log, log->setupId.has_value()});
         }
         it->card->setGeometry(0, row * rowHeight - top, viewport()->width(), rowHeight);
         it->card->show();

@@ -1,17 +1,20 @@
 // A scrolling list of MoTeC log cards that makes cards only for the rows in view, so that a
 // folder of thousands of logs costs no more than the rows shown. The list object is the
-// caller's; the view reads it again at every redraw.
+// caller's; the view reads it again at every redraw. A card stays with its log: a log that
+// only moved to another row keeps its card, and only a log whose upload state changed gets
+// a new one.
 #pragma once
 
 #include "domain/motec_log.h"
 
 #include <QAbstractScrollArea>
-#include <QMap>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 class MotecCard;
+class UiState;
 
 class MotecLogListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -19,12 +22,15 @@ public:
     // Makes the view placed at the right end of a log's card; may return null.
     using TrailingFactory = std::function<QWidget *(const MotecLogPtr &log)>;
 
-    explicit MotecLogListView(TrailingFactory trailing, QWidget *parent = nullptr);
+    MotecLogListView(UiState &ui, TrailingFactory trailing, QWidget *parent = nullptr);
 
     // Shows `logs` (held, not copied) and draws it.
     void setLogs(std::shared_ptr<MotecLogList> logs);
     const std::shared_ptr<MotecLogList> &logs() const { return logs_; }
-    // Makes the cards in view again from the list as it is now.
+    // Follows the list as it is now: cards of logs still in view stay, the others come
+    // and go.
+    void follow();
+    // Makes every card in view anew (what the tiles may show changed).
     void redraw();
 
     int rowCount() const;
@@ -49,8 +55,9 @@ private:
     void layoutCards();
     void drop(Shown &shown);
 
+    UiState &ui_;
     TrailingFactory trailing_;
     std::shared_ptr<MotecLogList> logs_ = std::make_shared<MotecLogList>();
-    QMap<int, Shown> shown_; // by row
+    QHash<const Motec_log *, Shown> shown_; // the cards in view, by their log
     bool laying_ = false;
 };

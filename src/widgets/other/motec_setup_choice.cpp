@@ -5,12 +5,14 @@
 #include "setup_widget_card.h"
 #include "switcher.h"
 #include "widgets/navigator.h"
+#include "widgets/setup_list.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,8 +28,65 @@ QLabel *text(const QString &s, double scale, Qt::Alignment alignment)
 
 } // namespace
 
-MotecSetupChoice::MotecSetupChoice(MotecLogPtr log, QWidget *parent)
-    : QWidget(parent), log_(std::move(log)), setups_(candidates(*log_))
+// At the right end of a card: "YOUR SETUP" for the user's own setups; "Shared by" with the
+// sharer's name and the "Select" tile for the others'. Cards are reused for other rows, so
+// it holds both and shows one.
+class MotecSetupChoice::Trailing : public QWidget {
+public:
+    Trailing()
+    {
+        setFixedWidth(kTrailingWidth);
+        stack_ = new QStackedLayout(this);
+        own_ = text(QStringLiteral("YOUR SETUP"), 1.3, Qt::AlignCenter);
+        own_->setObjectName(QStringLiteral("yourSetup"));
+        stack_->addWidget(own_);
+
+        other_ = new QWidget;
+        auto *row = new QHBoxLayout(other_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *sharer = new QWidget;
+        auto *texts = new QVBoxLayout(sharer);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(2);
+        texts->addStretch();
+        auto *sharedBy = text(QStringLiteral("Shared by"), 1.0, Qt::AlignCenter);
+        sharedBy->setObjectName(QStringLiteral("sharedBy"));
+        texts->addWidget(sharedBy);
+        user_ = text(QString(), 1.3, Qt::AlignCenter);
+        user_->setObjectName(QStringLiteral("username"));
+        texts->addWidget(user_);
+        texts->addStretch();
+        row->addWidget(sharer, 1);
+        select_ = new Switcher(
+            {.text = QStringLiteral("Select"), .selected = false, .color = Theme::kGreen});
+        select_->setFixedHeight(56);
+        select_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(select_, 1);
+        stack_->addWidget(other_);
+    }
+
+    void showOwn() { stack_->setCurrentWidget(own_); }
+    void showOther(const QString &user, std::function<void()> onSelect)
+    {
+        user_->setText(user);
+        Switcher::Params params = select_->params();
+        params.onTap = std::move(onSelect);
+        select_->setParams(std::move(params), false);
+        stack_->setCurrentWidget(other_);
+    }
+    Switcher *selectTile() const { return stack_->currentWidget() == other_ ? select_ : nullptr; }
+
+private:
+    QStackedLayout *stack_;
+    QLabel *own_;
+    QWidget *other_;
+    QLabel *user_;
+    Switcher *select_;
+};
+
+MotecSetupChoice::MotecSetupChoice(UiState &ui, MotecLogPtr log, QWidget *parent)
+    : QWidget(parent), ui_(ui), log_(std::move(log)), setups_(candidates(ui_, *log_))
 {
     setObjectName(QStringLiteral("motecSetupChoice"));
     auto *layout = new QVBoxLayout(this);
@@ -39,21 +98,15 @@ MotecSetupChoice::MotecSetupChoice(MotecLogPtr log, QWidget *parent)
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (const SetupPtr &setup : setups_) {
-        auto *card = new SetupCard(setup, trailingFor(setup), true);
-        cards_ << card;
-        column->addWidget(card);
-    }
+    list_ = new SetupListView(ui_, {.makeTrailing = [] { return new Trailing; },
+                                    .bindTrailing =
+                                        [this](QWidget *trailing, const SetupPtr &setup, bool) {
+                                            bindTrailing(static_cast<Trailing *>(trailing), setup);
+                                        },
+                                    .highlighted = [](const Setup &) { return true; }});
+    list_->setObjectName(QStringLiteral("setups"));
+    list_->viewport()->setAutoFillBackground(false);
+    layout->addWidget(list_, 1);
     if (setups_.isEmpty()) {
         // Without a word the empty dialog would look like one that failed to load.
         auto *none = text(QStringLiteral("There is no setup of the %1 at %2 in your library or "
@@ -62,77 +115,53 @@ MotecSetupChoice::MotecSetupChoice(MotecLogPtr log, QWidget *parent)
                           1.0, Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noSetups"));
         none->setWordWrap(true);
-        column->addSpacing(24);
-        column->addWidget(none);
+        layout->insertSpacing(1, 24);
+        layout->insertWidget(2, none);
+        list_->hide();
     }
-    column->addStretch();
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    list_->setSetups(SetupRows(setups_));
 }
 
-MotecSetupChoice *MotecSetupChoice::open(Navigator &navigator, MotecLogPtr log)
+MotecSetupChoice *MotecSetupChoice::open(UiState &ui, Navigator &navigator, MotecLogPtr log)
 {
-    auto *dialog = new MotecSetupChoice(std::move(log));
+    auto *dialog = new MotecSetupChoice(ui, std::move(log));
     navigator.showDialog(dialog, {.name = QStringLiteral("motec-setups"), .size = kSize});
     return dialog;
 }
 
-SetupList MotecSetupChoice::candidates(const Motec_log &log)
+SetupList MotecSetupChoice::candidates(UiState &ui, const Motec_log &log)
 {
     SetupList out;
-    for (const SetupPtr &setup : DataHandler::allSetups())
+    for (const SetupPtr &setup : ui.catalogue().allSetups())
         if (setup && setup->track == log.track && setup->getCarString() == log.car)
             out << setup;
     return out;
 }
 
-Switcher *MotecSetupChoice::selectTile(int index) const
+QList<SetupCard *> MotecSetupChoice::cards() const
 {
-    if (index < 0 || index >= cards_.size() || !cards_[index]->trailing())
-        return nullptr;
-    return cards_[index]->trailing()->findChild<Switcher *>();
+    return list_->visibleCards();
 }
 
-QWidget *MotecSetupChoice::trailingFor(const SetupPtr &setup)
+Switcher *MotecSetupChoice::selectTile(int index) const
 {
-    auto *box = new QWidget;
-    box->setFixedWidth(kTrailingWidth);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    if (!DataHandler::isOther(*setup)) {
-        auto *own = text(QStringLiteral("YOUR SETUP"), 1.3, Qt::AlignCenter);
-        own->setObjectName(QStringLiteral("yourSetup"));
-        row->addWidget(own, 1);
-        return box;
+    if (index < 0 || index >= setups_.size())
+        return nullptr;
+    SetupCard *card = list_->cardFor(*setups_[index]);
+    return card ? static_cast<Trailing *>(card->trailing())->selectTile() : nullptr;
+}
+
+void MotecSetupChoice::bindTrailing(Trailing *trailing, const SetupPtr &setup)
+{
+    if (!ui_.catalogue().isOther(*setup)) {
+        trailing->showOwn();
+        return;
     }
-    auto *sharer = new QWidget;
-    auto *texts = new QVBoxLayout(sharer);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
-    texts->addStretch();
-    auto *sharedBy = text(QStringLiteral("Shared by"), 1.0, Qt::AlignCenter);
-    sharedBy->setObjectName(QStringLiteral("sharedBy"));
-    texts->addWidget(sharedBy);
-    auto *user = text(setup->username.value_or(QStringLiteral("unknown")), 1.3, Qt::AlignCenter);
-    user->setObjectName(QStringLiteral("username"));
-    texts->addWidget(user);
-    texts->addStretch();
-    row->addWidget(sharer, 1);
     QPointer<MotecSetupChoice> self(this);
-    auto *tile = new Switcher({.text = QStringLiteral("Select"),
-                               .selected = false,
-                               .onTap =
-                                   [self, setup] {
-                                       if (self)
-                                           self->select(setup);
-                                   },
-                               .color = Theme::kGreen});
-    tile->setFixedHeight(56);
-    tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row->addWidget(tile, 1);
-    return box;
+    trailing->showOther(setup->username.value_or(QStringLiteral("unknown")), [self, setup] {
+        if (self)
+            self->select(setup);
+    });
 }
 
 void MotecSetupChoice::select(const SetupPtr &setup)
@@ -142,5 +171,5 @@ void MotecSetupChoice::select(const SetupPtr &setup)
         return;
     const MotecLogPtr log = log_;
     nav->closeEntryOf(this);
-    MotecConfirmation::open(*nav, log, setup);
+    MotecConfirmation::open(ui_, *nav, log, setup);
 }

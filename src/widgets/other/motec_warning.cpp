@@ -1,10 +1,10 @@
 #include "motec_warning.h"
 
-#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "switcher.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ QLabel *text(const QString &s, double scale, const QColor &colour)
 
 } // namespace
 
-MotecWarning::MotecWarning(QWidget *parent) : QWidget(parent)
+MotecWarning::MotecWarning(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
     setObjectName(QStringLiteral("motecWarning"));
     auto *column = new QVBoxLayout(this);
@@ -83,7 +83,7 @@ MotecWarning::MotecWarning(QWidget *parent) : QWidget(parent)
 
 void MotecWarning::agree()
 {
-    AppState::current().settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+    ui_.settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
     if (auto *nav = Navigator::of(this))
         nav->replace(QStringLiteral("/motec"));
 }

@@ -5,11 +5,12 @@
 #include <QWidget>
 
 class Switcher;
+class UiState;
 
 class MotecWarning : public QWidget {
     Q_OBJECT
 public:
-    explicit MotecWarning(QWidget *parent = nullptr);
+    explicit MotecWarning(UiState &ui, QWidget *parent = nullptr);
 
     Switcher *agreeTile() const { return agree_; }
     Switcher *leaveTile() const { return leave_; }
@@ -20,6 +21,7 @@ private:
     // Puts My Setups in the dialog's place.
     void leave();
 
+    UiState &ui_;
     Switcher *agree_;
     Switcher *leave_;
 };

@@ -1,12 +1,12 @@
 #include "setup_import_dialog.h"
 
 #include "icon_image.h"
-#include "logic/app_state.h"
-#include "logic/service_protocol.h"
+#include "logic/catalogue_icons.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_frame.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ QLabel *plain(const QString &text, double scale)
 // One track to choose: a small card with the track's image and its name, 70 high.
 class TrackEntry : public QAbstractButton {
 public:
-    TrackEntry(const QString &track, const QString &asset)
+    TrackEntry(ImageCache &images, const QString &track, const QString &asset)
     {
         setObjectName(track);
         setText(track);
@@ -43,7 +43,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
-        auto *image = new IconImage(IconView::asset(asset));
+        auto *image = new IconImage(images, IconView::asset(asset));
         image->setFixedSize(90, 56);
         row->addWidget(image);
         auto *name = plain(human(track), 1.5);
@@ -65,7 +65,8 @@ protected:
 
 } // namespace
 
-SetupImportDialog::SetupImportDialog(const QString &fileName, const QString &car, QWidget *parent)
+SetupImportDialog::SetupImportDialog(UiState &ui, const QString &fileName, const QString &car,
+                                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("setupImport"));
@@ -94,11 +95,10 @@ SetupImportDialog::SetupImportDialog(const QString &fileName, const QString &car
     // The car: its picture from the service, or a placeholder when none is known.
     auto *left = new QVBoxLayout;
     left->addStretch();
-    const CatalogueState &catalogue = AppState::current().catalogue;
-    hasCarPicture_ = catalogue.carnames.contains(car);
+    const CatalogueIcons &catalogue = ui.icons();
+    hasCarPicture_ = catalogue.carnames().contains(car);
     if (hasCarPicture_) {
-        auto *icon =
-            new IconImage(IconView::network(Protocol::carIconUrl(catalogue.carnames.value(car))));
+        auto *icon = new IconImage(ui.images(), IconView::network(catalogue.carIconUrl(car)));
         icon->setObjectName(QStringLiteral("carIcon"));
         icon->setFixedSize(160, 160);
         left->addWidget(icon, 0, Qt::AlignCenter);
@@ -130,8 +130,8 @@ SetupImportDialog::SetupImportDialog(const QString &fileName, const QString &car
     auto *column = new QVBoxLayout(tracks);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
-    for (const QString &track : catalogue.tracknames.keys) {
-        auto *entry = new TrackEntry(track, catalogue.tracknames.value(track));
+    for (const QString &track : catalogue.tracknames().keys) {
+        auto *entry = new TrackEntry(ui.images(), track, catalogue.tracknames().value(track));
         connect(entry, &QAbstractButton::clicked, this, [this, track] {
             emit trackChosen(track);
             if (auto *nav = Navigator::of(this))

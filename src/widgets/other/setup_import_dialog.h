@@ -5,11 +5,13 @@
 #include <QWidget>
 
 class QAbstractButton;
+class UiState;
 
 class SetupImportDialog : public QWidget {
     Q_OBJECT
 public:
-    SetupImportDialog(const QString &fileName, const QString &car, QWidget *parent = nullptr);
+    SetupImportDialog(UiState &ui, const QString &fileName, const QString &car,
+                      QWidget *parent = nullptr);
 
     // The track entries, in the order of the known tracks.
     QList<QAbstractButton *> trackEntries() const { return entries_; }

@@ -58,8 +58,8 @@ QWidget *iconBar(const QString &icon, QLabel *title, int leftInset)
 
 } // namespace
 
-SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
-    : QWidget(parent), setup_(std::move(setup))
+SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
+    : QWidget(parent), ui_(ui), setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("shareWindow"));
     auto *column = new QVBoxLayout(this);
@@ -127,10 +127,10 @@ SetupShareWindow::SetupShareWindow(SetupPtr setup, QWidget *parent)
     startChain(updateSharingInfo(), "SetupShareWindow::updateSharingInfo");
 }
 
-SetupShareWindow *SetupShareWindow::open(Navigator &navigator, SetupPtr setup,
+SetupShareWindow *SetupShareWindow::open(UiState &ui, Navigator &navigator, SetupPtr setup,
                                          std::function<void()> onClosed)
 {
-    auto *window = new SetupShareWindow(std::move(setup));
+    auto *window = new SetupShareWindow(ui, std::move(setup));
     navigator.showDialog(window, {.name = QStringLiteral("share"),
                                   .size = kSize,
                                   .dismissible = true,
@@ -147,7 +147,7 @@ QCoro::Task<void> SetupShareWindow::updateSharingInfo()
 {
     if (!setup_)
         co_return;
-    auto read = DataHandler::getSharingInfo(*setup_);
+    auto read = ui_.catalogue().getSharingInfo(*setup_);
     co_await showReply(std::move(read));
 }
 
@@ -155,7 +155,7 @@ QCoro::Task<void> SetupShareWindow::changePolicy(QString policy)
 {
     if (!setup_)
         co_return;
-    auto change = DataHandler::setSharingPolicy(*setup_, std::move(policy));
+    auto change = ui_.catalogue().setSharingPolicy(*setup_, std::move(policy));
     co_await showReply(std::move(change));
 }
 
@@ -196,10 +196,10 @@ void SetupShareWindow::redraw()
 
 void SetupShareWindow::download(const MotecLogPtr &log)
 {
-    if (!log || !UiState::exists())
+    if (!log || !ui_.openUrl)
         return;
-    const QString address = DataHandler::motecDownloadUrl(*log);
-    if (!UiState::current().openUrl(QUrl(address, QUrl::TolerantMode)))
+    const QString address = ui_.catalogue().motecDownloadUrl(*log);
+    if (!ui_.openUrl(QUrl(address, QUrl::TolerantMode)))
         dlog(QStringLiteral("the browser did not open the download of %1").arg(log->id));
 }
 

@@ -15,18 +15,19 @@ class Navigator;
 class QComboBox;
 class QLabel;
 class SharedLogList;
+class UiState;
 
 class SetupShareWindow : public QWidget {
     Q_OBJECT
 public:
     // Reads the sharing information at once.
-    explicit SetupShareWindow(SetupPtr setup, QWidget *parent = nullptr);
+    SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent = nullptr);
 
     const SetupPtr &setup() const { return setup_; }
 
     // Shows the window for `setup` as a dialog on top of `navigator`; a tap outside it
     // closes it. `onClosed` runs once it has closed, however it closed.
-    static SetupShareWindow *open(Navigator &navigator, SetupPtr setup,
+    static SetupShareWindow *open(UiState &ui, Navigator &navigator, SetupPtr setup,
                                   std::function<void()> onClosed);
 
     // What the service reported last; none and empty until the first reply.
@@ -60,6 +61,7 @@ private:
     void redraw();
     void download(const MotecLogPtr &log);
 
+    UiState &ui_;
     SetupPtr setup_;
     std::optional<QString> borrowingPolicy_;
     MotecLogList sharedLogs_;

@@ -3,6 +3,7 @@
 #include "widgets/icons.h"
 #include "widgets/image_cache.h"
 #include "widgets/navigator.h"
+#include "widgets/routes/examine_setup.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
@@ -32,8 +33,10 @@ SetupCard::Texts SetupCard::texts(const QString &title, const QString &car, cons
     return t;
 }
 
-SetupCard::SetupCard(SetupPtr setup, QWidget *trailing, bool highlighted, QWidget *parent)
-    : QFrame(parent), setup_(std::move(setup)), trailing_(trailing), highlighted_(highlighted)
+SetupCard::SetupCard(UiState &ui, SetupPtr setup, QWidget *trailing, bool highlighted,
+                     QWidget *parent)
+    : QFrame(parent), ui_(ui), setup_(std::move(setup)), trailing_(trailing),
+      highlighted_(highlighted)
 {
     setFixedHeight(kCardHeight + 2 * kMargin);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -62,7 +65,7 @@ SetupCard::SetupCard(SetupPtr setup, QWidget *trailing, bool highlighted, QWidge
     if (trailing_)
         row->addWidget(trailing_);
 
-    connect(&UiState::current().images(), &ImageCache::finished, this, [this](const QString &url) {
+    connect(&ui_.images(), &ImageCache::finished, this, [this](const QString &url) {
         if (setup_->carWidget.source == url || setup_->trackWidget.source == url)
             update();
     });
@@ -82,14 +85,13 @@ void SetupCard::setSetup(SetupPtr setup, bool highlighted)
 
 void SetupCard::examine()
 {
-    examineSetup(this, setup_);
+    examineSetup(ui_, this, setup_);
 }
 
-void SetupCard::examineSetup(const QWidget *from, SetupPtr setup)
+void SetupCard::examineSetup(UiState &ui, const QWidget *from, SetupPtr setup)
 {
-    UiState::current().setupToExamine = std::move(setup);
     if (auto *nav = Navigator::of(from))
-        nav->open(QStringLiteral("/examineSetup"));
+        nav->open(QStringLiteral("/examineSetup"), new ExamineSetupView(ui, std::move(setup)));
 }
 
 QRectF SetupCard::cardRect() const
@@ -113,7 +115,7 @@ QPixmap SetupCard::background() const
     const qreal ratio = devicePixelRatioF();
     const QString key =
         QStringLiteral("%1x%2|%3@%4").arg(width()).arg(height()).arg(highlighted_).arg(ratio);
-    return UiState::drawn(ImageCache::Drawn::CardFrame, key, [&] {
+    return ImageCache::drawn(ImageCache::Drawn::CardFrame, key, [&] {
         QPixmap pm(size() * ratio);
         pm.setDevicePixelRatio(ratio);
         pm.fill(Qt::transparent);
@@ -145,7 +147,7 @@ void SetupCard::paintEvent(QPaintEvent *)
     // The pictures lie inside the card's rounded shape: the track image set 30 in from the
     // left, the car icon over it in a 60 by 60 box at 5, 5 (inside the corner's curve).
     const QRectF card = cardRect();
-    ImageCache &images = UiState::current().images();
+    ImageCache &images = ui_.images();
     const qreal ratio = devicePixelRatioF();
     const int inset = borderWidth();
     const QRectF picture(card.left(), card.top() + inset, kPictureWidth, card.height() - 2 * inset);

@@ -9,11 +9,12 @@
 class QLabel;
 class QVBoxLayout;
 class QToolButton;
+class UiState;
 
 class SetupCard : public QFrame {
     Q_OBJECT
 public:
-    SetupCard(SetupPtr setup, QWidget *trailing = nullptr, bool highlighted = false,
+    SetupCard(UiState &ui, SetupPtr setup, QWidget *trailing = nullptr, bool highlighted = false,
               QWidget *parent = nullptr);
 
     const SetupPtr &setup() const { return setup_; }
@@ -27,7 +28,7 @@ public:
     QLabel *trackLabel() const { return track_; }
 
     // Shows `setup` in the examine view, opened on top of the page of `from`.
-    static void examineSetup(const QWidget *from, SetupPtr setup);
+    static void examineSetup(UiState &ui, const QWidget *from, SetupPtr setup);
 
     // The card's shape inside its margin, and the colours of its background: the
     // gradient's two ends (bottom left, top right), equal when the card is plain.
@@ -62,6 +63,7 @@ private:
     // The shadow, the background and the border, at the card's size.
     QPixmap background() const;
 
+    UiState &ui_;
     SetupPtr setup_;
     QWidget *trailing_;
     bool highlighted_;

@@ -1,8 +1,8 @@
 #include "switcher.h"
 
 #include "widgets/icons.h"
+#include "widgets/image_cache.h"
 #include "widgets/theme.h"
-#include "widgets/ui_state.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,9 +23,37 @@ Switcher::Switcher(Params params, QWidget *parent) : QWidget(parent), params_(st
     ripple_.setStartValue(0.0);
     ripple_.setEndValue(1.0);
     connect(&ripple_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    spin_.setDuration(900);
+    spin_.setStartValue(0.0);
+    spin_.setEndValue(360.0);
+    spin_.setLoopCount(-1);
+    connect(&spin_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    applyState();
+}
+
+void Switcher::applyState()
+{
     setAccessibleName(params_.text);
+    setToolTip(params_.unavailable);
+    setCursor(!isAvailable() ? Qt::ForbiddenCursor
+              : params_.busy ? Qt::BusyCursor
+                             : Qt::PointingHandCursor);
+    if (params_.busy && spin_.state() != QAbstractAnimation::Running)
+        spin_.start();
+    else if (!params_.busy)
+        spin_.stop();
+}
+
+void Switcher::paintBusy(QPainter &p, const QRectF &box) const
+{
+    const qreal angle = spin_.currentValue().toReal();
+    QPen pen(iconColor(), 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = box.adjusted(3, 3, -3, -3);
+    p.drawArc(ring, int(-angle * 16), 270 * 16);
 }
 
 Switcher::Decoration Switcher::decorationFor(const Params &p)
@@ -43,7 +71,7 @@ void Switcher::setParams(Params params, bool animate)
         ripple_.stop();
         params_ = std::move(params);
         from_ = decorationFor(params_);
-        setAccessibleName(params_.text);
+        applyState();
         updateGeometry();
         update();
         return;
@@ -53,7 +81,7 @@ void Switcher::setParams(Params params, bool animate)
     const QColor previousIconColor = iconColor();
     from_ = decoration();
     params_ = std::move(params);
-    setAccessibleName(params_.text);
+    applyState();
     if (!(from_ == decorationFor(params_))) {
         decorationAnimation_.stop();
         decorationAnimation_.start();
@@ -156,6 +184,10 @@ void Switcher::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A tile that cannot be used now is drawn faded.
+    if (!isAvailable())
+        p.setOpacity(0.4);
+    const qreal opacity = p.opacity();
     const QRectF tile = tileRect();
     const Decoration d = decoration();
 
@@ -174,7 +206,7 @@ void Switcher::paintEvent(QPaintEvent *)
                                 .arg(d.shadowBlur)
                                 .arg(d.shadow.rgba())
                                 .arg(ratio);
-        p.drawPixmap(0, 0, UiState::drawn(ImageCache::Drawn::SwitcherFrame, key, [&] {
+        p.drawPixmap(0, 0, ImageCache::drawn(ImageCache::Drawn::SwitcherFrame, key, [&] {
                          QPixmap frame(size() * ratio);
                          frame.setDevicePixelRatio(ratio);
                          frame.fill(Qt::transparent);
@@ -217,15 +249,26 @@ void Switcher::paintEvent(QPaintEvent *)
         const qreal fade = iconFade_.state() == QAbstractAnimation::Running
                                ? iconFade_.currentValue().toReal()
                                : 1.0;
-        if (fade < 1.0 && !oldIcon_.isEmpty()) {
-            p.setOpacity(1.0 - fade);
+        if (params_.busy) {
+            paintBusy(p, iconBox);
+        } else {
+            if (fade < 1.0 && !oldIcon_.isEmpty()) {
+                p.setOpacity(opacity * (1.0 - fade));
+                p.drawPixmap(iconBox.toRect(),
+                             Icons::pixmap(oldIcon_, oldIconColor_, kIconSize, ratio));
+            }
+            p.setOpacity(opacity * fade);
             p.drawPixmap(iconBox.toRect(),
-                         Icons::pixmap(oldIcon_, oldIconColor_, kIconSize, ratio));
+                         Icons::pixmap(params_.icon, iconColor(), kIconSize, ratio));
+            p.setOpacity(opacity);
         }
-        p.setOpacity(fade);
-        p.drawPixmap(iconBox.toRect(), Icons::pixmap(params_.icon, iconColor(), kIconSize, ratio));
-        p.setOpacity(1.0);
         row.setRight(iconBox.left() - 6);
+    } else if (params_.busy) {
+        // Without an icon the ring stands at the right end of the label.
+        const QRectF box(row.right() - kIconSize, row.center().y() - kIconSize / 2.0, kIconSize,
+                         kIconSize);
+        paintBusy(p, box);
+        row.setRight(box.left() - 6);
     }
     if (hasLabel() && row.width() > 1 && row.height() > 1) {
         const QFont f = Theme::font(kTextScale);
@@ -247,7 +290,7 @@ void Switcher::paintEvent(QPaintEvent *)
 QRectF Switcher::labelRow() const
 {
     QRectF row = tileRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    if (hasIcon())
+    if (hasIcon() || params_.busy)
         row.setRight(row.right() - kIconSize - 6);
     return row;
 }
@@ -285,6 +328,9 @@ QRectF Switcher::labelRect() const
 
 void Switcher::tap(QPointF at)
 {
+    // One answer at a time; a tile that cannot be used takes no taps.
+    if (params_.busy || !isAvailable())
+        return;
     rippleCentre_ = at;
     ripple_.stop();
     ripple_.start();

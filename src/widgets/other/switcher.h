@@ -22,6 +22,12 @@ public:
         QString icon;                // name of an icon; empty: no icon
         QColor color;                // the selected look, and the unselected one by default
         std::optional<QColor> unselectedColor; // border and icon of the unselected look
+        // The tap's request is out: a turning ring stands in place of the icon and further
+        // taps wait for the answer.
+        bool busy = false;
+        // Why the tile cannot be used now (its tooltip); empty: it can. Drawn faded, it
+        // takes no taps.
+        QString unavailable;
     };
 
     // What the tile's frame looks like; changes of it are animated.
@@ -41,6 +47,8 @@ public:
     const Params &params() const { return params_; }
     QString text() const { return params_.text; }
     bool isSelected() const { return params_.selected; }
+    bool isBusy() const { return params_.busy; }
+    bool isAvailable() const { return params_.unavailable.isEmpty(); }
 
     // The look drawn now (in the middle of an animation: the blend), and the look the
     // tile settles on.
@@ -86,6 +94,8 @@ protected:
 
 private:
     void tap(QPointF at);
+    void applyState();
+    void paintBusy(QPainter &p, const QRectF &box) const;
     QRectF tileRect() const;
     QRectF labelRow() const;
     static void paintFrame(QPainter &p, const QRectF &tile, const Decoration &d);
@@ -100,6 +110,7 @@ private:
     QColor oldIconColor_;
     QVariantAnimation iconFade_;
     QVariantAnimation ripple_;
+    QVariantAnimation spin_; // turns the busy ring
     QPointF rippleCentre_;
     bool pressed_ = false;
     bool keyboardFocus_ = false;

@@ -4,33 +4,35 @@
 #include "logic/access_handler.h"
 #include "version_notice_dialog.h"
 #include "widgets/navigator.h"
+#include "widgets/ui_state.h"
 
 #include <exception>
 
 namespace VersionNotice {
 
-QCoro::Task<void> check(QPointer<QWidget> page)
+QCoro::Task<void> check(UiState &ui, QPointer<QWidget> page)
 {
-    if (AccessHandler::versionNoticeDismissed())
+    QPointer<AccessHandler> access(&ui.access());
+    if (access->versionNoticeDismissed())
         co_return;
     bool usable = true;
     try {
-        usable = co_await AccessHandler().getVersionInfo();
+        usable = co_await access->getVersionInfo();
     } catch (const std::exception &e) {
         dlog(QStringLiteral("the version check ended with an error: %1").arg(e.what()));
         co_return;
     }
     // The page may have closed meanwhile, or a notice of another check was dismissed.
-    if (!page || AccessHandler::versionNoticeDismissed())
+    if (!page || !access || access->versionNoticeDismissed())
         co_return;
     Navigator *nav = Navigator::of(page);
     if (!nav)
         co_return;
-    const auto until = AccessHandler::usableUntil();
+    const auto until = access->usableUntil();
     if (!usable)
-        VersionNoticeDialog::showOutdated(*nav, until);
+        VersionNoticeDialog::showOutdated(ui, *nav, until);
     else if (until)
-        VersionNoticeDialog::showUpdateAvailable(*nav, *until);
+        VersionNoticeDialog::showUpdateAvailable(ui, *nav, *until);
 }
 
 } // namespace VersionNotice

@@ -31,9 +31,9 @@ QPushButton *textButton(const QString &text, const QString &objectName)
 
 } // namespace
 
-VersionNoticeDialog::VersionNoticeDialog(Kind kind, std::optional<QDateTime> usableUntil,
-                                         QWidget *parent)
-    : QWidget(parent), kind_(kind)
+VersionNoticeDialog::VersionNoticeDialog(UiState &ui, Kind kind,
+                                         std::optional<QDateTime> usableUntil, QWidget *parent)
+    : QWidget(parent), ui_(ui), kind_(kind)
 {
     const bool outdated = kind == Kind::Outdated;
     setObjectName(outdated ? QStringLiteral("versionOutdated") : QStringLiteral("versionUpdate"));
@@ -98,8 +98,8 @@ QString VersionNoticeDialog::text() const
 
 void VersionNoticeDialog::openUpdatePage()
 {
-    const QString address = Protocol::updatePageUrl();
-    if (!UiState::current().openUrl(QUrl(address, QUrl::TolerantMode)))
+    const QString address = Protocol::updatePageUrl(ui_.access().baseUrl());
+    if (!ui_.openUrl || !ui_.openUrl(QUrl(address, QUrl::TolerantMode)))
         dlog(QStringLiteral("the browser did not open %1").arg(address));
 }
 
@@ -111,27 +111,27 @@ void VersionNoticeDialog::closeNotice()
         nav->closeEntryOf(this);
 }
 
-VersionNoticeDialog *VersionNoticeDialog::showOutdated(Navigator &navigator,
+VersionNoticeDialog *VersionNoticeDialog::showOutdated(UiState &ui, Navigator &navigator,
                                                        std::optional<QDateTime> usableUntil)
 {
-    auto *notice = new VersionNoticeDialog(Kind::Outdated, std::move(usableUntil));
+    auto *notice = new VersionNoticeDialog(ui, Kind::Outdated, std::move(usableUntil));
     // A stray Esc must not end the program: only a deliberate tap or the button does.
     navigator.showDialog(
-        notice, {.name = kOutdatedName, .dismissible = true, .escapeCloses = false, .onClosed = [] {
-                     dlog(QStringLiteral("this version is no longer usable; "
-                                         "leaving"));
-                     if (UiState::exists())
-                         UiState::current().exit(1);
-                 }});
+        notice,
+        {.name = kOutdatedName, .dismissible = true, .escapeCloses = false, .onClosed = [&ui] {
+             dlog(QStringLiteral("this version is no longer usable; leaving"));
+             if (ui.exit)
+                 ui.exit(1);
+         }});
     return notice;
 }
 
-VersionNoticeDialog *VersionNoticeDialog::showUpdateAvailable(Navigator &navigator,
+VersionNoticeDialog *VersionNoticeDialog::showUpdateAvailable(UiState &ui, Navigator &navigator,
                                                               QDateTime usableUntil)
 {
-    auto *notice = new VersionNoticeDialog(Kind::UpdateAvailable, std::move(usableUntil));
-    navigator.showDialog(notice, {.name = kUpdateName, .dismissible = true, .onClosed = [] {
-                                      AccessHandler::setVersionNoticeDismissed(true);
+    auto *notice = new VersionNoticeDialog(ui, Kind::UpdateAvailable, std::move(usableUntil));
+    navigator.showDialog(notice, {.name = kUpdateName, .dismissible = true, .onClosed = [&ui] {
+                                      ui.access().setVersionNoticeDismissed(true);
                                   }});
     return notice;
 }

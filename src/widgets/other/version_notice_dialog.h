@@ -13,6 +13,7 @@
 class Navigator;
 class QLabel;
 class QPushButton;
+class UiState;
 
 class VersionNoticeDialog : public QWidget {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     enum class Kind { Outdated, UpdateAvailable };
 
     // `usableUntil`: the date the text names; the outdated notice shows its text only with one.
-    VersionNoticeDialog(Kind kind, std::optional<QDateTime> usableUntil, QWidget *parent = nullptr);
+    VersionNoticeDialog(UiState &ui, Kind kind, std::optional<QDateTime> usableUntil,
+                        QWidget *parent = nullptr);
 
     Kind kind() const { return kind_; }
     QString title() const;
@@ -31,9 +33,10 @@ public:
     QPushButton *otherButton() const { return other_; }
 
     // Shows the notice over `navigator`. Returns it.
-    static VersionNoticeDialog *showOutdated(Navigator &navigator,
+    static VersionNoticeDialog *showOutdated(UiState &ui, Navigator &navigator,
                                              std::optional<QDateTime> usableUntil);
-    static VersionNoticeDialog *showUpdateAvailable(Navigator &navigator, QDateTime usableUntil);
+    static VersionNoticeDialog *showUpdateAvailable(UiState &ui, Navigator &navigator,
+                                                    QDateTime usableUntil);
 
     // The names under which the notices are listed among the navigator's entries.
     static inline const QString kOutdatedName = QStringLiteral("version-outdated");
@@ -43,6 +46,7 @@ private:
     void openUpdatePage();
     void closeNotice();
 
+    UiState &ui_;
     Kind kind_;
     QLabel *title_;
     QLabel *text_;

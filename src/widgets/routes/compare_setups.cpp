@@ -225,25 +225,25 @@ public:
     }
 };
 
-QString describe(const Setup &setup)
+QString describe(UiState &ui, const Setup &setup)
 {
     return QStringLiteral("\"%1\" (%2, %3)")
-        .arg(setup.getHumanName(), setup.getHumanTrack(), CompareChooser::ownerOf(setup));
+        .arg(setup.getHumanName(), setup.getHumanTrack(), CompareChooser::ownerOf(ui, setup));
 }
 
 } // namespace
 
-CompareSetupsView::CompareSetupsView(QWidget *parent) : QWidget(parent)
+CompareSetupsView::CompareSetupsView(UiState &ui, SetupPtr first, SetupPtr second, QWidget *parent)
+    : QWidget(parent), ui_(ui), first_(std::move(first)), second_(std::move(second))
 {
     setObjectName(QStringLiteral("/compareSetups"));
-    std::tie(first_, second_) = UiState::current().setupsToCompare;
     diff_ = std::make_shared<const SetupDiff>(
         first_ && second_ ? SetupDiff::compare(first_->content, second_->content) : SetupDiff());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(new TitleGeneral(VP::MySetups));
+    frame_->setTopBar(new TitleGeneral(ui_, VP::MySetups));
     layout->addWidget(frame_);
 
     auto *body = new QWidget;
@@ -334,9 +334,9 @@ QWidget *CompareSetupsView::header()
     column->addLayout(row);
 
     if (first_ && second_) {
-        auto *who = Labels::plain(
-            QStringLiteral("%1 compared with %2").arg(describe(*first_), describe(*second_)), 1.0,
-            Theme::kSecondaryText);
+        auto *who = Labels::plain(QStringLiteral("%1 compared with %2")
+                                      .arg(describe(ui_, *first_), describe(ui_, *second_)),
+                                  1.0, Theme::kSecondaryText);
         who->setObjectName(QStringLiteral("names"));
         column->addWidget(who);
     }

@@ -15,12 +15,13 @@ class QLabel;
 class QTableView;
 class QToolButton;
 class ToggleSwitch;
+class UiState;
 
 class CompareSetupsView : public QWidget {
     Q_OBJECT
 public:
-    // Compares the two setups of UiState::setupsToCompare as they are now.
-    explicit CompareSetupsView(QWidget *parent = nullptr);
+    // Compares the two setups as they are now.
+    CompareSetupsView(UiState &ui, SetupPtr first, SetupPtr second, QWidget *parent = nullptr);
 
     const SetupPtr &first() const { return first_; }
     const SetupPtr &second() const { return second_; }
@@ -48,6 +49,7 @@ private:
     QWidget *header();
     void refill();
 
+    UiState &ui_;
     SetupPtr first_;
     SetupPtr second_;
     // Shared with the table's model, which may outlive the members of this page.

@@ -2,7 +2,6 @@
 
 #include "general/start_chain.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -10,6 +9,7 @@
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
+CreateAccountView::CreateAccountView(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
     setObjectName(QStringLiteral("/createAccount"));
     auto *layout = new QVBoxLayout(this);
@@ -49,14 +49,14 @@ CreateAccountView::CreateAccountView(QWidget *parent) : QWidget(parent)
     frame_->setTopBar(bar);
     layout->addWidget(frame_);
     // Drawn again once the settings have loaded (the notification comes just before).
-    connect(&AppState::current().settings(), &SettingsHandler::changed, this,
+    connect(&ui_.settings(), &SettingsHandler::changed, this,
             [this] { QTimer::singleShot(0, this, &CreateAccountView::redraw); });
     redraw();
 }
 
 void CreateAccountView::redraw()
 {
-    const bool showForm = AppState::current().settings().loaded;
+    const bool showForm = ui_.settings().loaded;
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
@@ -87,7 +87,7 @@ QCoro::Task<void> CreateAccountView::submit()
     if (password_->text() != repeat_->text())
         co_return;
     const QPointer<CreateAccountView> self(this);
-    const bool created = co_await AccessHandler().createAccount(user_->text(), password_->text());
+    const bool created = co_await ui_.access().createAccount(user_->text(), password_->text());
     if (!self)
         co_return;
     emit answered(created);

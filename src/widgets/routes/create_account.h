@@ -9,11 +9,12 @@ class PageFrame;
 class QPushButton;
 class QToolButton;
 class TextField;
+class UiState;
 
 class CreateAccountView : public QWidget {
     Q_OBJECT
 public:
-    explicit CreateAccountView(QWidget *parent = nullptr);
+    explicit CreateAccountView(UiState &ui, QWidget *parent = nullptr);
 
     bool isFormShown() const { return form_ != nullptr; }
     TextField *userField() const { return user_; }
@@ -30,6 +31,7 @@ private:
     QCoro::Task<void> submit();
     void redraw();
 
+    UiState &ui_;
     PageFrame *frame_;
     QWidget *form_ = nullptr;
     TextField *user_ = nullptr;

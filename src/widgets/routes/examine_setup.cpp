@@ -1,5 +1,7 @@
 #include "examine_setup.h"
 
+#include "widgets/routes/compare_setups.h"
+
 #include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
@@ -173,14 +175,14 @@ private:
 
 } // namespace
 
-ExamineSetupView::ExamineSetupView(QWidget *parent)
-    : QWidget(parent), setup_(UiState::current().setupToExamine)
+ExamineSetupView::ExamineSetupView(UiState &ui, SetupPtr setup, QWidget *parent)
+    : QWidget(parent), ui_(ui), setup_(std::move(setup))
 {
     setObjectName(QStringLiteral("/examineSetup"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(new TitleGeneral(VP::MySetups, [this] { redraw(); }));
+    frame_->setTopBar(new TitleGeneral(ui_, VP::MySetups, [this] { redraw(); }));
     layout->addWidget(frame_);
     redraw();
 }
@@ -234,7 +236,7 @@ QWidget *ExamineSetupView::details()
         column->addWidget(Labels::plain(setup_->getHumanCar()));
         column->addWidget(Labels::plain(setup_->getHumanTrack()));
         // The sharer, unless it is the user.
-        const QString owner = CompareChooser::ownerOf(*setup_);
+        const QString owner = CompareChooser::ownerOf(ui_, *setup_);
         if (owner != QLatin1String("you"))
             column->addWidget(
                 Labels::plain(QStringLiteral("Shared by %1").arg(owner), 1.0, Theme::kGrey));
@@ -283,10 +285,9 @@ void ExamineSetupView::openChooser()
         return;
     const SetupPtr first = setup_;
     QPointer<Navigator> guard(nav);
-    CompareChooser::open(*nav, first, [guard, first](const SetupPtr &second) {
-        if (!guard)
-            return;
-        UiState::current().setupsToCompare = {first, second};
-        guard->open(QStringLiteral("/compareSetups"));
+    UiState &ui = ui_;
+    CompareChooser::open(ui_, *nav, first, [&ui, guard, first](const SetupPtr &second) {
+        if (guard)
+            guard->open(QStringLiteral("/compareSetups"), new CompareSetupsView(ui, first, second));
     });
 }

@@ -15,12 +15,13 @@ class PageFrame;
 class QLabel;
 class QListView;
 class Switcher;
+class UiState;
 
 class ExamineSetupView : public QWidget {
     Q_OBJECT
 public:
-    // Shows the setup of UiState::setupToExamine as it is now.
-    explicit ExamineSetupView(QWidget *parent = nullptr);
+    // Shows `setup` as it is now (nothing to show without one).
+    ExamineSetupView(UiState &ui, SetupPtr setup, QWidget *parent = nullptr);
 
     const SetupPtr &setup() const { return setup_; }
     const SetupListing &listing() const { return listing_; }
@@ -40,6 +41,7 @@ private:
     void redraw();
     QWidget *details();
 
+    UiState &ui_;
     SetupPtr setup_;
     SetupListing listing_;
     PageFrame *frame_;

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FriendsView::FriendsView(QWidget *parent) : QWidget(parent)
+FriendsView::FriendsView(UiState &ui, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("/friends"));
     auto *layout = new QVBoxLayout(this);
@@ -24,7 +24,7 @@ FriendsView::FriendsView(QWidget *parent) : QWidget(parent)
     icon->setObjectName(QStringLiteral("leadingIcon"));
     icon->setPixmap(Icons::pixmap(QStringLiteral("group"), Theme::kText, 24, devicePixelRatioF()));
     row->addWidget(icon);
-    row->addWidget(new TitleGeneral(VP::Create), 1);
+    row->addWidget(new TitleGeneral(ui, VP::Create), 1);
     frame->setTopBar(bar);
 
     frame->setBody(new QWidget);

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+class UiState;
+
 class FriendsView : public QWidget {
     Q_OBJECT
 public:
-    explicit FriendsView(QWidget *parent = nullptr);
+    explicit FriendsView(UiState &ui, QWidget *parent = nullptr);
 };

@@ -1,8 +1,8 @@
 #include "login.h"
 
+#include "general/network_gateway.h"
 #include "general/start_chain.h"
 #include "logic/access_handler.h"
-#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "logic/startup.h"
 #include "widgets/navigator.h"
@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-LoginView::LoginView(QWidget *parent) : QWidget(parent)
+LoginView::LoginView(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
     setObjectName(QStringLiteral("/login"));
     auto *layout = new QVBoxLayout(this);
@@ -27,7 +27,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Login")));
     layout->addWidget(frame_);
 
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui_.settings();
     const QPointer<LoginView> self(this);
     settings.onLoaded = [self] {
         if (self)
@@ -41,7 +41,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
 
 void LoginView::redraw()
 {
-    const bool showForm = AppState::current().settings().loaded && !restoring_;
+    const bool showForm = ui_.settings().loaded && !restoring_;
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
@@ -77,7 +77,7 @@ void LoginView::redraw()
 QCoro::Task<void> LoginView::restore()
 {
     const QPointer<LoginView> self(this);
-    const bool restored = co_await Startup::restoreSession();
+    const bool restored = co_await Startup::restoreSession(ui_.app());
     if (!self)
         co_return;
     if (restored) {
@@ -94,7 +94,7 @@ QCoro::Task<void> LoginView::submit()
     // The texts exactly as typed: nothing is trimmed or checked.
     const QString user = user_->text();
     const QString password = password_->text();
-    const bool accepted = co_await AccessHandler().tryLogin(user, password);
+    const bool accepted = co_await ui_.access().tryLogin(user, password);
     if (!self)
         co_return;
     emit loginAnswered(accepted);
@@ -127,7 +127,7 @@ QCoro::Task<void> LoginView::load()
                                self->restoring_ = false;
                                self->redraw();
                            }};
-    co_await Startup::load(std::move(hooks));
+    co_await Startup::load(ui_.app(), std::move(hooks));
 }
 
 void LoginView::offerWorkOffline()
@@ -145,10 +145,9 @@ void LoginView::offerWorkOffline()
                                          "padding: 0 18px; }"
                                          "QPushButton:hover { background: rgba(244,67,54,30); }")
                               .arg(Theme::kPrimary.name()));
-    connect(button, &QPushButton::clicked, this, [button] {
+    connect(button, &QPushButton::clicked, this, [this, button] {
         button->setEnabled(false);
-        if (AppState::exists())
-            AppState::current().gateway().workOffline();
+        ui_.gateway().workOffline();
     });
     auto *layout = static_cast<QVBoxLayout *>(frame_->body()->layout());
     // The ring and the button together in the middle.
@@ -167,7 +166,10 @@ void LoginView::assettoCorsaMissing()
     auto *dialog = new GameMissingDialog;
     missing_ = dialog;
     choseSettings_ = false;
-    connect(dialog, &GameMissingDialog::leaveApp, this, [] { UiState::current().exit(1); });
+    connect(dialog, &GameMissingDialog::leaveApp, this, [this] {
+        if (ui_.exit)
+            ui_.exit(1);
+    });
     connect(dialog, &GameMissingDialog::goToSettings, this, [this, dialog] {
         Navigator *n = Navigator::of(this);
         if (!n)

@@ -12,11 +12,12 @@
 class PageFrame;
 #include <QPushButton>
 class TextField;
+class UiState;
 
 class LoginView : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginView(QWidget *parent = nullptr);
+    explicit LoginView(UiState &ui, QWidget *parent = nullptr);
 
     // True while the form is shown, false while the progress indicator is.
     bool isFormShown() const { return form_ != nullptr; }
@@ -48,6 +49,7 @@ private:
     void gameMissingClosed();
     void offerWorkOffline();
 
+    UiState &ui_;
     PageFrame *frame_;
     QWidget *form_ = nullptr;
     TextField *user_ = nullptr;

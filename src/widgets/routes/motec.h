@@ -1,8 +1,8 @@
 // The MoTeC page ("/motec"): the logs of the game's MoTeC folder, newest first, each with
-// "Associate & Upload" or, once the service lists it as sent, "Done". The folder watch
-// redraws it through the callback it leaves in the local library's updateFunctions. Drawn
-// while a rescan refills the list, it shows the list as it stands; the rescan's callback
-// draws it again once the list is complete and sorted.
+// "Associate & Upload" or, once the service took it, "Done". It follows the folder watch:
+// each change of the logs draws it again, keeping the cards of the logs it shows already.
+// Drawn while a rescan refills the list, it shows the list as it stands; the rescan's
+// signal draws it again once the list is complete and sorted.
 #pragma once
 
 #include "domain/motec_log.h"
@@ -12,12 +12,12 @@
 
 class MotecLogListView;
 class TitleGeneral;
+class UiState;
 
 class MoTec : public QWidget {
     Q_OBJECT
 public:
-    explicit MoTec(QWidget *parent = nullptr);
-    ~MoTec() override;
+    explicit MoTec(UiState &ui, QWidget *parent = nullptr);
 
     // The list shown: the watch's own list object, not a copy.
     const std::shared_ptr<MotecLogList> &logs() const { return logs_; }
@@ -32,11 +32,10 @@ public:
     static constexpr int kTileWidth = 400;
 
 private:
-    // The callback the page leaves with the watch; a closed page's one does nothing.
-    struct Refresh;
     bool isClosed() const;
     QWidget *tileFor(const MotecLogPtr &log);
 
+    UiState &ui_;
     std::shared_ptr<MotecLogList> logs_;
     TitleGeneral *bar_;
     MotecLogListView *list_;

@@ -4,13 +4,13 @@
 
 #include "general/debug_log.h"
 #include "general/start_chain.h"
-#include "logic/app_state.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/other/setup_import_dialog.h"
 #include "widgets/theme.h"
+#include "widgets/ui_state.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +18,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QVBoxLayout>
 
 QWidget *MySetupView::buildDropHint()
@@ -146,7 +147,7 @@ void MySetupView::importDrop(const QList<QUrl> &urls)
     if (!nav)
         return;
     auto chosen = std::make_shared<QString>();
-    auto *dialog = new SetupImportDialog(dropped.fileName, dropped.car);
+    auto *dialog = new SetupImportDialog(ui_, dropped.fileName, dropped.car);
     const QPointer<MySetupView> self(this);
     connect(dialog, &SetupImportDialog::trackChosen, this, [this, chosen](const QString &track) {
         *chosen = track;
@@ -164,9 +165,8 @@ void MySetupView::importDrop(const QList<QUrl> &urls)
 
 QCoro::Task<void> MySetupView::finishImport(SetupImport::Dropped dropped, QString track)
 {
-    QPointer<MySetupView> self(this);
     QPointer<Navigator> nav = Navigator::of(this);
-    const QString folder = AppState::current().local.setupsFolder.value_or(QString());
+    const QString folder = ui_.local().setupsFolder().value_or(QString());
     QString target;
     const SetupImport::Outcome outcome = SetupImport::copyInto(folder, dropped, track, &target);
     switch (outcome) {
@@ -184,11 +184,12 @@ QCoro::Task<void> MySetupView::finishImport(SetupImport::Dropped dropped, QStrin
     dropHover_ = false;
     importBusy_ = false;
     importTrack_.clear();
-    co_await LocalManager().init();
-    if (!self)
+    const QPointer<DataHandler> catalogue(&ui_.catalogue());
+    co_await ui_.local().init();
+    if (!catalogue)
         co_return;
     DataHandler::InitOptions options{.blockLocal = true};
-    co_await DataHandler::init(std::move(options));
+    co_await catalogue->init(std::move(options));
     if (!nav)
         co_return;
     // A new page with fresh state: every page above the login page closes.

@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "logic/setups_folder_count.h"
 #include "widgets/other/folder_picker.h"
@@ -9,6 +8,7 @@
 #include "widgets/page_frame.h"
 #include "widgets/theme.h"
 #include "widgets/title_general.h"
+#include "widgets/ui_state.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -58,8 +58,8 @@ QLabel *plain(const QString &text, double scale = 1.0, const QColor &colour = Th
 
 } // namespace
 
-SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *parent)
-    : QWidget(parent), showNavigation_(showNavigation), transparent_(transparent)
+SettingsView::SettingsView(UiState &ui, bool showNavigation, bool transparent, QWidget *parent)
+    : QWidget(parent), ui_(ui), showNavigation_(showNavigation), transparent_(transparent)
 {
     setObjectName(QStringLiteral("settingsView"));
     auto *layout = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
     frame_ = new PageFrame(nullptr, transparent);
     layout->addWidget(frame_);
     if (showNavigation_)
-        frame_->setTopBar(new TitleGeneral(VP::Settings));
+        frame_->setTopBar(new TitleGeneral(ui_, VP::Settings));
     else
         frame_->setTopBarShown(false); // the dialog's header stands above it
     if (!transparent_)
@@ -75,7 +75,7 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
 
     // Every notification of the store draws the view again once the store has finished
     // its step (it notifies just before it counts as loaded).
-    connect(&AppState::current().settings(), &SettingsHandler::changed, this, [this] {
+    connect(&ui_.settings(), &SettingsHandler::changed, this, [this] {
         if (redrawPending_)
             return;
         redrawPending_ = true;
@@ -89,7 +89,7 @@ SettingsView::SettingsView(bool showNavigation, bool transparent, QWidget *paren
 
 void SettingsView::redraw()
 {
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui_.settings();
     if (!settings.loaded) {
         if (!frame_->body() || list_) {
             list_ = nullptr;
@@ -139,7 +139,7 @@ void SettingsView::redraw()
 
 void SettingsView::buildList()
 {
-    SettingsHandler &settings = AppState::current().settings();
+    SettingsHandler &settings = ui_.settings();
     keys_.clear();
     controls_.clear();
     auto *scroll = new QScrollArea;
@@ -171,7 +171,7 @@ void SettingsView::buildList()
 
 QWidget *SettingsView::entryFor(const QString &key)
 {
-    const Setting &s = AppState::current().settings().getSetting(key);
+    const Setting &s = ui_.settings().getSetting(key);
     auto *card = new EntryCard;
     card->setObjectName(QStringLiteral("entry_") + key);
     auto *row = new QHBoxLayout(card);
@@ -193,8 +193,8 @@ QWidget *SettingsView::entryFor(const QString &key)
         toggle->setObjectName(QStringLiteral("switch_") + key);
         toggle->setAccessibleName(s.title);
         boxLayout->addWidget(toggle, 0, Qt::AlignCenter);
-        connect(toggle, &ToggleSwitch::clicked, this, [key] {
-            SettingsHandler &store = AppState::current().settings();
+        connect(toggle, &ToggleSwitch::clicked, this, [this, key] {
+            SettingsHandler &store = ui_.settings();
             const bool on = store.getSetting(key).getValue().toBool();
             store.updateSetting(key, on ? 0 : 1);
         });
@@ -210,9 +210,9 @@ QWidget *SettingsView::entryFor(const QString &key)
         box->setMinimumWidth(220);
         box->setMaxVisibleItems(12);
         box->setCursor(Qt::PointingHandCursor);
-        connect(box, &QComboBox::activated, this, [key, box](int index) {
+        connect(box, &QComboBox::activated, this, [this, key, box](int index) {
             const QString value = box->itemData(index).toString();
-            AppState::current().settings().updateSetting(key, value);
+            ui_.settings().updateSetting(key, value);
         });
         controls_.insert(key, box);
         row->addWidget(box);
@@ -230,7 +230,7 @@ QWidget *SettingsView::entryFor(const QString &key)
                            "QLineEdit:focus { border-bottom: 2px solid %3; }")
                 .arg(Theme::kGrey900.name(), Theme::kGrey.name(), Theme::kPrimary.name()));
         connect(field, &QLineEdit::returnPressed, this,
-                [key, field] { AppState::current().settings().updateSetting(key, field->text()); });
+                [this, key, field] { ui_.settings().updateSetting(key, field->text()); });
         field->installEventFilter(this);
         controls_.insert(key, field);
         texts->addWidget(field);
@@ -264,10 +264,12 @@ bool SettingsView::eventFilter(QObject *watched, QEvent *event)
 void SettingsView::pickFolder(const QString &key)
 {
     QPointer<SettingsView> self(this);
-    FolderPicker::open(this, [self, key](const QString &folder) {
+    QPointer<SettingsHandler> store(&ui_.settings());
+    FolderPicker::open(ui_, this, [self, store, key](const QString &folder) {
         if (self)
             self->found_.insert(key, {folder, SetupsFolderCount::of(folder).summary()});
-        AppState::current().settings().updateSetting(key, folder);
+        if (store)
+            store->updateSetting(key, folder);
     });
 }
 

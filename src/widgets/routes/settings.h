@@ -12,11 +12,13 @@ class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
 class ToggleSwitch;
+class UiState;
 
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsView(bool showNavigation, bool transparent = false, QWidget *parent = nullptr);
+    SettingsView(UiState &ui, bool showNavigation, bool transparent = false,
+                 QWidget *parent = nullptr);
 
     bool showNavigation() const { return showNavigation_; }
     bool isTransparent() const { return transparent_; }
@@ -44,6 +46,7 @@ private:
     void buildList();
     QWidget *entryFor(const QString &key);
 
+    UiState &ui_;
     bool showNavigation_;
     bool transparent_;
     PageFrame *frame_;

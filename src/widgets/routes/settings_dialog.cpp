@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SettingsDialog::SettingsDialog(QWidget *parent) : QWidget(parent)
+SettingsDialog::SettingsDialog(UiState &ui, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     auto *column = new QVBoxLayout(this);
@@ -44,11 +44,11 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QWidget(parent)
     header->addWidget(close_);
     column->addLayout(header);
 
-    view_ = new SettingsView(false, true);
+    view_ = new SettingsView(ui, false, true);
     column->addWidget(view_, 1);
 }
 
-void SettingsDialog::show(QWidget *context, std::function<void()> onDispose)
+void SettingsDialog::show(UiState &ui, QWidget *context, std::function<void()> onDispose)
 {
     Navigator *nav = Navigator::of(context);
     if (!nav) {
@@ -56,8 +56,8 @@ void SettingsDialog::show(QWidget *context, std::function<void()> onDispose)
             onDispose();
         return;
     }
-    nav->showDialog(new SettingsDialog, {.name = QStringLiteral("settings"),
-                                         .size = QSize(600, 500),
-                                         .dismissible = true,
-                                         .onClosed = std::move(onDispose)});
+    nav->showDialog(new SettingsDialog(ui), {.name = QStringLiteral("settings"),
+                                             .size = QSize(600, 500),
+                                             .dismissible = true,
+                                             .onClosed = std::move(onDispose)});
 }

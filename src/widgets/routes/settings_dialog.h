@@ -7,11 +7,12 @@
 
 class QToolButton;
 class SettingsView;
+class UiState;
 
 class SettingsDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsDialog(QWidget *parent = nullptr);
+    explicit SettingsDialog(UiState &ui, QWidget *parent = nullptr);
 
     QToolButton *closeButton() const { return close_; }
     SettingsView *view() const { return view_; }
@@ -19,7 +20,7 @@ public:
     // Opens this dialog over the page of `context`; `onDispose` runs once it has closed,
     // however it closed. The program puts it in UiState::showSettings for the pieces that
     // every page shares (the navigation bar).
-    static void show(QWidget *context, std::function<void()> onDispose = {});
+    static void show(UiState &ui, QWidget *context, std::function<void()> onDispose = {});
 
 private:
     QToolButton *close_;
