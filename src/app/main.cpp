@@ -58,5 +58,9 @@ int main(int argc, char **argv)
         window.activateWindow();
     });
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // Before the window and the state are torn down: what is under way ends, and nothing
+    // (a scan, a load, a timer) starts any more.
+    state.close();
+    return status;
 }

@@ -9,8 +9,10 @@ AppContext::AppContext(AppConfig config)
 
 AppContext::~AppContext() = default;
 
-void AppContext::closeNetwork()
+void AppContext::close()
 {
+    // First the flag: the chains that the closed exchanges resume look at it.
+    closing_ = true;
     if (gateway_)
         gateway_->close();
 }

@@ -50,11 +50,14 @@ public:
     // Called once when the settings store has been made.
     std::function<void(SettingsHandler &)> onSettingsMade;
 
-    // Ends the exchanges under way; the gateway itself stays (closed).
-    void closeNetwork();
+    // The program is closing: the exchanges under way end now and nothing new starts (no
+    // request, no scan, no further step of a chain); the gateway itself stays (closed).
+    void close();
+    bool closing() const { return closing_; }
 
 private:
     AppConfig config_;
+    bool closing_ = false;
     DebugLog::Targets log_; // in use while this context lives
     // The store goes before the gateway.
     std::unique_ptr<NetworkGateway> gateway_;

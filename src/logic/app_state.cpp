@@ -5,8 +5,10 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
+#include "logic/setup_scan.h"
 
 #include <QStandardPaths>
+#include <QThreadPool>
 
 AppState::AppState(AppConfig config)
     : context_(std::move(config)), access_(std::make_unique<AccessHandler>(context_)),
@@ -28,13 +30,21 @@ AppState::AppState(AppConfig config)
     };
 }
 
-AppState::~AppState()
+void AppState::close()
 {
     // Periodic work stops before the state it touches goes away.
     local_->stopWatch();
     // Exchanges under way end now, while everything they return to still exists; the
     // gateway itself stays (closed) until the context goes.
-    context_.closeNetwork();
+    context_.close();
+    // A scan or a release that began before the close ends before its inputs go.
+    SetupScan::waitForScans();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+AppState::~AppState()
+{
+    close();
     context_.onSettingsMade = nullptr;
     catalogue_.reset();
     local_.reset();

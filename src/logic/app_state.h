@@ -19,6 +19,13 @@ class AppState {
 public:
     explicit AppState(AppConfig config = {});
     ~AppState();
+
+    // Ends what is under way before anything is torn down: the MoTeC watch stops, the
+    // exchanges end, the chains they resume stop at their next step, and the scans and
+    // background work already running are waited for. Nothing starts afterwards. The
+    // program calls it when its window has closed; the destructor calls it too.
+    void close();
+    bool closing() const { return context_.closing(); }
     AppState(const AppState &) = delete;
     AppState &operator=(const AppState &) = delete;
 

@@ -362,7 +362,7 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
     Staged staged;
     if (!options.blockLocal) {
         co_await local_.init();
-        if (!self)
+        if (!self || context_.closing())
             co_return;
     }
     if (!local_.scannedSetups()) {
@@ -371,7 +371,7 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
     }
 
     staged.cloud = co_await fetchCloud();
-    if (!self)
+    if (!self || context_.closing())
         co_return;
     SetupList &all = *staged.all;
     all.append(*staged.cloud.list);
@@ -379,13 +379,13 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
 
     CatalogueIcons &icons = icons_;
     co_await icons.getCaricons(all);
-    if (!self)
+    if (!self || context_.closing())
         co_return;
     co_await icons.assosiacteTrackIcons(all);
     icons.populateEntries();
 
     staged.market = co_await fetchMarket(staged.all);
-    if (!self)
+    if (!self || context_.closing())
         co_return;
     commit(number, staged);
     if (closeSnackBar)
@@ -396,7 +396,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchCloud()
 {
     const QPointer<DataHandler> self(this);
     const auto reply = co_await access_.requestKeptList(Protocol::kMySetups);
-    if (!self)
+    if (!self || context_.closing())
         co_return Fetched{};
     if (!reply.ok())
         icons_.markCarsUnanswered();
@@ -419,7 +419,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<Setup
 {
     const QPointer<DataHandler> self(this);
     const auto reply = co_await access_.requestKeptList(Protocol::kMarketSetups);
-    if (!self)
+    if (!self || context_.closing())
         co_return Fetched{};
     if (!reply.ok())
         icons_.markCarsUnanswered();
@@ -441,7 +441,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<Setup
         if (!friendsAsked && friends_.needsReload()) {
             friendsAsked = true;
             co_await friends_.init();
-            if (!self)
+            if (!self || context_.closing())
                 co_return Fetched{};
         }
         if (s->borrowingPolicy == Protocol::Policy::friends &&
@@ -454,7 +454,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<Setup
     }
     CatalogueIcons &icons = icons_;
     co_await icons.getCaricons(*list);
-    if (!self)
+    if (!self || context_.closing())
         co_return Fetched{};
     co_await icons.assosiacteTrackIcons(*list);
     sortByName(*list);

@@ -167,6 +167,8 @@ void LocalManager::markSent(const QString &logName, const QString &setupId)
 QCoro::Task<bool> LocalManager::init()
 {
     const QPointer<LocalManager> self(this);
+    if (context_.closing())
+        co_return false;
     SettingsHandler &settings = context_.settings();
 
     // The saved folder, when it exists.
@@ -223,7 +225,7 @@ QCoro::Task<bool> LocalManager::init()
         // The watch: one tick now, then one every second.
         motecOnlineCache_.reset();
         co_await updateMotec();
-        if (!self)
+        if (!self || context_.closing())
             co_return false;
         if (!timer_) {
             timer_ = new QTimer(this);
@@ -297,10 +299,10 @@ QCoro::Task<void> LocalManager::updateMotec()
         }
         // Icons and order once for the whole list, not again after every record.
         co_await icons_.assosiacteTrackIcons(*logs);
-        if (!self)
+        if (!self || context_.closing())
             co_return;
         co_await icons_.getCaricons(*logs);
-        if (!self)
+        if (!self || context_.closing())
             co_return;
         std::stable_sort(logs->begin(), logs->end(), newerFirst);
         rebuildLogIndex();
@@ -310,7 +312,7 @@ QCoro::Task<void> LocalManager::updateMotec()
     // 10.-11. The user's uploads mark the logs they were sent with.
     if (!motecOnlineCache_) {
         co_await _loadMotecOnlineCache();
-        if (!self)
+        if (!self || context_.closing())
             co_return;
     }
     changed = markUploaded() || changed;
@@ -352,7 +354,7 @@ QCoro::Task<void> LocalManager::_loadMotecOnlineCache()
 {
     const QPointer<LocalManager> self(this);
     const JsonArray uploads = (co_await access_.requestKeptList(Protocol::kGetMotec)).value;
-    if (!self)
+    if (!self || context_.closing())
         co_return;
     motecOnlineCache_ = uploads;
     dlog(QStringLiteral("found %1 uploaded motec-logs").arg(uploads.size()));

@@ -395,6 +395,11 @@ QCoro::Task<ScanResult> SetupScan::start(const QString &setupsFolder,
         }));
 }
 
+void SetupScan::waitForScans()
+{
+    scanThreads().waitForDone();
+}
+
 void SetupScan::setTrackFolderHook(std::function<void(const QString &trackFolder)> hook)
 {
     g_trackFolderHook = std::move(hook);

@@ -67,6 +67,8 @@ public:
     // Lets go of a list and a memo on the thread pool. Freeing the records of a large scan
     // takes longer than a frame; the records nobody else holds are freed there, the others
     // live on.
+    // Returns once every scan started so far has ended (the program is closing).
+    static void waitForScans();
     static void release(std::shared_ptr<SetupList> list, std::shared_ptr<const ScanMemo> memo = {});
 
     // For tests: called with the path of each track folder just before it is read, on the

@@ -48,17 +48,17 @@ QCoro::Task<void> Startup::load(AppState &app, StartupHooks hooks)
     const QPointer<DataHandler> catalogue(&app.catalogue());
     try {
         const bool found = co_await app.local().init();
-        if (!catalogue)
+        if (!catalogue || app.closing())
             co_return;
         if (!found && hooks.gameMissing)
             hooks.gameMissing();
         // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
         DataHandler::InitOptions options{.blockLocal = true};
         co_await catalogue->init(std::move(options));
-        if (!catalogue)
+        if (!catalogue || app.closing())
             co_return;
         co_await app.friends().init();
-        if (!catalogue)
+        if (!catalogue || app.closing())
             co_return;
     } catch (const std::exception &e) {
         const QString reason = QString::fromStdString(e.what());

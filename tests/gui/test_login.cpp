@@ -5,6 +5,7 @@
 #include "gui_helpers.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
+#include "logic/service_protocol.h"
 #include "service_process.h"
 #include "temp_home.h"
 #include "test_http_server.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -408,6 +410,47 @@ private slots:
         QCOMPARE(server.connections(), 1);
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
             bar->grab().save(QString::fromLocal8Bit(dir) + "/offline_mark.png");
+    }
+
+    // The window closes while a request of the start waits, as the program's main closes
+    // it: the window, then the state, then both torn down. The chain stops where it waits:
+    // no scan, no list, no page opens after the close, and nothing runs on what is gone.
+    void closingWhileTheStartWaits_data()
+    {
+        QTest::addColumn<QByteArray>("hangs");
+        QTest::newRow("the MoTeC uploads") << QByteArray(Protocol::kGetMotec);
+        QTest::newRow("the own list") << QByteArray(Protocol::kMySetups);
+        QTest::newRow("the marketplace") << QByteArray(Protocol::kMarketSetups);
+        QTest::newRow("the friends") << QByteArray(Protocol::kGetFriends);
+    }
+    void closingWhileTheStartWaits()
+    {
+        QFETCH(QByteArray, hangs);
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            return r.path == hangs ? TestHttpServer::Reply::hang()
+                                   : TestHttpServer::Reply::json("[]");
+        });
+        gui::ServiceUrl url(server.url());
+        LogCapture log;
+        qsizetype linesAtClose = 0;
+        {
+            TempHome home;
+            home.generate({.setups = 20, .motecPairs = 2, .oddEntries = false});
+            savedSession(home, "bob~4~t0ken");
+            auto app = std::make_unique<MyApp>(home.state());
+            app->show();
+            QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(hangs).size(), 1, 10000);
+            linesAtClose = log.lines().size();
+            app->close();
+            home.state().close();
+            QTest::qWait(50);
+            QCOMPARE(app->navigator()->routeNames(), QStringList({"/login"}));
+            app.reset();
+        }
+        const QStringList since = log.lines().mid(linesAtClose);
+        QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
+                 qPrintable(since.join('\n')));
+        QVERIFY2(since.filter(" not sent: closing").size() <= 1, qPrintable(since.join('\n')));
     }
 
 private:

@@ -1,8 +1,10 @@
 // The loading chain that the login screen runs after a restored or new session.
+#include "general/start_chain.h"
 #include "log_capture.h"
 #include "logic/catalogue_icons.h"
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
+#include "logic/service_protocol.h"
 #include "logic/startup.h"
 #include "service_fixture.h"
 #include "service_process.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -140,6 +143,56 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(server.connections(), 1);
         QVERIFY(home.state().gateway().offline());
+    }
+
+    // The window closes while the start waits on a service that never answers: the chain
+    // stops at its next step, so no scan, request or hook runs after the close, and the
+    // state goes without anything left running on it.
+    void closingWhileTheStartWaitsStartsNothingMore_data()
+    {
+        QTest::addColumn<QByteArrayList>("answered"); // the requests answered; the rest hang
+        QTest::addColumn<QByteArray>("waitingOn");
+        QTest::newRow("waiting on the logs' car icons, before the scan")
+            << QByteArrayList() << QByteArray(Protocol::kCarIcons);
+        QTest::newRow("waiting on the own list, after the scan")
+            << QByteArrayList{Protocol::kCarIcons, Protocol::kGetMotec}
+            << QByteArray(Protocol::kMySetups);
+    }
+    void closingWhileTheStartWaitsStartsNothingMore()
+    {
+        QFETCH(QByteArrayList, answered);
+        QFETCH(QByteArray, waitingOn);
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            return answered.contains(r.path) ? Reply::json("[]") : Reply::hang();
+        });
+        TempHome home;
+        useService(home, server.url());
+        home.generate({.setups = 20, .motecPairs = 2});
+        home.access().setSession(home.access().username(), "racer~1~t");
+        LogCapture log;
+        bool opened = false;
+        bool ended = false;
+        auto chain = [&]() -> QCoro::Task<void> {
+            co_await Startup::load(home.state(), {.openMySetups = [&] { opened = true; }});
+            ended = true;
+        };
+        startChain(chain(), "test");
+        QTRY_COMPARE(server.requestsTo(waitingOn).size(), 1);
+        const qsizetype linesBefore = log.lines().size();
+        const qsizetype requestsBefore = server.requests().size();
+
+        home.state().close();
+        QTRY_VERIFY(ended);
+        QTest::qWait(100);
+        QVERIFY(!opened);
+        // After the close: no scan, no list taken in, nothing asked.
+        const QStringList since = log.lines().mid(linesBefore);
+        QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
+                 qPrintable(since.join('\n')));
+        QCOMPARE(server.requests().size(), requestsBefore);
+        QVERIFY(home.state().closing());
+        QVERIFY(!await(home.state().local().init()));
+        QCOMPARE(server.requests().size(), requestsBefore);
     }
 
     // Chosen before the loading began (while the session was restored), the choice holds
