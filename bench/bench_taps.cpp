@@ -201,6 +201,17 @@ SetupPtr named(const SetupList &list, const QString &name)
     throw std::runtime_error("no setup " + name.toStdString());
 }
 
+// The bench's settings; the service's last replies are kept where the installed program
+// keeps them (its cache location, inside the bench's home).
+AppConfig configFor(const QString &folder, std::optional<QString> serviceUrl = std::nullopt)
+{
+    AppConfig config = bench::configIn(folder, std::move(serviceUrl));
+#ifdef TUNESHELF_OWNED_STATE
+    config.cacheFolder = AppState::defaultConfig().cacheFolder;
+#endif
+    return config;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -230,7 +241,7 @@ int main(int argc, char **argv)
     bench::writeSetupFiles(home.path(), unpublished);
     const QString config = home.path() + "/config";
     {
-        AppState state(bench::configIn(config));
+        AppState state(configFor(config));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
         state.settings().updateSetting("token", seeded.token);
@@ -239,13 +250,13 @@ int main(int argc, char **argv)
     bench::DelayProxy proxy(service.url(), kOneWayMs);
     qint64 firstStart = 0;
     {
-        AppState state(bench::configIn(config, proxy.url()));
+        AppState state(configFor(config, proxy.url()));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
         Program program(state);
         firstStart = start(program, proxy);
     }
-    AppState state(bench::configIn(config, proxy.url()));
+    AppState state(configFor(config, proxy.url()));
     if (!bench::settingsLoaded(state))
         throw std::runtime_error("the settings did not load");
     Program program(state);

@@ -1,8 +1,9 @@
 #include "endpoints/friend_endpoints.h"
 
 #include "http/field_limits.h"
-#include "http/whole_number.h"
+#include "store/authenticated_user.h"
 #include "support/clock.h"
+#include "support/whole_number.h"
 
 #include <httplib.h>
 

@@ -1,6 +1,7 @@
 #include "endpoints/motec_endpoints.h"
 
 #include "http/field_limits.h"
+#include "store/authenticated_user.h"
 #include "store/lap_figures.h"
 #include "support/clock.h"
 

@@ -2,6 +2,7 @@
 
 #include "http/entity_tag.h"
 #include "http/field_limits.h"
+#include "store/authenticated_user.h"
 #include "support/clock.h"
 
 #include <httplib.h>

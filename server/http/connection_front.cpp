@@ -8,11 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <span>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -111,7 +108,7 @@ ConnectionFront::~ConnectionFront()
             worker.join();
         }
     }
-    closeListener();
+    listener_.close();
     if (wakeFd_ >= 0) {
         ::close(wakeFd_);
     }
@@ -119,38 +116,10 @@ ConnectionFront::~ConnectionFront()
 
 int ConnectionFront::bind(const std::string &host, int port)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-        return 0;
+    const int bound = listener_.bind(host, port);
+    if (bound != 0) {
+        server_.setListeningSocket(listener_.fd());
     }
-    for (addrinfo *entry = found; entry && listenFd_ < 0; entry = entry->ai_next) {
-        const int fd = ::socket(entry->ai_family, entry->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                                entry->ai_protocol);
-        if (fd < 0) {
-            continue;
-        }
-        const int yes = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        if (::bind(fd, entry->ai_addr, entry->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) {
-            listenFd_ = fd;
-        } else {
-            ::close(fd);
-        }
-    }
-    ::freeaddrinfo(found);
-    if (listenFd_ < 0) {
-        return 0;
-    }
-    server_.setListeningSocket(listenFd_);
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length);
-    int bound = 0;
-    peerText(address, bound);
     return bound;
 }
 
@@ -168,7 +137,7 @@ std::uint64_t ConnectionFront::waitingRequests() const
 
 ConnectionFront::Ending ConnectionFront::run()
 {
-    if (listenFd_ < 0 || wakeFd_ < 0) {
+    if (!listener_.open() || wakeFd_ < 0) {
         return Ending::NotStarted;
     }
     // Every connection is a descriptor: allow as many as the system lets this process have.
@@ -181,7 +150,7 @@ ConnectionFront::Ending ConnectionFront::run()
         workers_.emplace_back([this] { work(); });
     }
     serveConnections();
-    closeListener();
+    listener_.close();
     for (auto &connection : reading_) {
         close(*connection);
     }
@@ -241,14 +210,6 @@ void ConnectionFront::wake()
     }
 }
 
-void ConnectionFront::closeListener()
-{
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
-    }
-}
-
 void ConnectionFront::noteHealthCheck()
 {
     lastHealthCheck_ = Clock::now().time_since_epoch().count();
@@ -261,7 +222,7 @@ void ConnectionFront::beginDraining()
     if (Clock::now() >= acceptPausedUntil_) {
         acceptAll();
     }
-    closeListener();
+    listener_.close();
     for (auto &connection : reading_) {
         if (!connection->lingering && connection->intake.idle()) {
             close(*connection);
@@ -284,67 +245,17 @@ void ConnectionFront::serveConnections()
     std::vector<pollfd> polled;
     for (;;) {
         auto now = Clock::now();
-        if (stopRequested_ && !stopStarted_) {
-            stopStarted_ = true;
-            stopStart_ = now;
-            closeAfterReply_ = true;
-            const Clock::time_point lastCheck{Clock::duration(lastHealthCheck_.load())};
-            const bool watched =
-                lastHealthCheck_.load() != 0 && now - lastCheck < limits_.healthWatch;
-            acceptUntil_ = watched ? now + limits_.stopAccepting : now;
+        if (!followStop(now)) {
+            return;
         }
-        if (stopStarted_ && !draining_ && now >= acceptUntil_) {
-            beginDraining();
-        }
-        if (draining_) {
-            if (!graceOver_ && now >= stopStart_ + limits_.stopGrace) {
-                // Idle connections close; requests still arriving are cut.
-                graceOver_ = true;
-                for (auto &connection : reading_) {
-                    if (connection->lingering || connection->fd < 0) {
-                        continue;
-                    }
-                    if (connection->intake.idle()) {
-                        close(*connection);
-                    } else {
-                        metrics_.countRefusal(Metrics::Refusal::Stopping);
-                        refuse(*connection, 503, "Service Unavailable", stoppingMessage);
-                    }
-                }
-                std::erase_if(reading_, [](const auto &connection) { return connection->fd < 0; });
-            }
-            if (now >= stopStart_ + limits_.stopDeadline || drained()) {
-                return;
-            }
-        }
-
-        std::vector<std::unique_ptr<Connection>> back;
-        {
-            std::lock_guard lock(mutex_);
-            back.swap(returned_);
-        }
-        for (auto &connection : back) {
-            if (connection->lingering) {
-                reading_.push_back(std::move(connection));
-                continue;
-            }
-            if (draining_) {
-                close(*connection);
-                continue;
-            }
-            connection->intake.begin(now);
-            reading_.push_back(std::move(connection));
-            if (!advance(reading_.back())) {
-                reading_.pop_back();
-            }
-        }
+        takeBack(now);
 
         polled.clear();
         polled.push_back({wakeFd_, POLLIN, 0});
-        const bool accepting = listenFd_ >= 0 && now >= acceptPausedUntil_;
-        polled.push_back({accepting ? listenFd_ : -1, POLLIN, 0});
+        const bool accepting = listener_.open() && now >= acceptPausedUntil_;
+        polled.push_back({accepting ? listener_.fd() : -1, POLLIN, 0});
         auto nearest =
-            accepting || listenFd_ < 0 ? now + std::chrono::seconds(60) : acceptPausedUntil_;
+            accepting || !listener_.open() ? now + std::chrono::seconds(60) : acceptPausedUntil_;
         if (stopStarted_) {
             nearest = std::min(nearest, !draining_   ? acceptUntil_
                                         : graceOver_ ? stopStart_ + limits_.stopDeadline
@@ -367,40 +278,101 @@ void ConnectionFront::serveConnections()
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof(count));
         }
-
         // The connections polled are reading_[0 .. polled.size() - 2); accepting appends.
-        const std::size_t polledConnections = polled.size() - 2;
-        std::vector<std::unique_ptr<Connection>> still;
-        still.reserve(reading_.size());
-        now = Clock::now();
-        for (std::size_t i = 0; i < reading_.size(); ++i) {
-            auto &connection = reading_[i];
-            const bool readable = i < polledConnections && polled[i + 2].revents != 0;
-            if (connection->lingering) {
-                if (readable) {
-                    drain(*connection);
-                }
-                if (connection->fd >= 0 && now >= connection->lingerUntil) {
-                    close(*connection);
-                }
-            } else {
-                if (readable && !receive(*connection, now)) {
-                    continue;
-                }
-                connection->intake.check(now);
-                if (!advance(connection)) {
-                    continue;
-                }
-            }
-            if (connection->fd >= 0) {
-                still.push_back(std::move(connection));
-            }
-        }
-        reading_.swap(still);
-        if (polled[1].revents != 0 && listenFd_ >= 0) {
+        serveReading(std::span(polled).subspan(2), Clock::now());
+        if (polled[1].revents != 0 && listener_.open()) {
             acceptAll();
         }
     }
+}
+
+bool ConnectionFront::followStop(Clock::time_point now)
+{
+    if (stopRequested_ && !stopStarted_) {
+        stopStarted_ = true;
+        stopStart_ = now;
+        closeAfterReply_ = true;
+        const Clock::time_point lastCheck{Clock::duration(lastHealthCheck_.load())};
+        const bool watched = lastHealthCheck_.load() != 0 && now - lastCheck < limits_.healthWatch;
+        acceptUntil_ = watched ? now + limits_.stopAccepting : now;
+    }
+    if (stopStarted_ && !draining_ && now >= acceptUntil_) {
+        beginDraining();
+    }
+    if (!draining_) {
+        return true;
+    }
+    if (!graceOver_ && now >= stopStart_ + limits_.stopGrace) {
+        // Idle connections close; requests still arriving are cut.
+        graceOver_ = true;
+        for (auto &connection : reading_) {
+            if (connection->lingering || connection->fd < 0) {
+                continue;
+            }
+            if (connection->intake.idle()) {
+                close(*connection);
+            } else {
+                metrics_.countRefusal(Metrics::Refusal::Stopping);
+                refuse(*connection, 503, "Service Unavailable", stoppingMessage);
+            }
+        }
+        std::erase_if(reading_, [](const auto &connection) { return connection->fd < 0; });
+    }
+    return now < stopStart_ + limits_.stopDeadline && !drained();
+}
+
+void ConnectionFront::takeBack(Clock::time_point now)
+{
+    std::vector<std::unique_ptr<Connection>> back;
+    {
+        std::lock_guard lock(mutex_);
+        back.swap(returned_);
+    }
+    for (auto &connection : back) {
+        if (connection->lingering) {
+            reading_.push_back(std::move(connection));
+            continue;
+        }
+        if (draining_) {
+            close(*connection);
+            continue;
+        }
+        connection->intake.begin(now);
+        reading_.push_back(std::move(connection));
+        if (!advance(reading_.back())) {
+            reading_.pop_back();
+        }
+    }
+}
+
+void ConnectionFront::serveReading(std::span<const pollfd> polled, Clock::time_point now)
+{
+    std::vector<std::unique_ptr<Connection>> still;
+    still.reserve(reading_.size());
+    for (std::size_t i = 0; i < reading_.size(); ++i) {
+        auto &connection = reading_[i];
+        const bool readable = i < polled.size() && polled[i].revents != 0;
+        if (connection->lingering) {
+            if (readable) {
+                drain(*connection);
+            }
+            if (connection->fd >= 0 && now >= connection->lingerUntil) {
+                close(*connection);
+            }
+        } else {
+            if (readable && !receive(*connection, now)) {
+                continue;
+            }
+            connection->intake.check(now);
+            if (!advance(connection)) {
+                continue;
+            }
+        }
+        if (connection->fd >= 0) {
+            still.push_back(std::move(connection));
+        }
+    }
+    reading_.swap(still);
 }
 
 bool ConnectionFront::receive(Connection &connection, Clock::time_point now)
@@ -462,26 +434,19 @@ bool ConnectionFront::advance(std::unique_ptr<Connection> &connection)
 
 void ConnectionFront::acceptAll()
 {
+    ListeningSocket::Accepted accepted;
     for (;;) {
-        sockaddr_storage address{};
-        socklen_t length = sizeof(address);
-        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr *>(&address), &length,
-                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
-            }
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: the waiting connections stay in the listen queue.
-                acceptPausedUntil_ = Clock::now() + acceptPause;
-            }
+        const auto result = listener_.accept(accepted);
+        if (result == ListeningSocket::Result::OutOfDescriptors) {
+            acceptPausedUntil_ = Clock::now() + acceptPause;
+        }
+        if (result != ListeningSocket::Result::Accepted) {
             return;
         }
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
         auto connection = std::make_unique<Connection>(intakeSetting_);
-        connection->fd = fd;
-        connection->address = peerText(address, connection->port);
+        connection->fd = accepted.fd;
+        connection->address = std::move(accepted.address);
+        connection->port = accepted.port;
         connection->intake.begin(Clock::now());
         bool full = false;
         bool fromAddressFull = false;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "http/body_plan.h"
+#include "http/listening_socket.h"
 #include "http/request_intake.h"
 #include "http/transport_limits.h"
 #include "support/byte_budget.h"
@@ -26,9 +27,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+struct pollfd;
 
 namespace service {
 
@@ -70,6 +74,13 @@ public:
 
 private:
     void serveConnections();
+    // Moves the graceful stop on; false once serving is over.
+    bool followStop(std::chrono::steady_clock::time_point now);
+    // Takes back the kept-alive connections the workers are done with.
+    void takeBack(std::chrono::steady_clock::time_point now);
+    // Reads, times out or lingers each reading connection; `polled` are their poll results
+    // in the same order (connections added since have none).
+    void serveReading(std::span<const pollfd> polled, std::chrono::steady_clock::time_point now);
     void acceptAll();
     void work();
     void serve(Connection &connection);
@@ -89,7 +100,6 @@ private:
     void linger(Connection &connection);
     void drain(Connection &connection);
     void close(Connection &connection);
-    void closeListener();
     void wake();
 
     HttpServer &server_;
@@ -101,7 +111,7 @@ private:
     ByteBudget spool_;
     RequestIntake::Setting intakeSetting_;
     int wakeFd_;
-    int listenFd_ = -1;
+    ListeningSocket listener_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> closeAfterReply_{false}; // while stopping: every reply ends its connection
     std::atomic<std::chrono::steady_clock::rep> lastHealthCheck_{0};

@@ -5,8 +5,8 @@
 
 #include "http/form_fields.h"
 #include "http/json_reply.h"
-#include "http/upload_file.h"
 #include "support/byte_budget.h"
+#include "support/upload_file.h"
 
 #include <memory>
 #include <string>

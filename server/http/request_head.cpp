@@ -1,6 +1,6 @@
 #include "http/request_head.h"
 
-#include "http/whole_number.h"
+#include "support/whole_number.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,6 +3,7 @@
 #include "http/connection_stream.h"
 #include "http/field_limits.h"
 #include "http/gzip.h"
+#include "store/account_store.h"
 
 #include <httplib.h>
 

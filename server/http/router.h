@@ -8,7 +8,6 @@
 #include "http/form_fields.h"
 #include "http/json_reply.h"
 #include "http/received_body.h"
-#include "store/account_store.h"
 #include "support/metrics.h"
 
 #include <filesystem>
@@ -27,6 +26,9 @@ struct Response;
 } // namespace httplib
 
 namespace service {
+
+class AccountStore;
+struct AuthenticatedUser;
 
 struct Call {
     const FormFields &fields;

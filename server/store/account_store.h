@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/connection_pool.h"
+#include "store/authenticated_user.h"
 #include "store/password_hasher.h"
 #include "support/clock.h"
 #include "support/hash_gate.h"
@@ -12,11 +13,6 @@
 #include <string_view>
 
 namespace service {
-
-struct AuthenticatedUser {
-    std::int64_t id = 0;
-    std::string username;
-};
 
 // A session ends after this long without a request.
 inline constexpr std::int64_t sessionIdleSeconds = 180LL * 24 * 60 * 60;

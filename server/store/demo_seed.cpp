@@ -1,8 +1,8 @@
 #include "store/demo_seed.h"
 
-#include "http/upload_file.h"
 #include "store/lap_figures.h"
 #include "support/secure_random.h"
+#include "support/upload_file.h"
 
 #include <gendata.h>
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
 #include "store/session_token.h"
 
-#include "http/whole_number.h"
 #include "support/secure_random.h"
+#include "support/whole_number.h"
 
 #include <sodium.h>
 

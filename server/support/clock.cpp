@@ -7,15 +7,17 @@ namespace service {
 
 namespace {
 
-std::string format(std::int64_t seconds, const char *pattern)
+std::tm utcParts(std::int64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm parts{};
     gmtime_r(&t, &parts);
-    char buffer[64];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, pattern, &parts);
-    return std::string(buffer, n);
+    return parts;
 }
+
+// Room for either text below; each pattern is a literal at its call, where the compiler
+// checks it.
+constexpr std::size_t formattedBytes = 64;
 
 } // namespace
 
@@ -27,12 +29,17 @@ std::int64_t Clock::now() const
 
 std::string Clock::isoUtc(std::int64_t seconds)
 {
-    return format(seconds, "%Y-%m-%dT%H:%M:%SZ");
+    const std::tm parts = utcParts(seconds);
+    char buffer[formattedBytes];
+    return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts));
 }
 
 std::string Clock::readableUtc(std::int64_t seconds)
 {
-    return format(seconds, "%Y-%m-%d %H:%M:%S UTC");
+    const std::tm parts = utcParts(seconds);
+    char buffer[formattedBytes];
+    return std::string(buffer,
+                       std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts));
 }
 
 } // namespace service

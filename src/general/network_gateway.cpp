@@ -5,6 +5,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 #include <utility>
 
@@ -30,7 +31,20 @@ const char *methodOf(QNetworkAccessManager::Operation operation)
     }
 }
 
-const char *const kTooLarge = "the reply is larger than accepted";
+QString tooLargeText(qint64 maxBytes)
+{
+    if (maxBytes >= 1024 * 1024 && maxBytes % (1024 * 1024) == 0)
+        return QStringLiteral("the reply is larger than the %1 MiB accepted")
+            .arg(maxBytes / (1024 * 1024));
+    return QStringLiteral("the reply is larger than the %1 bytes accepted").arg(maxBytes);
+}
+
+QString pastDeadlineText(std::chrono::milliseconds deadline)
+{
+    return deadline.count() % 1000 == 0
+               ? QStringLiteral("no whole reply within %1 s").arg(deadline.count() / 1000)
+               : QStringLiteral("no whole reply within %1 ms").arg(deadline.count());
+}
 
 } // namespace
 
@@ -56,12 +70,34 @@ bool NetworkGateway::wouldSend() const
     return !closed_ && !(loads_ > 0 && loadFailed_);
 }
 
-QNetworkReply *NetworkGateway::track(QNetworkReply *reply, qint64 sent)
+QNetworkReply *NetworkGateway::track(QNetworkReply *reply, qint64 sent,
+                                     std::chrono::milliseconds deadline)
 {
     Pending pending{.reply = reply, .sent = sent};
     pending.clock.start();
     pending_.append(pending);
+    // Parented to the reply: it goes with it.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply, deadline] {
+        if (!reply->isRunning())
+            return;
+        reply->setProperty("pastDeadline", pastDeadlineText(deadline));
+        reply->abort();
+    });
+    timer->start(deadline);
     return reply;
+}
+
+void NetworkGateway::capReply(QNetworkReply *reply, qint64 maxBytes)
+{
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, maxBytes](qint64 received, qint64) {
+                if (received > maxBytes && !reply->property("tooLarge").isValid()) {
+                    reply->setProperty("tooLarge", tooLargeText(maxBytes));
+                    reply->abort();
+                }
+            });
 }
 
 Exchange NetworkGateway::notSent(const QNetworkRequest &request, const char *method)
@@ -90,9 +126,12 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
     Exchange e;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    if (reply->property("tooLarge").toBool()) {
+    if (const QVariant tooLarge = reply->property("tooLarge"); tooLarge.isValid()) {
         e.outcome = Exchange::Outcome::TooLarge;
-        e.error = QLatin1String(kTooLarge);
+        e.error = tooLarge.toString();
+    } else if (const QVariant past = reply->property("pastDeadline"); past.isValid()) {
+        e.outcome = Exchange::Outcome::Failed;
+        e.error = past.toString();
     } else if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         e.outcome = Exchange::Outcome::Failed;
         e.error = reply->errorString();
@@ -146,7 +185,8 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
         co_return notSent(request, "POST");
     request.setTransferTimeout(int(timeout_.count()));
     const qint64 size = body.size();
-    QNetworkReply *reply = track(manager_->post(request, body), size);
+    QNetworkReply *reply = track(manager_->post(request, body), size, deadline_);
+    capReply(reply, maxReplyBytes_);
     co_await reply;
     co_return finish(reply);
 }
@@ -162,7 +202,8 @@ QNetworkReply *NetworkGateway::upload(QNetworkRequest request, QHttpMultiPart *f
         return nullptr;
     }
     request.setTransferTimeout(int(timeout_.count()));
-    QNetworkReply *reply = track(manager_->post(request, form), 0);
+    QNetworkReply *reply = track(manager_->post(request, form), 0, kUploadDeadline);
+    capReply(reply, maxReplyBytes_);
     form->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64) {
         for (Pending &p : pending_)
@@ -199,14 +240,8 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
     if (kept && !kept->etag.isEmpty())
         request.setRawHeader("If-None-Match", kept->etag);
     request.setTransferTimeout(int(timeout_.count()));
-    QNetworkReply *reply = track(manager_->get(request), 0);
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply, maxBytes](qint64 received, qint64) {
-                if (received > maxBytes && !reply->property("tooLarge").toBool()) {
-                    reply->setProperty("tooLarge", true);
-                    reply->abort();
-                }
-            });
+    QNetworkReply *reply = track(manager_->get(request), 0, deadline_);
+    capReply(reply, maxBytes);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, receiver, done = std::move(done), key = std::move(key),
              kept = std::move(kept)] {

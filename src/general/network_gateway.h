@@ -4,6 +4,10 @@
 // manual redirects, connections kept open and reused), writes one request-log line per
 // exchange, and keeps the program's view of whether the service can be reached.
 //
+// Besides the inactivity time-out, every exchange has a whole deadline: a reply that keeps
+// trickling in fails as timed out once it passes, like a silent service. A form's reply
+// larger than maxReplyBytes() is abandoned (TooLarge) and logged as such.
+//
 // Pictures are kept on disk with their validators (see KeptCopies) once a folder is set:
 // a picture is asked for again with If-None-Match, and "not modified" gives the kept one.
 //
@@ -60,6 +64,15 @@ class NetworkGateway : public QObject {
 public:
     // Without any traffic for this long an exchange counts as failed.
     static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
+    // A form post or a picture must be whole within this long: the compressed marketplace of
+    // 2,000 shared setups (about 2 MiB) at 16 KiB/s.
+    static constexpr std::chrono::milliseconds kDefaultExchangeDeadline{120000};
+    // An upload (a MoTeC log of up to 64 MiB with its setup) must be whole within this long:
+    // 64 MiB at about 56 KiB/s.
+    static constexpr std::chrono::milliseconds kUploadDeadline{20 * 60 * 1000};
+    // The largest reply to a form accepted: about ten times the marketplace of 2,000 shared
+    // setups (10 MiB), decompressed.
+    static constexpr qint64 kDefaultMaxReplyBytes = 128 * 1024 * 1024;
     // The prefix of the request log's lines.
     static constexpr char kLogPrefix[] = "[http] ";
 
@@ -69,6 +82,11 @@ public:
 
     void setTransferTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds transferTimeout() const { return timeout_; }
+    // The whole deadline of a form post or a download (uploads have kUploadDeadline).
+    void setExchangeDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+    std::chrono::milliseconds exchangeDeadline() const { return deadline_; }
+    void setMaxReplyBytes(qint64 bytes) { maxReplyBytes_ = bytes; }
+    qint64 maxReplyBytes() const { return maxReplyBytes_; }
 
     // POSTs `body` with `request`'s headers. Never throws; the reply is released with
     // deleteLater once read.
@@ -127,7 +145,10 @@ private:
         QElapsedTimer clock;
         qint64 sent = 0;
     };
-    QNetworkReply *track(QNetworkReply *reply, qint64 sent);
+    // Follows the reply until it ends, and ends it once `deadline` has passed.
+    QNetworkReply *track(QNetworkReply *reply, qint64 sent, std::chrono::milliseconds deadline);
+    // Abandons the reply as TooLarge once more than `maxBytes` of it have arrived.
+    static void capReply(QNetworkReply *reply, qint64 maxBytes);
     // Reads the outcome of a finished reply, logs it, updates the offline view and releases
     // the reply (deleteLater). The one place every exchange ends.
     Exchange finish(QNetworkReply *reply);
@@ -137,6 +158,8 @@ private:
 
     QNetworkAccessManager *manager_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds deadline_ = kDefaultExchangeDeadline;
+    qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
     QList<Pending> pending_;
     std::unique_ptr<KeptCopies> kept_;
     bool offline_ = false;

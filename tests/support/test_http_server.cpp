@@ -98,6 +98,14 @@ TestHttpServer::Reply TestHttpServer::Reply::garbage()
     return r;
 }
 
+TestHttpServer::Reply TestHttpServer::Reply::trickle(int everyMs, const QByteArray &body)
+{
+    Reply r = json(body);
+    r.mode = Mode::Trickle;
+    r.trickleMs = everyMs;
+    return r;
+}
+
 TestHttpServer::Reply TestHttpServer::Reply::slow(int delayMs, const QByteArray &body)
 {
     Reply r = json(body);
@@ -217,6 +225,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         return;
     }
     const bool drop = reply.mode == Reply::Mode::Drop;
+    const bool trickles = reply.mode == Reply::Mode::Trickle;
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
@@ -226,9 +235,23 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
     if (drop)
         out += "Connection: close\r\n";
     out += "\r\n";
-    out += drop ? reply.body.left(reply.body.size() / 2) : reply.body;
+    if (!trickles)
+        out += drop ? reply.body.left(reply.body.size() / 2) : reply.body;
     socket->write(out);
     socket->flush();
     if (drop)
         socket->disconnectFromHost();
+    if (trickles)
+        trickle(socket, reply.body, reply.trickleMs);
+}
+
+void TestHttpServer::trickle(QPointer<QTcpSocket> socket, QByteArray rest, int everyMs)
+{
+    if (!socket || rest.isEmpty())
+        return;
+    socket->write(rest.left(1));
+    socket->flush();
+    QTimer::singleShot(everyMs, this, [this, socket, rest = rest.mid(1), everyMs] {
+        trickle(socket, rest, everyMs);
+    });
 }

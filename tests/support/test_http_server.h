@@ -37,6 +37,7 @@ public:
             Hang,    // read the request, never answer
             Drop,    // promise a longer body, send part of it, close
             Garbage, // bytes that are no HTTP reply at all, then close
+            Trickle, // the head at once, then the body a byte every trickleMs
         };
         int status = 200;
         QList<std::pair<QByteArray, QByteArray>> headers{
@@ -44,6 +45,7 @@ public:
         QByteArray body;
         Mode mode = Mode::Normal;
         int delayMs = 0; // the answer goes out this long after the request arrived
+        int trickleMs = 0;
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
@@ -51,6 +53,7 @@ public:
         static Reply drop();
         static Reply garbage();
         static Reply slow(int delayMs, const QByteArray &body);
+        static Reply trickle(int everyMs, const QByteArray &body);
     };
 
     using Responder = std::function<Reply(const Request &)>;
@@ -74,6 +77,7 @@ private:
     void onConnection();
     void onData(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Reply &reply);
+    void trickle(QPointer<QTcpSocket> socket, QByteArray rest, int everyMs);
 
     QTcpServer *server_;
     Responder responder_;

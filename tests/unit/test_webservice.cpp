@@ -195,6 +195,57 @@ private slots:
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(), 1);
     }
 
+    // A reply that keeps arriving a byte at a time never trips the inactivity time-out; the
+    // whole deadline ends it as a transport failure, and the service counts as offline.
+    void aTricklingReplyFailsAtTheDeadline()
+    {
+        TestHttpServer server(
+            [](const auto &) { return Reply::trickle(50, QByteArray(400, ' ') + "{}"); });
+        LogCapture log;
+        gateway->setExchangeDeadline(600ms);
+        QVERIFY(!gateway->offline());
+        const auto body =
+            await(client().requestList(server.url() + "/tuneshelf/getMySetups.php", {}));
+        QCOMPARE(body.failure, ServiceFailure::Transport);
+        QCOMPARE(body.reason, QString("no whole reply within 600 ms"));
+        QVERIFY(gateway->offline());
+        QCOMPARE(log.requestLog().size(), 1);
+        QVERIFY2(
+            log.requestLog().first().startsWith(
+                "[http] POST /tuneshelf/getMySetups.php failed (no whole reply within 600 ms)"),
+            qPrintable(log.requestLog().first()));
+    }
+
+    void aReplyPastTheCapIsAbandoned_data()
+    {
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bytes") << qint64(1000)
+                               << "the reply is larger than the 1000 bytes accepted";
+        QTest::newRow("MiB") << qint64(1024 * 1024)
+                             << "the reply is larger than the 1 MiB accepted";
+    }
+    void aReplyPastTheCapIsAbandoned()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(QString, reason);
+        const QByteArray big = "[" + QByteArray(cap + 10, ' ') + "]";
+        TestHttpServer server([&](const auto &r) {
+            return Reply::json(r.path == "/small" ? QByteArray("[1]") : big);
+        });
+        LogCapture log;
+        gateway->setMaxReplyBytes(cap);
+        const auto body = await(client().requestList(server.url() + "/big", {}));
+        QCOMPARE(body.failure, ServiceFailure::Transport);
+        QCOMPARE(body.reason, reason);
+        QVERIFY(!gateway->offline()); // the service did answer
+        QVERIFY(log.requestLog().first().startsWith("[http] POST /big failed (" + reason + ")"));
+        // A reply under the cap is taken whole.
+        const auto small = await(client().requestList(server.url() + "/small", {}));
+        QVERIFY(small.ok());
+        QCOMPARE(small.value.size(), 1);
+    }
+
     void sessionRequestsWithoutATokenSendNothing()
     {
         TempHome home;

@@ -6,6 +6,7 @@
 
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/postgres/pg_executor.h"
 
 #include <memory>
 #include <string>
@@ -16,12 +17,7 @@ struct pg_result;
 
 namespace service {
 
-struct PgResultFree {
-    void operator()(pg_result *result) const;
-};
-using PgResult = std::unique_ptr<pg_result, PgResultFree>;
-
-class PgConnection : public Connection {
+class PgConnection : public Connection, public PgExecutor {
 public:
     // `conninfo` is a libpq connection string: "postgresql://user@host:port/db" or
     // "host=... dbname=...".
@@ -43,7 +39,7 @@ public:
 
     // Runs a prepared statement; throws DbError on failure. Used by PgStatement.
     PgResult execute(const std::string &name, int count, const char *const *values,
-                     const int *lengths, const int *formats);
+                     const int *lengths, const int *formats) override;
 
 private:
     const std::string &statementName(std::string_view sql);

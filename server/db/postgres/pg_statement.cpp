@@ -6,7 +6,7 @@
 
 namespace service {
 
-PgStatement::PgStatement(PgConnection &connection, std::string name)
+PgStatement::PgStatement(PgExecutor &connection, std::string name)
     : connection_(connection), name_(std::move(name))
 {
 }

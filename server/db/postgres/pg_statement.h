@@ -2,7 +2,7 @@
 // infers their types from the SQL. The whole result is fetched when the statement runs.
 #pragma once
 
-#include "db/postgres/pg_connection.h"
+#include "db/postgres/pg_executor.h"
 #include "db/statement.h"
 
 #include <optional>
@@ -13,7 +13,7 @@ namespace service {
 
 class PgStatement : public StatementBackend {
 public:
-    PgStatement(PgConnection &connection, std::string name);
+    PgStatement(PgExecutor &connection, std::string name);
 
     void bindText(int index, std::string_view text) override;
     void bindInteger(int index, std::int64_t value) override;
@@ -28,7 +28,7 @@ public:
 private:
     void set(int index, std::optional<std::string> value, int format);
 
-    PgConnection &connection_;
+    PgExecutor &connection_;
     std::string name_;
     std::vector<std::optional<std::string>> values_;
     std::vector<int> formats_;

@@ -1,4 +1,4 @@
-#include "http/upload_file.h"
+#include "support/upload_file.h"
 
 #include "support/platform.h"
 
