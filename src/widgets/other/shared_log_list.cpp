@@ -48,9 +48,11 @@ public:
         const QString figures = index.data(SharedLogModel::FiguresRole).toString();
         const QFont figuresFont = Theme::font();
         const QFontMetrics figuresMetrics(figuresFont);
-        const int figuresWidth = figures.isEmpty() ? 0
-                                                   : qMin(figuresMetrics.horizontalAdvance(figures),
-                                                          titleRect.width() / 2);
+        // A pixel or two over the measured width: elidedText() cuts a text given its exact width.
+        const int figuresWidth =
+            figures.isEmpty()
+                ? 0
+                : qMin(figuresMetrics.horizontalAdvance(figures) + 2, titleRect.width() / 2);
         const int titleRoom = titleRect.width() - (figuresWidth ? figuresWidth + kFiguresGap : 0);
         const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
                                                       Qt::ElideRight, titleRoom);
