@@ -203,7 +203,7 @@ void shootMotec(MyApp &window)
         }
     }
     if (topAs<LapChart>(nav)) {
-        shoot(&window, QStringLiteral("23-motec-lap-chart"));
+        shoot(&window, QStringLiteral("20-motec-lap-chart"));
         nav->close();
     } else {
         fail(QStringLiteral("no MoTeC log of the demo has timed laps"));

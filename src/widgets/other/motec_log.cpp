@@ -33,6 +33,8 @@ MotecCard::MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing, QWidget *p
     figures_->setTextFormat(Qt::PlainText);
     figures_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kGreen.name()));
     figures_->installEventFilter(this);
+    // Shown once the figures are known; until then the three texts share the height.
+    figures_->hide();
     texts.column->insertWidget(texts.column->count() - 1, figures_);
     texts.column->insertStretch(texts.column->count() - 1);
     row->addLayout(texts.column, 1);
@@ -50,6 +52,7 @@ void MotecCard::setFigures(const std::optional<LapSummary> &summary)
     summary_ = summary;
     figuresRead_ = true;
     figures_->setText(LapSummary::figuresText(summary));
+    figures_->show();
     const bool chart = summary && summary->timedLaps() > 0;
     figures_->setCursor(chart ? Qt::PointingHandCursor : Qt::ArrowCursor);
     figures_->setToolTip(chart ? QStringLiteral("Show the lap times") : QString());

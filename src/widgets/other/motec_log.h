@@ -1,7 +1,7 @@
 // One MoTeC log drawn as a card: its track image with the car icon over it, its age, car and
 // track with the log's lap figures under them, and an optional view of the calling screen at
 // the right end. Always drawn with the border and the gradient of a highlighted setup card.
-// The figures line stays empty until the figures have been read; a tap on figures with
+// The figures line is left out until the figures have been read; a tap on figures with
 // timed laps asks for the lap chart.
 #pragma once
 
@@ -36,7 +36,7 @@ public:
 
     static constexpr int kPictureWidth = 170;
     static constexpr int kCarIconSize = 60;
-    static constexpr int kCardHeight = 118;
+    static constexpr int kCardHeight = 100;
     static constexpr int kMargin = 10;
     static constexpr int kRadius = 15;
     static constexpr int kBorder = 2;
