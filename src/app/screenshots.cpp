@@ -17,6 +17,7 @@
 #include "widgets/other/account_menu.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/form_message.h"
 #include "widgets/other/friends_window.h"
 #include "widgets/other/motec_confirm.h"
 #include "widgets/other/motec_log.h"
@@ -159,6 +160,14 @@ int main(int argc, char **argv)
     if (!login || !waitFor([&] { return login->isFormShown(); }))
         fail(QStringLiteral("the login form did not appear"));
     shoot(&window, QStringLiteral("02-login"));
+
+    // A refused login: the service's words under the form.
+    login->userField()->edit()->setText(user);
+    login->passwordField()->edit()->setText(QStringLiteral("not the password"));
+    login->submitButton()->click();
+    if (!waitFor([&] { return !login->isBusy() && login->message()->isError(); }))
+        fail(QStringLiteral("the refused login said nothing"));
+    shoot(&window, QStringLiteral("02b-login-failed"));
 
     // Create an account (unless one was given).
     login->createAccountButton()->click();

@@ -15,6 +15,16 @@
 
 class AppContext;
 
+// How the service answered a login or an account request, for the form that sent it.
+struct AccountAnswer {
+    // What tryLogin and createAccount return.
+    bool accepted = false;
+    // The service's refusal in its own words; empty unless it refused.
+    QString message;
+    // Why there was no usable reply (None: the service answered).
+    ServiceFailure failure = ServiceFailure::None;
+};
+
 class AccessHandler : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +40,9 @@ public:
     QCoro::Task<bool> tryLogin(QString userName, QString password);
     // False when the service answered with a message. Starts no session.
     QCoro::Task<bool> createAccount(QString userName, QString password);
+    // The same two requests, answering with the service's message and what failed.
+    QCoro::Task<AccountAnswer> loginAnswer(QString userName, QString password);
+    QCoro::Task<AccountAnswer> createAccountAnswer(QString userName, QString password);
     // Restores the session from the saved token without asking the service.
     QCoro::Task<bool> reLogin();
     // Ends the session and forgets the saved token.
