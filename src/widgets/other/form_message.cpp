@@ -10,6 +10,7 @@ FormMessage::FormMessage(int width, QWidget *parent) : QLabel(parent)
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setFixedWidth(width);
     setFont(Theme::font(1.0));
+    setContentsMargins(0, 8, 0, 0);
     // Screen readers say it as soon as it changes.
     setAccessibleName(QStringLiteral("Form message"));
     clear();
@@ -31,12 +32,13 @@ void FormMessage::clear()
 {
     error_ = false;
     setText(QString());
-    // Keeps its room, so that the form does not move when a message comes or goes.
-    setMinimumHeight(2 * fontMetrics().height() + 8);
+    // Keeps room for two lines, so that the form does not move when a message comes or
+    // goes.
+    setMinimumHeight(2 * fontMetrics().lineSpacing() + contentsMargins().top() + 4);
 }
 
 void FormMessage::showText(const QString &text, const QColor &colour)
 {
-    setStyleSheet(QStringLiteral("color: %1; padding-top: 8px;").arg(colour.name()));
+    setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     setText(text);
 }

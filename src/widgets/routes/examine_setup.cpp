@@ -87,20 +87,25 @@ public:
         painter->restore();
     }
 
-    // The width a list needs so that every value's line stays on one row and none of the
-    // other entries' words is broken: at least kListWidth, at most kMaxListWidth.
+    // The width a list needs so that every value's line that can stays on one row and no
+    // word (or list of numbers) of the others is broken: at least kListWidth, at most
+    // kMaxListWidth.
     int neededWidth(const QList<SetupListing::Entry> &entries) const
     {
         int widest = 0;
         for (const auto &entry : entries) {
             const Look look = lookOf(entry.kind, false);
             const QFontMetrics metrics(look.font);
-            if (entry.kind == SetupListing::Kind::Line) {
-                widest =
-                    qMax(widest, metrics.horizontalAdvance(keptTogether(entry.text)) + look.indent);
+            const QString text =
+                entry.kind == SetupListing::Kind::Line ? keptTogether(entry.text) : entry.text;
+            // A value's line on one row where the widest list takes it.
+            const int whole = metrics.horizontalAdvance(text) + look.indent;
+            if (entry.kind == SetupListing::Kind::Line &&
+                whole + chrome() + 2 <= ExamineSetupView::kMaxListWidth) {
+                widest = qMax(widest, whole);
                 continue;
             }
-            for (const auto word : QStringView(entry.text).split(QLatin1Char(' ')))
+            for (const auto word : QStringView(text).split(QLatin1Char(' ')))
                 widest = qMax(widest, metrics.horizontalAdvance(word.toString()) + look.indent);
         }
         return qBound(ExamineSetupView::kListWidth, widest + chrome() + 2,
@@ -116,19 +121,24 @@ private:
         int below = 2;
     };
 
-    // A line as drawn: the blanks inside a list's brackets or an object's braces do not
-    // break, so that a line too long for the list breaks after its name rather than inside
-    // its value.
+    // A line as drawn: the blanks inside a list that holds no lists or objects do not
+    // break, so that a line too long for the list breaks between values and groups of
+    // values rather than inside a list of numbers.
     static QString keptTogether(QString text)
     {
-        int depth = 0;
-        for (QChar &c : text) {
-            if (c == QLatin1Char('[') || c == QLatin1Char('{'))
-                ++depth;
-            else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && depth > 0)
-                --depth;
-            else if (c == QLatin1Char(' ') && depth > 0)
-                c = QChar(0x00A0);
+        qsizetype open = -1; // the last '[' with nothing nested after it so far
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('[')) {
+                open = i;
+            } else if (c == QLatin1Char('{')) {
+                open = -1;
+            } else if (c == QLatin1Char(']') && open >= 0) {
+                for (qsizetype k = open; k < i; ++k)
+                    if (text[k] == QLatin1Char(' '))
+                        text[k] = QChar(0x00A0);
+                open = -1;
+            }
         }
         return text;
     }
