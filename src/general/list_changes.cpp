@@ -1,10 +1,7 @@
 #include "list_changes.h"
 
-#include "json_error.h"
-#include "json_reader.h"
-#include "json_value.h"
-
 #include <QHash>
+#include <simdjson.h>
 
 namespace {
 
@@ -15,11 +12,48 @@ bool isBlank(char c)
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// The list parsed, with its elements' spans; nothing when it is not one JSON list.
+// The name of an object ("username" and "id" texts), or the name a list of two texts gives.
+using Name = std::pair<QString, QString>;
+
+// What the rebuild reads of one element.
+struct Element {
+    enum class Kind { Object, Reference, Other };
+    Kind kind = Kind::Other;
+    std::optional<Name> name; // an object's name, when it has one; or the name given
+};
+
+// The list's elements, with their spans; nothing when it is not one JSON list. Read with
+// the parser's own tree: no text is converted but the names.
 struct ParsedList {
-    JsonArray values;
+    QList<Element> elements;
     QList<ListChanges::Span> spans;
 };
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+Element elementOf(simdjson::dom::element value)
+{
+    Element element;
+    std::string_view first;
+    std::string_view second;
+    simdjson::dom::object object;
+    simdjson::dom::array array;
+    if (value.get_object().get(object) == simdjson::SUCCESS) {
+        element.kind = Element::Kind::Object;
+        if (object["username"].get_string().get(first) == simdjson::SUCCESS &&
+            object["id"].get_string().get(second) == simdjson::SUCCESS)
+            element.name = Name{textOf(first), textOf(second)};
+    } else if (value.get_array().get(array) == simdjson::SUCCESS && array.size() == 2 &&
+               array.at(0).get_string().get(first) == simdjson::SUCCESS &&
+               array.at(1).get_string().get(second) == simdjson::SUCCESS) {
+        element.kind = Element::Kind::Reference;
+        element.name = Name{textOf(first), textOf(second)};
+    }
+    return element;
+}
 
 std::optional<ParsedList> parsedList(const QByteArray &json, QString *why, const char *what)
 {
@@ -31,30 +65,20 @@ std::optional<ParsedList> parsedList(const QByteArray &json, QString *why, const
     auto spans = ListChanges::elementsOf(json);
     if (!spans)
         return fail(QStringLiteral("is not a JSON list"));
-    JsonValue value;
-    try {
-        value = JsonReader::parseUtf8(json);
-    } catch (const JsonError &e) {
-        return fail(e.message());
-    }
-    if (!value.isArray() || value.toArray().size() != spans->size())
+    const simdjson::padded_string padded(json.constData(), size_t(json.size()));
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    simdjson::dom::array array;
+    if (const auto error = parser.parse(padded).get(root); error != simdjson::SUCCESS)
+        return fail(QStringLiteral("is not valid JSON: %1")
+                        .arg(QString::fromUtf8(simdjson::error_message(error))));
+    if (root.get_array().get(array) != simdjson::SUCCESS || array.size() != size_t(spans->size()))
         return fail(QStringLiteral("is not a JSON list"));
-    return ParsedList{value.toArray(), std::move(*spans)};
-}
-
-// The name of a kept object: its "username" and "id" texts.
-using Name = std::pair<QString, QString>;
-
-std::optional<Name> nameOf(const JsonValue &element)
-{
-    if (!element.isObject())
-        return std::nullopt;
-    const JsonObject object = element.toObject();
-    const JsonValue username = object.value(QStringLiteral("username"));
-    const JsonValue id = object.value(QStringLiteral("id"));
-    if (!username.isString() || !id.isString())
-        return std::nullopt;
-    return Name{username.toString(), id.toString()};
+    ParsedList list{{}, std::move(*spans)};
+    list.elements.reserve(list.spans.size());
+    for (simdjson::dom::element value : array)
+        list.elements.append(elementOf(value));
+    return list;
 }
 
 } // namespace
@@ -140,9 +164,9 @@ std::optional<QByteArray> ListChanges::apply(const QByteArray &kept, const QByte
 
     // Each kept object by its name; -1 for a name that two objects carry.
     QHash<Name, qsizetype> byName;
-    byName.reserve(keptList->values.size());
-    for (qsizetype i = 0; i < keptList->values.size(); ++i) {
-        if (const auto name = nameOf(keptList->values[i])) {
+    byName.reserve(keptList->elements.size());
+    for (qsizetype i = 0; i < keptList->elements.size(); ++i) {
+        if (const auto &name = keptList->elements[i].name) {
             const auto found = byName.constFind(*name);
             byName.insert(*name, found == byName.constEnd() ? i : -1);
         }
@@ -151,21 +175,19 @@ std::optional<QByteArray> ListChanges::apply(const QByteArray &kept, const QByte
     QByteArray rebuilt;
     rebuilt.reserve(kept.size() + changes.size());
     rebuilt.append('[');
-    for (qsizetype i = 0; i < changeList->values.size(); ++i) {
+    for (qsizetype i = 0; i < changeList->elements.size(); ++i) {
         if (i > 0)
             rebuilt.append(',');
-        const JsonValue &element = changeList->values[i];
+        const Element &element = changeList->elements[i];
         const auto [begin, length] = changeList->spans[i];
-        if (element.isObject()) {
+        if (element.kind == Element::Kind::Object) {
             rebuilt.append(changes.constData() + begin, length);
             continue;
         }
-        const JsonArray name = element.isArray() ? element.toArray() : JsonArray();
-        if (name.size() != 2 || !name[0].isString() || !name[1].isString())
+        if (element.kind != Element::Kind::Reference)
             return fail(QStringLiteral("the changes hold an element that is neither an object "
                                        "nor a name"));
-        const qsizetype at =
-            byName.value(Name{name[0].toString(), name[1].toString()}, qsizetype(-2));
+        const qsizetype at = byName.value(*element.name, qsizetype(-2));
         if (at == -2)
             return fail(QStringLiteral("the changes name an object that is not kept"));
         if (at == -1)
