@@ -132,13 +132,13 @@ WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool t
     }
     if (e.status == 304 && !ifNoneMatch.isEmpty())
         co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
-    // Changes are taken only as asked for: from the list sent, made as asked.
-    if (e.status == 226 && takesChanges && e.deltaBase == ifNoneMatch &&
-        e.instanceManipulation.trimmed().toLower() == ListChanges::kManipulation)
+    if (e.status == 226 && takesChanges)
         co_return ServiceResult<Body>{.value = Body{.bytes = e.body,
                                                     .contentType = e.contentType,
                                                     .etag = e.etag,
-                                                    .changesOnly = true}};
+                                                    .changesOnly = true,
+                                                    .manipulation = e.instanceManipulation,
+                                                    .deltaBase = e.deltaBase}};
     if (e.status != 200)
         co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
                                       .reason = QStringLiteral("status %1").arg(e.status)};
@@ -149,6 +149,12 @@ std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, cons
                                                   const QByteArray &validator, const Body &changes,
                                                   QString *why)
 {
+    // Changes are taken only as asked for: made as asked, from the list named.
+    if (changes.manipulation.trimmed().toLower() != ListChanges::kManipulation ||
+        changes.deltaBase != validator) {
+        *why = QStringLiteral("they are not made as asked or from the list named");
+        return std::nullopt;
+    }
     const std::optional<KeptReply> kept = copies.read(key);
     if (!kept || kept->etag != validator) {
         *why = QStringLiteral("the list they change is no longer kept");

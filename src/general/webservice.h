@@ -65,6 +65,8 @@ private:
         // 226 to the validator sent: `bytes` are the changes since the list it names (see
         // ListChanges)
         bool changesOnly = false;
+        QByteArray manipulation; // with changesOnly: the reply's IM and Delta-Base
+        QByteArray deltaBase;
     };
     // The reply's body and content type when the status is exactly 200 (or 304 when
     // `ifNoneMatch` was sent, or 226 when `takesChanges` too), else why not. With
