@@ -141,6 +141,8 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
         e.body = reply->readAll();
         e.contentType = reply->rawHeader("Content-Type");
         e.etag = reply->rawHeader("ETag");
+        e.instanceManipulation = reply->rawHeader("IM");
+        e.deltaBase = reply->rawHeader("Delta-Base");
     }
 
     // Method, path, status, sizes and time: never the query, a header or a field's value.

@@ -50,7 +50,10 @@ struct Exchange {
     QByteArray body;
     QByteArray contentType;
     QByteArray etag; // the reply's validator, when it carried one
-    QString error;   // the failure's text, as Qt words it
+    // For "226 IM Used": how the body was made from the list named by `deltaBase`.
+    QByteArray instanceManipulation;
+    QByteArray deltaBase;
+    QString error; // the failure's text, as Qt words it
     // Downloads only: Revalidated, a "not modified" answer gave the kept picture (status
     // 200 then); OfflineCopy, the exchange failed and `body` is the kept picture.
     ReplySource source = ReplySource::Service;

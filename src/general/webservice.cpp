@@ -3,6 +3,7 @@
 #include "debug_log.h"
 #include "json_error.h"
 #include "json_reader.h"
+#include "list_changes.h"
 
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -102,8 +103,8 @@ JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentT
     return JsonReader::parseUtf8(std::move(body));
 }
 
-QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, FormFields fields,
-                                                               QByteArray ifNoneMatch)
+QCoro::Task<ServiceResult<WebService::Body>>
+WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool takesChanges)
 {
     online = co_await checkOnline();
     if (!online)
@@ -113,8 +114,11 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
     request.setRawHeader("Access-Control-Allow-Origin", "*");
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    takesChanges = takesChanges && !ifNoneMatch.isEmpty();
     if (!ifNoneMatch.isEmpty())
         request.setRawHeader("If-None-Match", ifNoneMatch);
+    if (takesChanges)
+        request.setRawHeader("A-IM", ListChanges::kManipulation);
     const Exchange e = co_await gateway_->post(std::move(request), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
@@ -128,10 +132,40 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
     }
     if (e.status == 304 && !ifNoneMatch.isEmpty())
         co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
+    if (e.status == 226 && takesChanges)
+        co_return ServiceResult<Body>{.value = Body{.bytes = e.body,
+                                                    .contentType = e.contentType,
+                                                    .etag = e.etag,
+                                                    .changesOnly = true,
+                                                    .manipulation = e.instanceManipulation,
+                                                    .deltaBase = e.deltaBase}};
     if (e.status != 200)
         co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
                                       .reason = QStringLiteral("status %1").arg(e.status)};
     co_return ServiceResult<Body>{.value = Body{e.body, e.contentType, e.etag}};
+}
+
+std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, const KeptKey &key,
+                                                  const QByteArray &validator, const Body &changes,
+                                                  QString *why)
+{
+    // Changes are taken only as asked for: made as asked, from the list named.
+    if (changes.manipulation.trimmed().toLower() != ListChanges::kManipulation ||
+        changes.deltaBase != validator) {
+        *why = QStringLiteral("they are not made as asked or from the list named");
+        return std::nullopt;
+    }
+    const std::optional<KeptReply> kept = copies.read(key);
+    if (!kept || kept->etag != validator) {
+        *why = QStringLiteral("the list they change is no longer kept");
+        return std::nullopt;
+    }
+    if (encodingOf(charsetOf(kept->contentType)) != QStringConverter::Utf8 ||
+        encodingOf(charsetOf(changes.contentType)) != QStringConverter::Utf8) {
+        *why = QStringLiteral("they or the kept list are not UTF-8");
+        return std::nullopt;
+    }
+    return ListChanges::apply(kept->body, changes.bytes, why);
 }
 
 QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
@@ -177,7 +211,8 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         return std::nullopt;
     };
 
-    ServiceResult<Body> body = co_await fetch(url, fields, validator);
+    constexpr bool isList = std::is_same_v<T, JsonArray>;
+    ServiceResult<Body> body = co_await fetch(url, fields, validator, isList);
     if (body.ok() && body.value.notModified) {
         if (auto value = keptValue(true)) {
             value->source = ReplySource::Revalidated;
@@ -185,6 +220,15 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         }
         // Nothing usable to stand for the reply: ask once more, without a validator.
         body = co_await fetch(url, fields);
+    }
+    if (body.ok() && body.value.changesOnly) {
+        QString why;
+        if (auto rebuilt = rebuiltList(copies, key, validator, body.value, &why)) {
+            body.value.bytes = std::move(*rebuilt);
+        } else {
+            dlog(QStringLiteral("the changes of %1 were not used: %2").arg(QUrl(url).path(), why));
+            body = co_await fetch(url, fields);
+        }
     }
     if (body.ok()) {
         ServiceResult<T> result = decoded<T>(body.value.bytes, body.value.contentType);

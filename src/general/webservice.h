@@ -8,6 +8,9 @@
 // "not modified" gives the kept reply (ReplySource::Revalidated). While the service cannot
 // be reached, the failure stays as it is and the kept reply stands in as the value
 // (ReplySource::OfflineCopy). A reply with a status other than 200 never uses the copy.
+// A kept list is asked for with "A-IM: tuneshelf-keys" as well: a service that answers
+// with the changes since the kept list ("226 IM Used") has the list rebuilt from the copy
+// (ListChanges); when that does not add up, the list is asked for once more, whole.
 #pragma once
 
 #include "form_fields.h"
@@ -59,11 +62,22 @@ private:
         QByteArray contentType;
         QByteArray etag;
         bool notModified = false; // 304 to the validator sent: `bytes` is empty
+        // 226 to the validator sent: `bytes` are the changes since the list it names (see
+        // ListChanges)
+        bool changesOnly = false;
+        QByteArray manipulation; // with changesOnly: the reply's IM and Delta-Base
+        QByteArray deltaBase;
     };
     // The reply's body and content type when the status is exactly 200 (or 304 when
-    // `ifNoneMatch` was sent), else why not.
+    // `ifNoneMatch` was sent, or 226 when `takesChanges` too), else why not. With
+    // `takesChanges` and a validator the request says that it takes a list's changes alone.
     QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields,
-                                           QByteArray ifNoneMatch = {});
+                                           QByteArray ifNoneMatch = {}, bool takesChanges = false);
+    // The list that `changes` make of the kept copy whose validator was sent; nothing, with
+    // why, when they do not add up.
+    static std::optional<QByteArray> rebuiltList(const KeptCopies &copies, const KeptKey &key,
+                                                 const QByteArray &validator, const Body &changes,
+                                                 QString *why);
     // The reply decoded as JSON when it is one.
     template <typename T>
     QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields, KeepCopy keep);
