@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 
 MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
     : QMainWindow(parent), ui_(state)
@@ -26,8 +27,9 @@ MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         Theme::apply(*app);
     setWindowTitle(QStringLiteral("Tuneshelf"));
-    resize(1280, 800);
-    setMinimumSize(900, 600);
+    setMinimumSize(kMinimumSize);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? openingSize(screen->availableSize()) : kPreferredSize);
 
     navigator_ = new Navigator;
     Theme::fillBackground(navigator_, Theme::kPage);
@@ -39,6 +41,11 @@ MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
         SettingsDialog::show(ui_, context, std::move(onDispose));
     };
     navigator_->open(initialRoute);
+}
+
+QSize MyApp::openingSize(const QSize &available)
+{
+    return kPreferredSize.boundedTo(available - kFrameAllowance).expandedTo(kMinimumSize);
 }
 
 MyApp::~MyApp()

@@ -131,7 +131,18 @@ QCoro::Task<void> SetupActions::request(Action action, SetupPtr setup, Page page
     }
     case Action::Install: {
         const InstallResult result = co_await app_.local().installSetup(*setup);
-        UndoSnackBar::showInstalled(host, *setup, result);
+        if (!self)
+            co_return;
+        // From the Marketplace the card leaves the list: the bar says where it went, and
+        // "Undo" uninstalls it again.
+        std::function<void()> undo;
+        if (page == Page::Marketplace)
+            undo = [self, setup, page, host] {
+                if (self)
+                    startChain(self->run(Action::Uninstall, setup, page, host),
+                               "the Undo of an install");
+            };
+        UndoSnackBar::showInstalled(host, *setup, result, std::move(undo));
         break;
     }
     case Action::Uninstall: {

@@ -1,0 +1,38 @@
+// What the keyboard does the same way everywhere in the program, installed once on the
+// application: Enter (and Return) presses the focused button or opens the focused menu, as
+// Space does; and the control the keyboard is on wears a ring, so that focus can always be
+// seen. A focus that came from a mouse click wears none (the pointer shows where it is), and
+// a control that draws its own ring says so with the property kOwnFocusRing.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QApplication;
+class QFocusFrame;
+class QWidget;
+
+class KeyboardHabits : public QObject {
+    Q_OBJECT
+public:
+    // Installs the habits on `app` once; later calls do nothing.
+    static void install(QApplication &app);
+    // The installed habits, or null.
+    static KeyboardHabits *instance();
+
+    // The control that wears the ring now, or null.
+    QWidget *ringedWidget() const;
+
+    // A widget property: true on a control that draws its own focus ring.
+    static constexpr const char *kOwnFocusRing = "ownFocusRing";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit KeyboardHabits(QObject *parent);
+    bool pressFocused(QWidget *widget);
+    void ring(QWidget *widget);
+
+    QPointer<QFocusFrame> frame_;
+};
