@@ -473,11 +473,6 @@ void shootMarketplace(MyApp &window, Navigator *nav)
             }
         if (installed) {
             QCoro::waitFor(page->installSetup(installed));
-            SnackBar *done = nav->currentSnackBar();
-            if (done && done->content()->objectName() == QStringLiteral("installed"))
-                shootNow(&window, QStringLiteral("40b-marketplace-installed-undo"));
-            else
-                fail(QStringLiteral("no \"installed\" bar after an install"));
             waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
         }
     }

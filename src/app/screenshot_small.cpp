@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/screenshot_support.h"
+#include "general/start_chain.h"
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
@@ -20,6 +21,7 @@
 #include "widgets/routes/my_setups.h"
 #include "widgets/routes/settings_dialog.h"
 #include "widgets/setup_list.h"
+#include "widgets/snack_bar.h"
 #include "widgets/ui_state.h"
 
 #include <QLineEdit>
@@ -99,11 +101,39 @@ void shootSmallWindow(MyApp &window, const QString &user)
     mine->clearFiltersButton()->click();
 
     // The Marketplace, the MoTeC page with its dialogs, the settings.
-    if (auto *market = qobject_cast<MarketPlaceView *>(nav->open(QStringLiteral("/onlinesetups")));
-        market && waitFor([&] { return market->isLoaded(); }))
+    auto *market = qobject_cast<MarketPlaceView *>(nav->open(QStringLiteral("/onlinesetups")));
+    if (market && waitFor([&] { return market->isLoaded(); })) {
         shoot(&window, prefix + QStringLiteral("-marketplace"));
-    else
+        // An install of another user's setup ends with its bar and "Undo", which takes the
+        // file out again.
+        SetupPtr other;
+        for (const SetupPtr &setup : market->shownSetups())
+            if (ui.catalogue().isOther(*setup) && !ui.catalogue().isLocal(*setup)) {
+                other = setup;
+                break;
+            }
+        const auto barNamed = [nav](const QString &name) -> QWidget * {
+            SnackBar *bar = nav->currentSnackBar();
+            return bar && bar->content()->objectName() == name ? bar->content() : nullptr;
+        };
+        waitFor([&] { return nav->currentSnackBar() == nullptr; }, 20000);
+        if (other) {
+            startChain(market->installSetup(other), "the install screenshot");
+            if (waitFor([&] { return barNamed(QStringLiteral("installed")) != nullptr; })) {
+                shoot(&window, prefix + QStringLiteral("-marketplace-installed-undo"));
+                barNamed(QStringLiteral("installed"))
+                    ->findChild<QPushButton *>(QStringLiteral("undo"))
+                    ->click();
+                if (!waitFor([&] { return !ui.catalogue().isLocal(*other); }))
+                    fail(QStringLiteral("Undo did not uninstall the setup"));
+            } else {
+                fail(QStringLiteral("no \"installed\" bar after an install"));
+            }
+            waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
+        }
+    } else {
         fail(QStringLiteral("no Marketplace at 1024"));
+    }
     nav->close();
     motecDialogs(window, nav, prefix);
     nav->open(QStringLiteral("/settings"));

@@ -54,6 +54,20 @@ QWidget *KeyboardHabits::ringedWidget() const
     return frame_ && frame_->isVisible() ? frame_->widget() : nullptr;
 }
 
+bool KeyboardHabits::showsRing(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::OtherFocusReason:
+        return g_instance && g_instance->keyboardMode();
+    default:
+        return false;
+    }
+}
+
 bool KeyboardHabits::pressFocused(QWidget *widget)
 {
     if (!widget->isEnabled() || !widget->isVisible())
@@ -90,8 +104,26 @@ void KeyboardHabits::ring(QWidget *widget)
 bool KeyboardHabits::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        keyboardMode_ = false;
+        break;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            keyboardMode_ = true;
+            break;
+        default:
+            break;
+        }
         auto *widget = qobject_cast<QWidget *>(watched);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && widget &&
@@ -110,8 +142,7 @@ bool KeyboardHabits::eventFilter(QObject *watched, QEvent *event)
                 ring(nullptr);
             break;
         }
-        const bool wears = reason != Qt::MouseFocusReason &&
-                           !widget->property(kOwnFocusRing).toBool() &&
+        const bool wears = showsRing(reason) && !widget->property(kOwnFocusRing).toBool() &&
                            (widget->focusPolicy() & Qt::TabFocus);
         ring(wears ? widget : nullptr);
         break;

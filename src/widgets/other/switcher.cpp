@@ -382,7 +382,7 @@ void Switcher::focusInEvent(QFocusEvent *event)
     // The highlight shows where the keyboard is, not where the mouse was.
     // A window or menu coming back leaves it as it was.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        keyboardFocus_ = event->reason() != Qt::MouseFocusReason;
+        keyboardFocus_ = KeyboardHabits::showsRing(event->reason());
     QWidget::focusInEvent(event);
 }
 

@@ -246,9 +246,9 @@ void MoTec::showEmptyState(qsizetype shown)
                                              .filePath(QStringLiteral("MoTeC")));
             emptyHint_->setText(
                 QStringLiteral("Tuneshelf looks for it beside the Setups folder, at %1. "
-                               "It appears once the game has written its first MoTeC log; "
-                               "if the game keeps its folders elsewhere, set the Setup "
-                               "folder in the settings.")
+                               "The game makes it when it writes its first MoTeC log: "
+                               "press refresh then. If the game keeps its folders "
+                               "elsewhere, set the Setup folder in the settings.")
                     .arg(looked));
         } else {
             emptyHint_->setText(QStringLiteral("Tuneshelf looks for it beside the game's Setups "
