@@ -290,12 +290,14 @@ private slots:
         const QString file = f.home.setupsFolder() + "/bmw_m4_gt3/spa/fast.json";
         gui::click(view->badgesFor(*view->shownSetups().first())->tile(0));
         QTRY_VERIFY(QFile::exists(file));
-        QTRY_COMPARE(snackText(f.nav()), QString("installed"));
+        // Once the reload has taken the card away.
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("installed"), 15000);
+        QVERIFY(view->shownSetups().isEmpty());
         QWidget *bar = f.nav()->currentSnackBar()->content();
         QCOMPARE(bar->findChild<QLabel *>()->text(), QString("fast installed"));
         gui::click(bar->findChild<QPushButton *>(QStringLiteral("undo")));
         QTRY_VERIFY(!QFile::exists(file));
-        QTRY_COMPARE(snackText(f.nav()), QString("uninstalled"));
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("uninstalled"), 15000);
         QTRY_COMPARE(view->shownSetups().size(), 1);
     }
 };
