@@ -1,7 +1,6 @@
 #include "theme.h"
 
 #include "image_cache.h"
-#include "keyboard_habits.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -51,9 +50,6 @@ void apply(QApplication &app)
     QFont f = app.font();
     f.setPixelSize(kTextSize);
     app.setFont(f);
-
-    // Enter presses the focused button, and focus wears a ring.
-    KeyboardHabits::install(app);
 }
 
 void paintElevation(QPainter &p, const QRectF &shape, qreal radius)
