@@ -5,6 +5,7 @@
 // account is created first.
 #include "app/my_app.h"
 #include "app/screenshot_pages.h"
+#include "app/screenshot_small.h"
 #include "app/screenshot_support.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -151,6 +152,8 @@ int main(int argc, char **argv)
                                           .tokenFile = config.path() + "/token"},
                              .logToStderr = false});
     MyApp window(state);
+    // The pictures are of the window at the size it opens at on a larger screen.
+    window.resize(MyApp::kPreferredSize);
     window.show();
     Navigator *nav = window.navigator();
 
@@ -185,10 +188,12 @@ int main(int argc, char **argv)
         nav->replace(QStringLiteral("/login"));
     }
 
-    // Log in; the loading chain ends on My Setups.
+    // A refused login, then the login; the loading chain ends on My Setups.
     login = topAs<LoginView>(nav);
     if (!login || !waitFor([&] { return login->isFormShown(); }))
         fail(QStringLiteral("the login form did not come back"));
+    else
+        shootRefusedLogin(window, login, user, QStringLiteral("02b-login-failed"));
     login->userField()->edit()->setText(user);
     login->passwordField()->edit()->setText(password);
     login->submitButton()->click();
@@ -307,6 +312,10 @@ int main(int argc, char **argv)
     barOf(nav)->toggleAccountMenu();
     nav->open(QStringLiteral("/friends"));
     shoot(&window, QStringLiteral("19-friends-page"));
+    nav->close();
+
+    // The smallest window, ending logged out.
+    shootSmallWindow(window, user);
 
     return Shots::failures() == 0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@ inline const QColor kGrey900{0x21, 0x21, 0x21};
 inline const QColor kDarkPrimarySetting = kGrey900;
 inline const QColor kScrim{0, 0, 0, 138};               // behind modal dialogs
 inline const QColor kSecondaryText{255, 255, 255, 179}; // lines under a title
+inline const QColor kFocusRing{255, 255, 255, 220};     // around the control the keyboard is on
 
 constexpr int kTextSize = 14; // the normal text size, in pixels
 constexpr int kBarHeight = 56;
