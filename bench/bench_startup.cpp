@@ -2,12 +2,14 @@
 // catalogue with its car icons and the marketplace, the friends list) against the
 // reference service holding a realistic catalogue: 200 setups of the user (also local
 // files), 2,000 shared by others in the marketplace, 30 cars. Between the program and the
-// service stands a proxy that adds 25 ms each way (a 50 ms round trip) and costs a new
-// connection one round trip for its handshake.
+// service stands a proxy that adds half a round trip each way (50 ms and 300 ms round
+// trips) and costs a new connection one round trip for its handshake.
 //
 // usage: bench_startup SERVER_BIN [RUNS]
-// Prints the requests of one start, the connections they took, and the start's time over
-// N round trips (1.0 would be one round trip per request and nothing else).
+// Prints the requests of one start at 50 ms, the connections they took, and the start's
+// time over N round trips (1.0 would be one round trip per request and nothing else); then
+// the start's time in round trips, cold (no reply kept from an earlier start) and warm (the
+// second start, nothing changed on the service), and the bytes the cold start received.
 //
 // It uses only the program's public start-up operations, so the same file builds against
 // an older tree (where they were static) for a side-by-side figure.
@@ -23,7 +25,9 @@
 #include "service_process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,7 +42,6 @@
 
 namespace {
 
-constexpr int kOneWayMs = 25;
 constexpr int kOwnSetups = 200;
 constexpr int kMarketSetups = 2000;
 constexpr int kCars = 30;
@@ -50,13 +53,40 @@ struct Figures {
     qsizetype market = 0; // the marketplace's
     int requests = 0;
     int connections = 0;
+    qint64 bytes = 0; // received from the proxy
     double ms = 0;
 };
 
-// One start, from the saved session until My Setups would open.
-Figures measure(const QString &configFolder, bench::DelayProxy &proxy)
+// The bench's settings; the service's last replies are kept where the installed program
+// keeps them (its cache location, inside the bench's home).
+AppConfig configFor(const QString &folder, std::optional<QString> serviceUrl = std::nullopt)
 {
-    AppState state(bench::configIn(configFolder, proxy.url()));
+    AppConfig config = bench::configIn(folder, std::move(serviceUrl));
+#ifdef TUNESHELF_OWNED_STATE
+    config.cacheFolder = AppState::defaultConfig().cacheFolder;
+#endif
+    return config;
+}
+
+// The kept replies and pictures of earlier starts, gone: the next start is cold.
+void forgetKeptReplies()
+{
+#ifdef TUNESHELF_OWNED_STATE
+    const QString folder = AppState::defaultConfig().cacheFolder;
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+#endif
+}
+
+// One start, from the saved session until My Setups would open.
+Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool sideBySide = true)
+{
+    AppState state(configFor(configFolder, proxy.url()));
+#ifdef TUNESHELF_OWNED_STATE
+    state.gateway().setAskingAhead(sideBySide);
+#else
+    (void)sideBySide;
+#endif
     if (!bench::settingsLoaded(state))
         throw std::runtime_error("the settings did not load");
     proxy.resetCounts();
@@ -82,7 +112,7 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy)
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!opened)
         throw std::runtime_error("the start did not reach My Setups");
-    return {setups, market, proxy.requests(), proxy.connections(), ms};
+    return {setups, market, proxy.requests(), proxy.connections(), proxy.bytesDown(), ms};
 }
 
 } // namespace
@@ -100,6 +130,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     bench::useHome(home.path());
+    // The kept replies of the service inside the bench's home.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/.cache"));
     // The service's database in memory when it can be: seeding writes 4,000 times.
     if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
         qputenv("TMPDIR", "/dev/shm");
@@ -114,24 +146,56 @@ int main(int argc, char **argv)
     // The saved session of an earlier run.
     const QString config = home.path() + "/config";
     {
-        AppState state(bench::configIn(config));
+        AppState state(configFor(config));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
         state.settings().updateSetting("token", token);
     }
 
-    bench::DelayProxy proxy(service.url(), kOneWayMs);
-    std::vector<double> ratios;
-    Figures last;
-    for (int run = 0; run < runs; ++run) {
-        last = measure(config, proxy);
-        ratios.push_back(last.ms / (last.requests * 2.0 * kOneWayMs));
+    // At 50 ms: the figures of the earlier benchmark (each start cold) and the cold and warm
+    // starts in round trips; at 300 ms the cold and warm starts again.
+    for (const int roundTripMs : {50, 300}) {
+        bench::DelayProxy proxy(service.url(), roundTripMs / 2);
+        const int starts = roundTripMs == 50 ? runs : std::max(1, runs / 2);
+        std::vector<double> ratios;
+        std::vector<double> cold;
+        std::vector<double> warm;
+        Figures first;
+        for (int run = 0; run < starts; ++run) {
+            forgetKeptReplies();
+            const Figures f = measure(config, proxy);
+            if (run == 0)
+                first = f;
+            ratios.push_back(f.ms / (f.requests * double(roundTripMs)));
+            cold.push_back(f.ms / roundTripMs);
+            warm.push_back(measure(config, proxy).ms / roundTripMs);
+        }
+        const QString at = roundTripMs == 50 ? QString() : QStringLiteral(" at 300 ms");
+        if (roundTripMs == 50) {
+            bench::figure("startup setups listed", double(first.setups), 0);
+            bench::figure("startup marketplace setups", double(first.market), 0);
+            bench::figure("startup requests", first.requests, 0);
+            bench::figure("startup connections", first.connections, 0);
+            bench::figure("startup ms", first.ms, 0);
+            bench::figure("startup / round trips", bench::median(ratios), 2);
+        }
+        bench::figure("startup cold / round trip" + at, bench::median(cold), 1);
+        bench::figure("startup warm / round trip" + at, bench::median(warm), 1);
+        if (roundTripMs == 50)
+            bench::figure("startup cold bytes received", double(first.bytes), 0);
+#ifdef TUNESHELF_OWNED_STATE
+        // The same tree with every request waiting for its turn, as before.
+        forgetKeptReplies();
+        const Figures coldInSeries = measure(config, proxy, false);
+        const Figures warmInSeries = measure(config, proxy, false);
+        bench::figure("startup cold / round trip, requests in series" + at,
+                      coldInSeries.ms / roundTripMs, 1);
+        bench::figure("startup warm / round trip, requests in series" + at,
+                      warmInSeries.ms / roundTripMs, 1);
+        if (roundTripMs == 50)
+            bench::figure("startup cold bytes received, requests in series",
+                          double(coldInSeries.bytes), 0);
+#endif
     }
-    bench::figure("startup setups listed", double(last.setups), 0);
-    bench::figure("startup marketplace setups", double(last.market), 0);
-    bench::figure("startup requests", last.requests, 0);
-    bench::figure("startup connections", last.connections, 0);
-    bench::figure("startup ms", last.ms, 0);
-    bench::figure("startup / round trips", bench::median(ratios), 2);
     return 0;
 }

@@ -113,6 +113,13 @@ Exchange NetworkGateway::notSent(const QNetworkRequest &request, const char *met
 
 Exchange NetworkGateway::finish(QNetworkReply *reply)
 {
+    Exchange e = read(reply);
+    settle(e);
+    return e;
+}
+
+Exchange NetworkGateway::read(QNetworkReply *reply)
+{
     qint64 sent = 0;
     qint64 elapsed = 0;
     for (qsizetype i = 0; i < pending_.size(); ++i)
@@ -152,7 +159,13 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
              .arg(sent)
              .arg(e.body.size())
              .arg(elapsed));
+    // The reply is still inside its own "finished" signal: never delete it here.
+    reply->deleteLater();
+    return e;
+}
 
+void NetworkGateway::settle(const Exchange &e)
+{
     if (!closed_) {
         if (e.outcome == Exchange::Outcome::Failed) {
             if (loads_ > 0 && !loadFailed_) {
@@ -166,9 +179,46 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
             setOffline(false);
         }
     }
-    // The reply is still inside its own "finished" signal: never delete it here.
-    reply->deleteLater();
-    return e;
+}
+
+QByteArray NetworkGateway::aheadKey(const QNetworkRequest &request, const QByteArray &body)
+{
+    return request.url().toEncoded() + '\n' + request.rawHeader("If-None-Match") + '\n' + body;
+}
+
+void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
+{
+    if (!askingAhead_ || loads_ == 0 || !wouldSend())
+        return;
+    auto asked = std::make_shared<AskedAhead>();
+    asked->key = aheadKey(request, body);
+    request.setTransferTimeout(int(timeout_.count()));
+    QNetworkReply *reply = track(manager_->post(request, body), body.size(), deadline_);
+    capReply(reply, maxReplyBytes_);
+    asked->reply = reply;
+    // Connected before anyone awaits the reply: the outcome is there when they resume.
+    connect(reply, &QNetworkReply::finished, this,
+            [this, asked, reply] {
+                if (!asked->outcome)
+                    asked->outcome = read(reply);
+            });
+    ahead_.append(asked);
+}
+
+std::shared_ptr<NetworkGateway::AskedAhead> NetworkGateway::takeAhead(const QByteArray &key)
+{
+    for (qsizetype i = 0; i < ahead_.size(); ++i)
+        if (ahead_[i]->key == key)
+            return ahead_.takeAt(i);
+    return nullptr;
+}
+
+void NetworkGateway::dropAhead()
+{
+    const auto dropped = std::exchange(ahead_, {});
+    for (const auto &asked : dropped)
+        if (asked->reply && asked->reply->isRunning())
+            asked->reply->abort();
 }
 
 void NetworkGateway::setOffline(bool offline)
@@ -183,6 +233,23 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
 {
     if (!wouldSend())
         co_return notSent(request, "POST");
+    if (const auto asked = takeAhead(aheadKey(request, body))) {
+        // Resumed within the reply's "finished", after the slot that kept its outcome.
+        if (!asked->outcome && asked->reply)
+            co_await asked->reply.data();
+        if (!asked->outcome && asked->reply)
+            asked->outcome = read(asked->reply.data());
+        Exchange e;
+        if (asked->outcome) {
+            e = std::move(*asked->outcome);
+        } else {
+            e.outcome = Exchange::Outcome::Failed;
+            e.error = QStringLiteral("the request was abandoned");
+        }
+        // Counted now, in the load's order, as if it had just been sent and answered.
+        settle(e);
+        co_return e;
+    }
     request.setTransferTimeout(int(timeout_.count()));
     const qint64 size = body.size();
     QNetworkReply *reply = track(manager_->post(request, body), size, deadline_);
@@ -283,8 +350,8 @@ NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)
 
 NetworkGateway::Load::~Load()
 {
-    if (gateway_)
-        --gateway_->loads_;
+    if (gateway_ && --gateway_->loads_ == 0)
+        gateway_->dropAhead();
 }
 
 void NetworkGateway::abortAll()

@@ -15,6 +15,13 @@
 // service offline until an exchange gets a reply again. Within a load (see Load), once
 // one exchange has failed that way the rest of the load asks the service nothing more:
 // those requests end at once as not sent. Requests outside a load are always sent.
+//
+// Asking ahead: within a load, a form post whose inputs are known early can be sent at
+// once (askAhead), many side by side over the manager's connections. The load's own post()
+// of the same request (address, validator and body) later takes that reply instead of
+// sending it again, and only then does its outcome count (offline, the load's failure): the
+// load behaves as if its requests had gone out one after the other, in the order it takes
+// them. Replies nobody took are dropped when the outermost load ends.
 #pragma once
 
 #include "kept_copies.h"
@@ -31,6 +38,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QHttpMultiPart;
@@ -107,6 +115,12 @@ public:
     // The kept replies; null when none are kept.
     const KeptCopies *keptCopies() const { return kept_.get(); }
 
+    // Sends the form post now when a load is running and asking ahead is on (see above).
+    void askAhead(QNetworkRequest request, QByteArray body);
+    // On by default; off, every post waits for its turn (the sequential load).
+    void setAskingAhead(bool on) { askingAhead_ = on; }
+    bool askingAhead() const { return askingAhead_; }
+
     // Whether the last exchange that ended failed in transport (no reply since).
     bool offline() const { return offline_; }
     // Whether a request made now would be sent.
@@ -145,6 +159,12 @@ private:
         QElapsedTimer clock;
         qint64 sent = 0;
     };
+    // A post sent ahead of its turn, and its outcome once it has one.
+    struct AskedAhead {
+        QByteArray key;
+        QPointer<QNetworkReply> reply;
+        std::optional<Exchange> outcome;
+    };
     // Follows the reply until it ends, and ends it once `deadline` has passed.
     QNetworkReply *track(QNetworkReply *reply, qint64 sent, std::chrono::milliseconds deadline);
     // Abandons the reply as TooLarge once more than `maxBytes` of it have arrived.
@@ -152,6 +172,15 @@ private:
     // Reads the outcome of a finished reply, logs it, updates the offline view and releases
     // the reply (deleteLater). The one place every exchange ends.
     Exchange finish(QNetworkReply *reply);
+    // finish() without the offline view: a reply asked ahead counts once it is taken.
+    Exchange read(QNetworkReply *reply);
+    // What an ended exchange says about the service: offline, the load's failure.
+    void settle(const Exchange &e);
+    // The reply asked ahead for this request, taken off the list; null when there is none.
+    std::shared_ptr<AskedAhead> takeAhead(const QByteArray &key);
+    static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
+    // The outermost load ended: replies nobody took are abandoned.
+    void dropAhead();
     Exchange notSent(const QNetworkRequest &request, const char *method);
     void setOffline(bool offline);
     void abortAll();
@@ -161,6 +190,8 @@ private:
     std::chrono::milliseconds deadline_ = kDefaultExchangeDeadline;
     qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
     QList<Pending> pending_;
+    QList<std::shared_ptr<AskedAhead>> ahead_;
+    bool askingAhead_ = true;
     std::unique_ptr<KeptCopies> kept_;
     bool offline_ = false;
     bool closed_ = false;

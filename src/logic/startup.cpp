@@ -6,6 +6,7 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
+#include "logic/service_protocol.h"
 
 #include <QPointer>
 #include <exception>
@@ -46,6 +47,8 @@ QCoro::Task<void> Startup::load(AppState &app, StartupHooks hooks)
     // more and goes on as with empty replies.
     const NetworkGateway::Load networkLoad(app.gateway());
     const QPointer<DataHandler> catalogue(&app.catalogue());
+    // The friends list that ends the chain is asked for at once.
+    app.access().askAheadKeptList(Protocol::kGetFriends);
     try {
         const bool found = co_await app.local().init();
         if (!catalogue || app.closing())
