@@ -6,6 +6,7 @@
 #include "logic/access_handler.h"
 #include "logic/app_context.h"
 #include "logic/service_protocol.h"
+#include "logic/track_names.h"
 
 #include <QDir>
 #include <QPointer>
@@ -196,8 +197,25 @@ void CatalogueIcons::populateEntries()
     for (const QString &car : carnames_.keys)
         cars.append({car, car.toUpper(),
                      IconView::network(Protocol::carIconUrl(base, carnames_.value(car)))});
-    for (const QString &track : tracknames_.keys)
-        tracks.append({track, track.toUpper(), IconView::asset(tracknames_.value(track))});
+    // One entry per track: the folder names of one game track share the entry of the game's
+    // name and its image; a folder that names no track of the game has its own.
+    QSet<QString> listed;
+    QStringList assets;
+    for (const QString &track : tracknames_.keys) {
+        const std::optional<QString> game = TrackNames::canonical(track);
+        const QString value = game.value_or(track);
+        if (listed.contains(value))
+            continue;
+        listed.insert(value);
+        QString asset = tracknames_.value(track);
+        if (game) {
+            if (assets.isEmpty())
+                assets = trackAssets();
+            if (assets.contains(TrackNames::assetOf(*game)))
+                asset = TrackNames::assetOf(*game);
+        }
+        tracks.append({value, value.toUpper(), IconView::asset(asset)});
+    }
     const bool same = cars == carEntries_ && tracks == trackEntries_;
     carEntries_ = cars;
     trackEntries_ = tracks;

@@ -1,6 +1,7 @@
 #include "setup_filter.h"
 
 #include "logic/data_handler.h"
+#include "logic/track_names.h"
 
 #include <algorithm>
 #include <vector>
@@ -60,6 +61,14 @@ void SetupFilter::follow(const SetupList &all)
         byId_.append(all.at(i));
     texts_.clear();
     starts_.clear();
+}
+
+const QString &SetupFilter::groupOf(const QString &track)
+{
+    auto found = groups_.constFind(track);
+    if (found == groups_.cend())
+        found = groups_.insert(track, TrackNames::groupOf(track));
+    return *found;
 }
 
 void SetupFilter::forget()
@@ -132,10 +141,11 @@ SetupRows SetupFilter::filter(const SetupList &all, const QString &searchText,
     const QString needle = searchText.toLower();
     const bool byCar = carFilter != kAny;
     const bool byTrack = trackFilter != kAny;
+    const QString track = byTrack ? TrackNames::groupOf(trackFilter) : QString();
     const auto passes = [&](qsizetype k) {
         const Setup &setup = *byId_.at(k);
         return (!byCar || setup.getCarString().contains(carFilter)) &&
-               (!byTrack || setup.track.contains(trackFilter));
+               (!byTrack || groupOf(setup.track) == track);
     };
     const qsizetype count = byId_.size();
 

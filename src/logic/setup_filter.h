@@ -6,6 +6,7 @@
 
 #include "domain/setup.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -50,9 +51,11 @@ public:
     // The search text of a setup joins its name, id, brand, car, track and user name with
     // blanks; all but the brand and the user name in lower case.
     // The setups of `all` whose search text contains `searchText` in lower case, whose car
-    // name contains `carFilter` and whose track contains `trackFilter` ("any": no filter),
-    // sorted by `sortBy` as sort() does. Every test is a substring test on the exact
-    // characters.
+    // name contains `carFilter` and whose track is the track `trackFilter` names ("any": no
+    // filter), sorted by `sortBy` as sort() does. The search and the car are substring tests
+    // on the exact characters; the track compares the game track the two folder names stand
+    // for (TrackNames::groupOf), so "spa" and "Spa" are one track, and "nurburgring" is not
+    // "nurburgring_24h".
     SetupRows filter(const SetupList &all, const QString &searchText, const QString &carFilter,
                      const QString &trackFilter, const QString &sortBy);
 
@@ -72,6 +75,8 @@ public:
 private:
     void follow(const SetupList &all);
     void buildTexts(qsizetype count);
+    // The track a folder name is listed under, worked out once per name.
+    const QString &groupOf(const QString &track);
 
     const DataHandler *catalogue_;
     SetupList source_; // the last list given; holding it keeps its identity
@@ -80,4 +85,5 @@ private:
     // complete when there is one more start than setups (the end).
     QString texts_;
     std::vector<qsizetype> starts_;
+    QHash<QString, QString> groups_; // folder name -> its track
 };

@@ -266,9 +266,12 @@ private slots:
         QTest::newRow("car is case sensitive") << ""
                                                << "BMW"
                                                << "any" << QStringList();
-        QTest::newRow("track substring") << ""
-                                         << "any"
-                                         << "spa" << QStringList({"b.json", "d.json"});
+        QTest::newRow("track is the whole track") << ""
+                                                  << "any"
+                                                  << "Spa" << QStringList({"b.json"});
+        QTest::newRow("folder of no game track") << ""
+                                                 << "any"
+                                                 << "spa_2" << QStringList({"d.json"});
         QTest::newRow("all three") << "json"
                                    << "bmw"
                                    << "monza" << QStringList({"a.json"});
@@ -305,6 +308,68 @@ private slots:
         QCOMPARE(view->list()->setups().toList(), view->shownSetups());
     }
 
+    // Folders of one game track, as real libraries hold them, make one filter entry that
+    // shows the setups of all of them; a near-name that is another track keeps its own.
+    void oneEntryPerTrack_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("case") << QStringList({"Spa", "spa"}) << "Spa"
+                              << "SPA";
+        QTest::newRow("separators")
+            << QStringList({"red_bull_ring", "Red Bull Ring"}) << "red_bull_ring"
+            << "RED_BULL_RING";
+        QTest::newRow("diacritics") << QStringList({"nurburgring", "Nürburgring"}) << "nurburgring"
+                                    << "NURBURGRING";
+        QTest::newRow("suffix") << QStringList({"Donington Park", "donington"}) << "donington"
+                                << "DONINGTON";
+    }
+    void oneEntryPerTrack()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        Fixture f;
+        QStringList names;
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            names << QStringLiteral("v%1.json").arg(i);
+            f.writeSetup("bmw_m4_gt3", folders[i], names.last());
+        }
+        // Near-names of other tracks, and a folder that names no track of the game.
+        f.writeSetup("bmw_m4_gt3", "nurburgring_24h", "endurance.json");
+        f.writeSetup("bmw_m4_gt3", "spa_old", "old.json");
+        f.load();
+        MySetupView *view = f.open();
+        QComboBox *menu = view->trackMenu();
+        QStringList labels;
+        for (int i = 0; i < menu->count(); ++i)
+            labels << menu->itemText(i);
+        QCOMPARE(labels.count(label), 1);
+        QCOMPARE(labels.size(), 4); // ANY TRACK, the track, NURBURGRING_24H, SPA_OLD
+        QVERIFY(labels.contains("NURBURGRING_24H"));
+        QVERIFY(labels.contains("SPA_OLD"));
+        const int index = menu->findData(value);
+        QCOMPARE(menu->itemText(index), label);
+        // The entry's image is the game track's own.
+        QCOMPARE(menu->itemData(index, Qt::UserRole + 1).toString(),
+                 QStringLiteral("tracks/%1.png").arg(value));
+
+        menu->setCurrentIndex(index);
+        emit menu->activated(index);
+        QStringList shown = shownNames(view);
+        shown.sort();
+        QCOMPARE(shown, names);
+        // Each setup keeps the folder it lies in.
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            QCOMPARE(named(f, names[i])->track, folders[i]);
+
+        const int own = menu->findData("spa_old");
+        menu->setCurrentIndex(own);
+        emit menu->activated(own);
+        QCOMPARE(shownNames(view), QStringList({"old.json"}));
+    }
+
     void filterMenusAndPreferredCar_data()
     {
         QTest::addColumn<bool>("automatic");
@@ -325,7 +390,7 @@ private slots:
         QCOMPARE(view->carMenu()->itemText(0), QString("ANY CAR"));
         QCOMPARE(view->trackMenu()->itemText(0), QString("ANY TRACK"));
         QVERIFY(view->carMenu()->findData("bmw_m4_gt3") > 0);
-        QVERIFY(view->trackMenu()->findData("spa") > 0);
+        QVERIFY(view->trackMenu()->findData("Spa") > 0);
         QCOMPARE(view->carFilter(), automatic ? QString("audi_r8_lms") : QString("any"));
         QCOMPARE(view->carMenu()->currentText(),
                  automatic ? QString("AUDI_R8_LMS") : QString("ANY CAR"));

@@ -3,6 +3,7 @@
 #include "my_setups_fixture.h"
 
 #include "log_capture.h"
+#include "logic/track_names.h"
 #include "widgets/modal_layer.h"
 #include "widgets/other/setup_import_dialog.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,11 +119,13 @@ private slots:
         QVERIFY(log.has("reading setup details..."));
         QVERIFY(log.has("Car: porsche_992_gt3_r, selecting track..."));
         QCOMPARE(dialog->size(), QSize(650, 700));
-        // The known tracks, in their order; the car has no known picture here.
+        // The library's tracks first, in the library's folders, then the rest of the game's;
+        // the car has no known picture here.
         QStringList tracks;
         for (QAbstractButton *entry : dialog->trackEntries())
             tracks << entry->text();
-        QCOMPARE(tracks, f.home.icons().tracknames().keys);
+        QCOMPARE(tracks.mid(0, 2), QStringList({"monza", "spa"}));
+        QCOMPARE(tracks.size(), TrackNames::all().size());
         QVERIFY(!dialog->hasCarPicture());
 
         // A second drop within the second is ignored; after it, a drop is read again.
@@ -139,6 +143,46 @@ private slots:
         QCOMPARE(fresh->searchText(), QString());
         QCOMPARE(f.nav()->routeNames(), QStringList({"/mysetups"}));
         QVERIFY(shownNames(fresh).contains("fast.json"));
+    }
+
+    // Every track of the game can be chosen, also one the library has no folder for; a track
+    // the library holds writes into its folder, the import car's own where it has one.
+    void everyTrackOfTheGameIsOffered()
+    {
+        Fixture f;
+        f.writeSetup("audi_r8_lms", "Red Bull Ring", "a.json");
+        f.writeSetup("audi_r8_lms", "spa", "b.json");
+        f.writeSetup("bmw_m4_gt3", "Spa", "c.json");
+        f.writeSetup("audi_r8_lms", "spa_old", "d.json");
+        f.load();
+        MySetupView *view = f.open();
+        QTemporaryDir desk;
+        const QByteArray bytes = content("bmw_m4_gt3").toUtf8();
+        Drag drag({writeFile(desk, "fast.json", bytes)});
+        drop(view->body(), drag);
+        SetupImportDialog *dialog = importDialog(f.nav());
+        QVERIFY(dialog);
+        QStringList tracks;
+        QStringList shown;
+        for (QAbstractButton *entry : dialog->trackEntries()) {
+            tracks << entry->text();
+            shown << entry->accessibleName();
+        }
+        // The library's three tracks first (in any order), then the other 23 of the game.
+        QCOMPARE(QSet<QString>(tracks.begin(), tracks.begin() + 3),
+                 QSet<QString>({"Red Bull Ring", "Spa", "spa_old"}));
+        QStringList rest = TrackNames::all();
+        rest.removeAll("red_bull_ring");
+        rest.removeAll("Spa");
+        QCOMPARE(tracks.mid(3), rest);
+        QCOMPARE(shown.count("RED BULL RING"), 1);
+        QCOMPARE(shown.count("SPA"), 1);
+        QVERIFY(shown.contains("SPA OLD"));
+
+        gui::click(dialog->trackEntries()[tracks.indexOf("Hungaroring")]);
+        QTRY_VERIFY(f.view() && f.view() != view);
+        QCOMPARE(readFile(f.home.setupsFolder() + "/bmw_m4_gt3/Hungaroring/fast.json"), bytes);
+        QVERIFY(shownNames(f.view()).contains("fast.json"));
     }
 
     void closingTheDialogImportsNothing()

@@ -61,9 +61,15 @@ private slots:
         QTest::newRow("car substring") << ""
                                        << "m4"
                                        << "any" << QStringList({"z", "y"});
-        QTest::newRow("track substring") << ""
-                                         << "any"
-                                         << "spa" << QStringList({"y", "w"});
+        QTest::newRow("track is the whole track") << ""
+                                                  << "any"
+                                                  << "spa" << QStringList({"y"});
+        QTest::newRow("track by another name") << ""
+                                               << "any"
+                                               << "Spa-Francorchamps" << QStringList({"y"});
+        QTest::newRow("folder of no game track") << ""
+                                                 << "any"
+                                                 << "spa_2" << QStringList({"w"});
         QTest::newRow("all three") << "json"
                                    << "bmw"
                                    << "spa" << QStringList({"y"});

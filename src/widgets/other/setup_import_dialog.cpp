@@ -1,7 +1,10 @@
 #include "setup_import_dialog.h"
 
+#include "general/string_similarity.h"
 #include "icon_image.h"
 #include "logic/catalogue_icons.h"
+#include "logic/data_handler.h"
+#include "logic/track_names.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_frame.h"
@@ -10,10 +13,12 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,11 +39,13 @@ QLabel *plain(const QString &text, double scale)
 // One track to choose: a small card with the track's image and its name, 70 high.
 class TrackEntry : public QAbstractButton {
 public:
-    TrackEntry(ImageCache &images, const QString &track, const QString &asset)
+    // `folder` is what choosing the entry writes; `shown` names the track on the card.
+    TrackEntry(ImageCache &images, const QString &folder, const QString &shown,
+               const QString &asset)
     {
-        setObjectName(track);
-        setText(track);
-        setAccessibleName(human(track));
+        setObjectName(folder);
+        setText(folder);
+        setAccessibleName(human(shown));
         setFixedHeight(70);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
@@ -46,7 +53,7 @@ public:
         auto *image = new IconImage(images, IconView::asset(asset));
         image->setFixedSize(90, 56);
         row->addWidget(image);
-        auto *name = plain(human(track), 1.5);
+        auto *name = plain(human(shown), 1.5);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(name, 1);
@@ -62,6 +69,58 @@ protected:
         p.fillPath(shape, underMouse() ? Theme::kGrey800 : Theme::kCard);
     }
 };
+
+// A track the dialog offers: the folder a choice writes, the name shown, and its image.
+struct TrackChoice {
+    QString folder;
+    QString shown;
+    QString asset;
+};
+
+// The tracks of the library first, in the order the library lists them, then the rest of the
+// game's tracks. A game track the library holds writes into the library's folder for it (the
+// import car's own where it has one), so that one track does not end up in two folders.
+QList<TrackChoice> trackChoices(const SetupList &library, const QString &car,
+                                const CatalogueIcons &icons)
+{
+    QStringList order;                // track groups of the library, first met first
+    QHash<QString, QString> folderOf; // group -> the folder it writes into
+    QSet<QString> ownCar;             // groups whose folder is the import car's
+    for (const SetupPtr &setup : library) {
+        if (setup->track.isEmpty())
+            continue;
+        const QString group = TrackNames::groupOf(setup->track);
+        if (!folderOf.contains(group)) {
+            order << group;
+            folderOf.insert(group, setup->track);
+        }
+        if (!ownCar.contains(group) && setup->getCarString() == car) {
+            ownCar.insert(group);
+            folderOf.insert(group, setup->track);
+        }
+    }
+    for (const QString &game : TrackNames::all())
+        if (!folderOf.contains(game)) {
+            order << game;
+            folderOf.insert(game, game);
+        }
+
+    const QStringList assets = CatalogueIcons::trackAssets();
+    QList<TrackChoice> choices;
+    for (const QString &group : order) {
+        const QString folder = folderOf.value(group);
+        QString asset = TrackNames::assetOf(group);
+        if (!assets.contains(asset)) {
+            asset = icons.tracknames().value(folder);
+            if (asset.isEmpty()) {
+                const qsizetype best = StringSimilarity::bestMatch(folder, assets);
+                asset = best < 0 ? QString() : assets[best];
+            }
+        }
+        choices.append({folder, group, asset});
+    }
+    return choices;
+}
 
 } // namespace
 
@@ -119,7 +178,7 @@ SetupImportDialog::SetupImportDialog(UiState &ui, const QString &fileName, const
     left->addStretch();
     row->addLayout(left, 1);
 
-    // The tracks, in the order they are known.
+    // The tracks: those of the library first, then the rest of the game's.
     auto *scroll = new QScrollArea;
     scroll->setFixedWidth(300);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -130,9 +189,9 @@ SetupImportDialog::SetupImportDialog(UiState &ui, const QString &fileName, const
     auto *column = new QVBoxLayout(tracks);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
-    for (const QString &track : catalogue.tracknames().keys) {
-        auto *entry = new TrackEntry(ui.images(), track, catalogue.tracknames().value(track));
-        connect(entry, &QAbstractButton::clicked, this, [this, track] {
+    for (const TrackChoice &choice : trackChoices(ui.catalogue().localSetups(), car, catalogue)) {
+        auto *entry = new TrackEntry(ui.images(), choice.folder, choice.shown, choice.asset);
+        connect(entry, &QAbstractButton::clicked, this, [this, track = choice.folder] {
             emit trackChosen(track);
             if (auto *nav = Navigator::of(this))
                 nav->closeEntryOf(this);

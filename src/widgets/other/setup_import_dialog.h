@@ -1,5 +1,6 @@
 // The dialog of a dropped setup file: the file's name, the car it is for with its icon, and
-// the known tracks to choose from. Tapping a track chooses it and closes the dialog.
+// every track of the game to choose from, those of the library first. Tapping a track chooses
+// its folder and closes the dialog.
 #pragma once
 
 #include <QWidget>
@@ -13,7 +14,7 @@ public:
     SetupImportDialog(UiState &ui, const QString &fileName, const QString &car,
                       QWidget *parent = nullptr);
 
-    // The track entries, in the order of the known tracks.
+    // The track entries, in the order offered; each one's text is the folder it chooses.
     QList<QAbstractButton *> trackEntries() const { return entries_; }
     // Whether the car's picture comes from the service (else the placeholder icon shows).
     bool hasCarPicture() const { return hasCarPicture_; }
