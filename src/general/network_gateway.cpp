@@ -246,9 +246,15 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
             e.outcome = Exchange::Outcome::Failed;
             e.error = QStringLiteral("the request was abandoned");
         }
-        // Counted now, in the load's order, as if it had just been sent and answered.
-        settle(e);
-        co_return e;
+        if (e.outcome != Exchange::Outcome::Failed) {
+            // Counted now, in the load's order, as if it had just been sent and answered.
+            settle(e);
+            co_return e;
+        }
+        // Failed in transport, perhaps only with another request on its connection: in its
+        // turn it is sent again, as a load of one request after the other would have.
+        if (!wouldSend())
+            co_return notSent(request, "POST");
     }
     request.setTransferTimeout(int(timeout_.count()));
     const qint64 size = body.size();

@@ -88,7 +88,7 @@ template <typename List> QCoro::Task<bool> CatalogueIcons::carIcons(List list)
         if (unanswered.contains(car))
             continue;
         const auto picture = co_await askPicture(car);
-        if (!self)
+        if (!self || context_.closing())
             co_return false;
         if (!picture) {
             unanswered.insert(car);

@@ -306,12 +306,13 @@ private slots:
         startChain(chain(), "test");
         QTRY_COMPARE(server.requestsTo(waitingOn).size(), 1);
         const qsizetype linesBefore = log.lines().size();
-        const qsizetype requestsBefore = server.requests().size();
 
         home.state().close();
         QTRY_VERIFY(ended);
         QTest::qWait(100);
         QVERIFY(!opened);
+        // Requests sent side by side before the close may still arrive; none after it.
+        const qsizetype requestsBefore = server.requests().size();
         // After the close: no scan, no list taken in, nothing asked.
         const QStringList since = log.lines().mid(linesBefore);
         QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
