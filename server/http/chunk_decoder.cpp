@@ -1,4 +1,5 @@
 #include "http/chunk_decoder.h"
+#include "support/hex_digit.h"
 
 #include <algorithm>
 
@@ -10,20 +11,6 @@ namespace {
 constexpr std::size_t maxSizeLine = 1024;
 constexpr std::size_t maxTrailer = 16 * 1024;
 constexpr std::size_t maxDigits = 15; // under 2^60: no overflow when counting
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 

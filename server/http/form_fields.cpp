@@ -1,24 +1,11 @@
 #include "http/form_fields.h"
+#include "support/hex_digit.h"
 
 #include <cstdint>
 
 namespace service {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::string decodeComponent(std::string_view text)
 {

@@ -16,6 +16,7 @@
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
 #include "widgets/other/friends_window.h"
+#include "widgets/other/lap_chart.h"
 #include "widgets/other/motec_confirm.h"
 #include "widgets/other/motec_log.h"
 #include "widgets/other/motec_log_list.h"
@@ -187,7 +188,26 @@ void shootMotec(MyApp &window)
         fail(QStringLiteral("the MoTeC page shows no logs"));
         return;
     }
+    // The cards with their lap figures, once read.
+    QSignalSpy figuresRead(page, &MoTec::figuresRead);
+    if (page->figures().isEmpty() && !figuresRead.wait(15000))
+        fail(QStringLiteral("the MoTeC page read no lap figures"));
     shoot(&window, QStringLiteral("20-motec"));
+
+    // The lap chart of the first log with timed laps.
+    for (const MotecLogPtr &log : *page->list()->logs()) {
+        const auto figures = log->path ? page->figures().value(*log->path) : std::nullopt;
+        if (figures && figures->timedLaps() > 0) {
+            page->showLapChart(log);
+            break;
+        }
+    }
+    if (topAs<LapChart>(nav)) {
+        shoot(&window, QStringLiteral("20-motec-lap-chart"));
+        nav->close();
+    } else {
+        fail(QStringLiteral("no MoTeC log of the demo has timed laps"));
+    }
 
     // The first log, newest first, with a setup of another user to choose.
     int row = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "icon_view.h"
+#include "lap_summary.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +26,9 @@ public:
     std::optional<QString> path;
     IconView carWidget;
     IconView trackWidget;
+    // The lap figures that came with a log another driver sent; none when it came without.
+    // The logs of the MoTeC folder leave it empty: their figures are read from their files.
+    std::optional<LapSummary> laps;
 
     // The date and time in the file name (local time); invalid when the name holds none.
     QDateTime getDT() const;

@@ -14,7 +14,7 @@
 #include <optional>
 
 struct AppConfig {
-    SettingsLocation settings; // where the six settings live
+    SettingsLocation settings; // where the settings live
     // The online service's base address; absent: TUNESHELF_SERVICE_URL or the default.
     std::optional<QString> serviceUrl;
     // A request without any traffic for this long counts as failed.

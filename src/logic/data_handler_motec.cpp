@@ -4,6 +4,7 @@
 #include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_context.h"
+#include "logic/lap_summary_json.h"
 #include "logic/local_manager.h"
 #include "logic/service_protocol.h"
 
@@ -84,6 +85,11 @@ DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
     form->append(filePart);
     form->append(textPart(Protocol::Key::setup, setup.id));
     form->append(textPart(Protocol::Key::userId, QString::number(access_.userId())));
+    // The log's lap figures travel with it, so that the setup's creator sees which run it
+    // is; a log without figures goes without the part.
+    if (const LapRead read = local_.lapSummaries().summaryOf(*log.path); read.summary)
+        form->append(
+            textPart(Protocol::Key::laps, QString::fromUtf8(LapSummaryJson::write(*read.summary))));
     form->append(textPart(Protocol::Key::token, access_.token().value_or(QString())));
 
     // The service's yes marks the log as uploaded at once.

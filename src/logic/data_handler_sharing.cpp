@@ -6,6 +6,7 @@
 #include "general/json_value.h"
 #include "logic/access_handler.h"
 #include "logic/app_context.h"
+#include "logic/lap_summary_json.h"
 #include "logic/service_protocol.h"
 
 #include <QPointer>
@@ -86,6 +87,16 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
         log->id = filename.toString();
         log->car = car;
         log->track = track;
+        // The figures the uploader's program sent along; a log without them, or with
+        // figures that cannot be read, shows none.
+        const JsonValue laps = file.value(Protocol::Key::laps);
+        if (laps.isObject()) {
+            QString problem;
+            log->laps = LapSummaryJson::fromValue(laps, &problem);
+            if (!log->laps)
+                dlog(QStringLiteral("the lap figures of %1 could not be read: %2")
+                         .arg(log->id, problem));
+        }
         info.sharedLogs.append(log);
     }
     dlog(QStringLiteral("borrowing policy of %1: %2")

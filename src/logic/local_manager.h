@@ -6,6 +6,7 @@
 #include "domain/motec_log.h"
 #include "domain/setup.h"
 #include "general/json_value.h"
+#include "logic/lap_summary_cache.h"
 #include "logic/setup_scan.h"
 #include "logic/setup_trash.h"
 
@@ -94,6 +95,8 @@ public:
     // The logs of the MoTeC folder, newest first: one list object for the whole run,
     // refilled by each rescan.
     const std::shared_ptr<MotecLogList> &motecLogs() const { return motecLogs_; }
+    // The lap figures of the logs, kept while their files stay as they were.
+    LapSummaryCache &lapSummaries() { return lapSummaries_; }
     // The user's uploads as the service last listed them; absent: fetched at the next tick.
     const std::optional<JsonArray> &motecOnlineCache() const { return motecOnlineCache_; }
     void setMotecOnlineCache(std::optional<JsonArray> uploads);
@@ -144,4 +147,5 @@ private:
     QStringList _motecFiles;                 // the log files counted at the last rescan
     QHash<QString, MotecLogPtr> _logsByName; // the first log of each name, in list order
     std::optional<JsonArray> motecOnlineCache_;
+    LapSummaryCache lapSummaries_;
 };

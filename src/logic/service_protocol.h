@@ -69,6 +69,7 @@ inline const QString setup = QStringLiteral("setup");
 inline const QString status = QStringLiteral("status");
 inline const QString lastChange = QStringLiteral("last_change");
 inline const QString error = QStringLiteral("error");
+inline const QString laps = QStringLiteral("laps");
 } // namespace Key
 
 // The three borrowing policies.

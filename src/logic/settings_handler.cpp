@@ -41,6 +41,17 @@ QList<Setting> defaultSettings()
          {},
          0},
         {QStringLiteral("motec_terms_agreed"), {}, {}, SettingType::onOff, {}, 0},
+        {QStringLiteral("motec_min_laps"),
+         QStringLiteral("Fewest laps of a MoTeC log"),
+         QStringLiteral("MoTeC logs with fewer timed laps are not listed"),
+         SettingType::selectable,
+         {{QStringLiteral("Every log"), QStringLiteral("0")},
+          {QStringLiteral("1 lap"), QStringLiteral("1")},
+          {QStringLiteral("3 laps"), QStringLiteral("3")},
+          {QStringLiteral("5 laps"), QStringLiteral("5")},
+          {QStringLiteral("10 laps"), QStringLiteral("10")},
+          {QStringLiteral("20 laps"), QStringLiteral("20")}},
+         QStringLiteral("0")},
     };
 }
 

@@ -1,4 +1,4 @@
-// The settings store: the six persisted settings, loaded once, written on every change.
+// The settings store: the seven persisted settings, loaded once, written on every change.
 // The running program's one store is AppState::settings() (created and loading on first use).
 #pragma once
 
@@ -26,7 +26,7 @@ public:
     std::function<void()> onLoaded;
     bool loaded = false;
 
-    // The setting with this key; any other key than the six throws std::invalid_argument.
+    // The setting with this key; any other key than the seven throws std::invalid_argument.
     Setting &getSetting(const QString &key);
     void updateSetting(const QString &key, const QVariant &value);
 

@@ -3,6 +3,7 @@
 // and the log in the creator's share window, uploads that fail, and a page that closed
 // while the watch still held its callback.
 #include "app/my_app.h"
+#include "gendata.h"
 #include "gui_helpers.h"
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
@@ -13,6 +14,7 @@
 #include "temp_home.h"
 #include "test_http_server.h"
 #include "widgets/modal_layer.h"
+#include "widgets/other/lap_chart.h"
 #include "widgets/other/motec_confirm.h"
 #include "widgets/other/motec_log.h"
 #include "widgets/other/motec_log_list.h"
@@ -23,9 +25,12 @@
 #include "widgets/other/switcher.h"
 #include "widgets/routes/motec.h"
 #include "widgets/snack_bar.h"
+#include "widgets/theme.h"
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -97,6 +102,20 @@ struct World {
         return home.motecFolder() + "/" + name;
     }
 
+    // Makes `name` a log pair as the game writes it: an out lap, these timed laps, an in lap.
+    QString writePair(const QString &name, const std::vector<int> &timedMs)
+    {
+        gendata::LapRun run;
+        run.outLapMs = 140000;
+        run.timedMs = timedMs;
+        run.inLapMs = 90000;
+        const gendata::LdFields fields{"09/03/2024", "14:05:00", "Bob", "BMW M4 GT3", "Spa"};
+        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name + "x",
+                       QByteArray::fromStdString(gendata::motecLdx(run)));
+        return writeLog(
+            name, QByteArray::fromStdString(gendata::motecLd(fields, std::string(8192, 'd'))));
+    }
+
     MoTec *page() const { return qobject_cast<MoTec *>(nav->topPage()); }
 
     // The card of the log `name` on the page shown, scrolled into view.
@@ -140,6 +159,25 @@ struct World {
     }
 };
 
+QStringList namesOf(const MotecLogList &logs)
+{
+    QStringList out;
+    for (const MotecLogPtr &log : logs)
+        out << log->name;
+    return out;
+}
+
+// Picks `label` in the open menu as a person does: opens the popup and taps the entry.
+void pick(QComboBox *menu, const QString &label)
+{
+    menu->showPopup();
+    QAbstractItemView *list = menu->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex entry = list->model()->index(menu->findText(label), 0);
+    list->scrollTo(entry);
+    gui::click(list->viewport(), list->visualRect(entry).center());
+}
+
 QString labelText(QWidget *in, const QString &objectName)
 {
     auto *label = in ? in->findChild<QLabel *>(objectName) : nullptr;
@@ -176,6 +214,132 @@ private slots:
         QTRY_VERIFY(page->list()->cardAt(0) && page->list()->cardAt(0)->log()->name == kNewer);
         QCOMPARE(page->list()->cardAt(1)->log()->name, kOlder);
         QCOMPARE(w.nav->topPage(), page);
+    }
+
+    // A card shows at once and gets the figures of its log's files once they are read.
+    void cardsShowTheLapFigures()
+    {
+        World w(service_->url());
+        MoTec *page = w.page();
+        QTRY_VERIFY(w.card(kOlder) && w.card(kOlder)->hasFigures());
+        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QString("no lap data"));
+
+        w.writePair(kNewer, {108020, 107312, 109870});
+        QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 2, 1500);
+        MotecCard *newer = w.card(kNewer);
+        QVERIFY(newer);
+        QTRY_VERIFY(newer->hasFigures());
+        QCOMPARE(newer->figuresLabel()->text(), QString("5 laps \u00B7 best 1:47.312 (lap 3)"));
+        QVERIFY(newer->figuresLabel()->isVisible());
+        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QString("no lap data"));
+
+        // The game goes on writing the log: the next change of the logs reads it again.
+        w.writePair(kNewer, {108020, 107312, 109870, 106500});
+        w.writeLog("Spa-bmw_m4_gt3-3-2024.10.01-10.00.00.ld");
+        QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 3, 1500);
+        QTRY_COMPARE(w.card(kNewer)->figuresLabel()->text(),
+                     QString("6 laps \u00B7 best 1:46.500 (lap 5)"));
+    }
+
+    void ordersAndLeavesOutByLaps_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("fewest");
+        QTest::addColumn<QStringList>("shown");
+        // a: 3 timed laps, best 1:50.000; b: 8, best 1:47.312; c: no figures; d: 1, 1:49.000;
+        // the world's own log (older) has no figures either.
+        QTest::newRow("date, every log") << "Date"
+                                         << "0" << QStringList{"a", "b", "c", "d", "old"};
+        QTest::newRow("best lap, every log") << "Best lap"
+                                             << "0" << QStringList{"b", "d", "a", "c", "old"};
+        QTest::newRow("date, 1 lap") << "Date"
+                                     << "1" << QStringList{"a", "b", "d"};
+        QTest::newRow("date, 3 laps") << "Date"
+                                      << "3" << QStringList{"a", "b"};
+        QTest::newRow("best lap, 3 laps") << "Best lap"
+                                          << "3" << QStringList{"b", "a"};
+        QTest::newRow("date, 20 laps") << "Date"
+                                       << "20" << QStringList{};
+    }
+    void ordersAndLeavesOutByLaps()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, fewest);
+        QFETCH(QStringList, shown);
+        World w(service_->url());
+        const QHash<QString, QString> names = {{"a", "Spa-bmw_m4_gt3-4-2025.05.04-10.00.00.ld"},
+                                               {"b", "Spa-bmw_m4_gt3-5-2025.05.03-10.00.00.ld"},
+                                               {"c", "Spa-bmw_m4_gt3-6-2025.05.02-10.00.00.ld"},
+                                               {"d", "Spa-bmw_m4_gt3-7-2025.05.01-10.00.00.ld"},
+                                               {"old", kOlder}};
+        w.writePair(names["a"], {110500, 110000, 111000});
+        w.writePair(names["b"], {109000, 108000, 107312, 108500, 107900, 110000, 108100, 108300});
+        w.writeLog(names["c"]);
+        w.writePair(names["d"], {109000});
+        MoTec *page = w.page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 5, 1500);
+        QTRY_COMPARE(page->figures().size(), 5);
+
+        w.home.settings().updateSetting(MoTec::kMinimumLapsKey, fewest);
+        pick(page->orderMenu(), order);
+        QCOMPARE(page->orderMenu()->currentText(), order);
+        QStringList expected;
+        for (const QString &key : shown)
+            expected << names[key];
+        QCOMPARE(namesOf(*page->list()->logs()), expected);
+        if (order == "Date" && fewest == "0")
+            QCOMPARE(page->list()->logs().get(), w.home.local().motecLogs().get());
+        // The watch's own list keeps its order.
+        QCOMPARE(namesOf(*page->logs()),
+                 QStringList({names["a"], names["b"], names["c"], names["d"], kOlder}));
+
+        // A new log (the newest, the fastest, 3 timed laps) keeps the order and the filter.
+        const QString newest = "Spa-bmw_m4_gt3-8-2025.06.01-10.00.00.ld";
+        w.writePair(newest, {107000, 107100, 107200});
+        QTRY_COMPARE_WITH_TIMEOUT(page->logs()->size(), 6, 1500);
+        QTRY_COMPARE(page->figures().size(), 6);
+        if (fewest.toInt() <= 3)
+            expected.prepend(newest);
+        QCOMPARE(namesOf(*page->list()->logs()), expected);
+    }
+
+    void theFiguresOpenTheLapChart()
+    {
+        World w(service_->url());
+        w.writePair(kNewer, {108020, 107312, 109870});
+        MoTec *page = w.page();
+        QTRY_VERIFY(w.card(kNewer) && w.card(kNewer)->hasFigures());
+        QTRY_VERIFY(w.card(kOlder) && w.card(kOlder)->hasFigures());
+
+        // "no lap data" opens nothing.
+        gui::click(w.card(kOlder)->figuresLabel());
+        QCOMPARE(w.nav->top(), page);
+
+        gui::click(w.card(kNewer)->figuresLabel());
+        auto *chart = qobject_cast<LapChart *>(w.nav->top());
+        QVERIFY(chart);
+        QCOMPARE(chart->summary().timesMs, QList<qint64>({108020, 107312, 109870}));
+        QCOMPARE(chart->bestIndex(), 1);
+        // The best lap is the shortest bar, drawn green; the others grey.
+        QVERIFY(chart->barRect(1).height() < chart->barRect(0).height());
+        QVERIFY(chart->barRect(0).height() < chart->barRect(2).height());
+        QVERIFY(chart->barRect(1).height() > 0);
+        const QImage drawn = chart->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        auto colourAt = [&](QPointF at) { return drawn.pixelColor((at * ratio).toPoint()); };
+        QCOMPARE(colourAt(chart->barRect(1).center()), Theme::kGreen);
+        QCOMPARE(colourAt(chart->barRect(0).center()), Theme::kGrey);
+        QCOMPARE(colourAt(chart->barRect(2).center()), Theme::kGrey);
+
+        gui::click(chart->closeButton());
+        QCOMPARE(w.nav->top(), page);
+
+        gui::click(w.card(kNewer)->figuresLabel());
+        QPointer<LapChart> again = qobject_cast<LapChart *>(w.nav->top());
+        QVERIFY(again);
+        QTest::keyClick(again, Qt::Key_Escape);
+        QCOMPARE(w.nav->top(), page);
+        QTRY_VERIFY(!again);
     }
 
     void onlyTheRowsInViewHaveCards()
@@ -255,6 +419,7 @@ private slots:
     void anUploadEndsInDoneAndReachesTheCreator()
     {
         World w(service_->url());
+        w.writePair(kOlder, {108020, 107312, 109870});
         MotecConfirmation *confirm = w.confirmation(kOlder);
         QVERIFY(confirm);
         QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "motec-confirm"}));
@@ -310,6 +475,9 @@ private slots:
                     .data(Qt::DisplayRole)
                     .toString()
                     .startsWith("Uploaded by: BOB; Uploaded "));
+        // With the lap figures the log's files hold.
+        QCOMPARE(share->logList()->model()->index(0, 0).data(SharedLogModel::FiguresRole),
+                 QVariant("5 laps \u00B7 best 1:47.312 (lap 3)"));
     }
 
     void aRefusedUploadIsNotDone()

@@ -30,7 +30,7 @@
 namespace {
 
 const QStringList kShown = {"setup_path", "preferred_car", "filter_automatically",
-                            "installed_marketplace"};
+                            "installed_marketplace", "motec_min_laps"};
 
 QVariant stored(TempHome &home, const QString &key)
 {
@@ -109,6 +109,8 @@ private slots:
         QVERIFY(view->dropDownFor("preferred_car"));
         QVERIFY(view->toggleFor("filter_automatically"));
         QVERIFY(view->toggleFor("installed_marketplace"));
+        QVERIFY(view->dropDownFor("motec_min_laps"));
+        QCOMPARE(view->dropDownFor("motec_min_laps")->currentText(), QString("Every log"));
     }
 
     void toggleTwiceStoresOneThenZero_data()

@@ -6,6 +6,7 @@
 #include "gui_helpers.h"
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
+#include "logic/lap_summary_json.h"
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
@@ -142,17 +143,25 @@ private slots:
         QCOMPARE(share->policyMenu()->currentText(), QString("Everyone"));
         QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
         // In the reply's order (bob's first); the uploader in capitals, the time as sent.
-        QStringList titles, names;
+        QStringList titles, names, figures;
         for (const QJsonValue &element : files) {
             const QJsonObject file = element.toObject();
             titles << "Uploaded by: " + file["username"].toString().toUpper() + "; Uploaded " +
                           file["timestamp"].toString();
             names << file["filename"].toString();
+            QString problem;
+            const auto laps = LapSummaryJson::read(
+                QJsonDocument(file["laps"].toObject()).toJson(QJsonDocument::Compact), &problem);
+            QVERIFY2(laps, qPrintable(problem));
+            figures << laps->figuresText();
         }
+        QVERIFY(figures[0].contains(" laps \u00B7 best "));
         QCOMPARE(files[0].toObject()["username"].toString(), QString("bob"));
         QVERIFY(titles[0].startsWith("Uploaded by: BOB; Uploaded 20"));
         QCOMPARE(w.entryTexts(share, Qt::DisplayRole), titles);
         QCOMPARE(w.entryTexts(share, SharedLogModel::SubtitleRole), names);
+        // The lap figures the uploaders' programs sent, beside each title.
+        QCOMPARE(w.entryTexts(share, SharedLogModel::FiguresRole), figures);
     }
 
     void downloadOpensTheLogsAddress()

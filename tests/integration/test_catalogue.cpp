@@ -19,24 +19,6 @@ using Reply = TestHttpServer::Reply;
 
 namespace {
 
-QString content(const QString &car, int fuel = 60)
-{
-    return QStringLiteral(
-               "{\n\t\"carName\": \"%1\",\n\t\"basicSetup\": {\"strategy\": {\"fuel\": %2}}\n}")
-        .arg(car)
-        .arg(fuel);
-}
-
-// Writes a setup file into the home's Setups folder; its path.
-QString writeSetup(TempHome &home, const QString &car, const QString &track, const QString &name,
-                   const QString &text)
-{
-    const QString relative =
-        "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
-    home.writeFile(relative, text.toUtf8());
-    return QDir::toNativeSeparators(home.path() + "/" + relative);
-}
-
 void makeGameFolders(TempHome &home)
 {
     QDir().mkpath(home.setupsFolder());
@@ -87,8 +69,8 @@ private slots:
         useService(home, service.url());
         makeGameFolders(home);
         const QString path =
-            writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
-        writeSetup(home, "bmw_m4_gt3", "monza", "alpha.json", content("bmw_m4_gt3", 10));
+            writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw_m4_gt3"));
+        writeSetup(home, "bmw_m4_gt3", "monza", "alpha.json", setupContent("bmw_m4_gt3", 10));
         signUp(home, "driver");
         await(home.catalogue().init());
         QCOMPARE(namesOf(home.catalogue().allSetups()), QStringList({"alpha.json", "Race.json"}));
@@ -138,9 +120,9 @@ private slots:
         signUp(home, "driver");
         // Ids in the opposite order of the names, and a capital that a plain comparison
         // would put first.
-        publishAs(home, "1", *market("zandvoort.json", "", "", content("x", 1)));
-        publishAs(home, "2", *market("Monza.json", "", "", content("x", 2)));
-        publishAs(home, "3", *market("kyalami.json", "", "", content("x", 3)));
+        publishAs(home, "1", *market("zandvoort.json", "", "", setupContent("x", 1)));
+        publishAs(home, "2", *market("Monza.json", "", "", setupContent("x", 2)));
+        publishAs(home, "3", *market("kyalami.json", "", "", setupContent("x", 3)));
         await(home.catalogue().init());
         QCOMPARE(namesOf(*home.catalogue().cloudSetups()),
                  QStringList({"kyalami.json", "Monza.json", "zandvoort.json"}));
@@ -153,7 +135,7 @@ private slots:
         useService(home, service.url());
         makeGameFolders(home);
         const QString path =
-            writeSetup(home, "audi_r8_lms", "Imola", "q.json", content("audi_r8_lms"));
+            writeSetup(home, "audi_r8_lms", "Imola", "q.json", setupContent("audi_r8_lms"));
         signUp(home, "driver");
         await(home.catalogue().init());
         publishAs(home, "service-id-1", *localNamed(home, "q.json"));
@@ -172,8 +154,8 @@ private slots:
     {
         TempHome home;
         makeGameFolders(home);
-        const QString first = writeSetup(home, "car_a", "monza", "same.json", content("x"));
-        const QString second = writeSetup(home, "car_b", "monza", "same.json", content("x"));
+        const QString first = writeSetup(home, "car_a", "monza", "same.json", setupContent("x"));
+        const QString second = writeSetup(home, "car_b", "monza", "same.json", setupContent("x"));
         await(home.catalogue().init()); // nobody logged in: the local files alone
         const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 1);
@@ -189,8 +171,9 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        const QString spa = writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw"));
-        const QString monza = writeSetup(home, "bmw_m4_gt3", "monza", "Race.json", content("bmw"));
+        const QString spa = writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw"));
+        const QString monza =
+            writeSetup(home, "bmw_m4_gt3", "monza", "Race.json", setupContent("bmw"));
         signUp(home, "driver");
         await(home.catalogue().init());
         SetupPtr spaCopy;
@@ -250,7 +233,7 @@ private slots:
         useService(home, failing == "*" ? deadServiceUrl() : server.url());
         home.access().setSession("me", "me~1~x");
         makeGameFolders(home);
-        writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", content("bmw_m4_gt3"));
+        writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw_m4_gt3"));
         home.settings().updateSetting("preferred_car", "audi_r8_lms");
 
         LogCapture log;
@@ -268,12 +251,12 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        const QString text = content("ferrari_296_gt3");
+        const QString text = setupContent("ferrari_296_gt3");
         signUp(home, "pal");
         publishAs(home, "p1", *market("pal friends.json", "", "", text), "friends");
         signUp(home, "waiting");
         publishAs(home, "w1", *market("waiting friends.json", "", "", text), "friends");
-        publishAs(home, "w2", *market("waiting everyone.json", "", "", content("bmw_m4_gt3")),
+        publishAs(home, "w2", *market("waiting everyone.json", "", "", setupContent("bmw_m4_gt3")),
                   "everyone");
         signUp(home, "Myself");
         publishAs(home, "m1", *market("mine.json", "", "", text), "friends");
@@ -312,7 +295,7 @@ private slots:
         makeGameFolders(home);
         signUp(home, "stranger");
         signUp(home, "pal");
-        publishAs(home, "p1", *market("pal friends.json", "", "", content("x")), "friends");
+        publishAs(home, "p1", *market("pal friends.json", "", "", setupContent("x")), "friends");
         signUp(home, "myself");
         await(home.friends().addFriend("pal"));
         logIn(home, "pal");
@@ -427,7 +410,7 @@ private slots:
         useService(home, server.url());
         home.access().setSession(home.access().username(), "me~1~x");
         const Setup setup(SetupFields{
-            .name = "s.json", .content = content("bmw_m4_gt3"), .track = "Spa", .id = "abc"});
+            .name = "s.json", .content = setupContent("bmw_m4_gt3"), .track = "Spa", .id = "abc"});
         const auto info = await(home.catalogue().getSharingInfo(setup));
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"id", "abc"}, {"token", "me~1~x"}}));

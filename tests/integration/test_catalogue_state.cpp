@@ -21,23 +21,6 @@ using Reply = TestHttpServer::Reply;
 
 namespace {
 
-QString content(const QString &car, int fuel = 60)
-{
-    return QStringLiteral(
-               "{\n\t\"carName\": \"%1\",\n\t\"basicSetup\": {\"strategy\": {\"fuel\": %2}}\n}")
-        .arg(car)
-        .arg(fuel);
-}
-
-QString writeSetup(TempHome &home, const QString &car, const QString &track, const QString &name,
-                   const QString &text)
-{
-    const QString relative =
-        "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
-    home.writeFile(relative, text.toUtf8());
-    return home.path() + "/" + relative;
-}
-
 // A cloud list of one setup, as getMySetups.php sends it.
 QByteArray cloudList(const QString &name)
 {
@@ -52,7 +35,7 @@ QByteArray cloudList(const QString &name)
 
 Setup record(const QString &name, const QString &car, const QString &track, int fuel)
 {
-    const QString text = content(car, fuel);
+    const QString text = setupContent(car, fuel);
     return Setup(SetupFields{
         .name = name, .content = text, .track = track, .id = Setup::localId(name, text, track)});
 }
@@ -114,7 +97,7 @@ private slots:
         useService(home, service.url());
         QDir().mkpath(home.setupsFolder());
         const QString path =
-            writeSetup(home, "bmw_m4_gt3", "spa", "race.json", content("bmw_m4_gt3"));
+            writeSetup(home, "bmw_m4_gt3", "spa", "race.json", setupContent("bmw_m4_gt3"));
         signUp(home, "driver");
         await(home.local().init());
         DataHandler::InitOptions options{.blockLocal = true};
@@ -232,7 +215,7 @@ private slots:
     {
         TempHome home;
         QDir().mkpath(home.setupsFolder());
-        writeSetup(home, "bmw_m4_gt3", "spa", "first.json", content("bmw_m4_gt3"));
+        writeSetup(home, "bmw_m4_gt3", "spa", "first.json", setupContent("bmw_m4_gt3"));
         await(home.local().init());
         DataHandler::InitOptions options{.blockLocal = true};
         await(home.catalogue().init(std::move(options)));
@@ -240,7 +223,7 @@ private slots:
 
         const QString other = home.path() + "/other/Setups";
         home.writeFile("other/Setups/audi_r8_lms/monza/moved.json",
-                       content("audi_r8_lms").toUtf8());
+                       setupContent("audi_r8_lms").toUtf8());
         QSignalSpy changed(&home.catalogue(), &DataHandler::changed);
         home.settings().updateSetting("setup_path", other);
         QTRY_COMPARE(namesOf(home.catalogue().allSetups()), QStringList({"moved.json"}));

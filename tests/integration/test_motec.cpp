@@ -1,8 +1,10 @@
 // The MoTeC watch over a real folder, the marking of uploaded logs, and the upload, against
 // the reference service and, for exact parts and odd replies, a test server.
+#include "gendata.h"
 #include "log_capture.h"
 #include "logic/access_handler.h"
 #include "logic/data_handler.h"
+#include "logic/lap_summary_json.h"
 #include "logic/local_manager.h"
 #include "logic/service_protocol.h"
 #include "service_fixture.h"
@@ -31,6 +33,20 @@ QString writeLog(TempHome &home, const QString &name, const QByteArray &bytes = 
 {
     home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name, bytes);
     return QDir::toNativeSeparators(home.motecFolder() + "/" + name);
+}
+
+// A log pair as the game writes it: an out lap, these timed laps, an in lap.
+QString writePair(TempHome &home, const QString &name, const std::vector<int> &timedMs)
+{
+    gendata::LapRun run;
+    run.outLapMs = 140000;
+    run.timedMs = timedMs;
+    run.inLapMs = 90000;
+    const gendata::LdFields fields{"10/09/2024", "18:59:58", "Bob", "BMW M4 GT3", "Spa"};
+    home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name + "x",
+                   QByteArray::fromStdString(gendata::motecLdx(run)));
+    return writeLog(home, name,
+                    QByteArray::fromStdString(gendata::motecLd(fields, std::string(8192, 'd'))));
 }
 
 QStringList names(TempHome &home)
@@ -301,6 +317,34 @@ private slots:
             QVERIFY(progress[i].first >= progress[i - 1].first);
     }
 
+    // A log with lap figures sends them as the part "laps" just before the token.
+    void uploadCarriesTheLapFigures()
+    {
+        TestHttpServer server([](const auto &) { return Reply::json("{\"stored\":true}"); });
+        TempHome home;
+        useService(home, server.url());
+        const auto log =
+            Motec_log::fromPath(writePair(home, kNewest, {108020, 107312, 109870, 107990}));
+        const Setup setup(
+            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "abc123"});
+        StdoutCapture console;
+        await(home.catalogue().uploadMotecData(*log, setup, {}));
+        QTRY_COMPARE(server.requestsTo(Protocol::kSaveMotec).size(), 1);
+
+        const auto parts = partsOf(server.requestsTo(Protocol::kSaveMotec).first());
+        QStringList order;
+        for (const auto &part : parts)
+            order << QString::fromUtf8(part.disposition.split('"').value(1));
+        QCOMPARE(order, QStringList({"file", "setup", "user_id", "laps", "token"}));
+        QString problem;
+        const auto sent = LapSummaryJson::read(parts[3].body, &problem);
+        QVERIFY2(sent, qPrintable(problem));
+        QCOMPARE(sent->laps, 6);
+        QCOMPARE(sent->timesMs, QList<qint64>({108020, 107312, 109870, 107990}));
+        QCOMPARE(sent->bestLap, 3);
+        QCOMPARE(sent->figuresText(), QString("6 laps \u00B7 best 1:47.312 (lap 3)"));
+    }
+
     void aLogThatIsGoneSendsNothing()
     {
         TestHttpServer server([](const auto &) { return Reply::json("[]"); });
@@ -372,6 +416,7 @@ private slots:
         QVERIFY(info);
         QCOMPARE(info->sharedLogs.size(), 1);
         QVERIFY(info->sharedLogs[0]->name.startsWith("bob~"));
+        QVERIFY(!info->sharedLogs[0]->laps); // sent without figures: shown without
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> download(manager.get(
             QNetworkRequest(QUrl(home.catalogue().motecDownloadUrl(*info->sharedLogs[0])))));

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "domain/setup.h"
+#include "temp_home.h"
+
+#include <QDir>
 
 #include <QString>
 #include <QStringList>
@@ -23,4 +26,23 @@ inline QStringList namesOf(const SetupList &list)
     for (const auto &s : list)
         out << s->name;
     return out;
+}
+
+// The text of a small setup file of `car`.
+inline QString setupContent(const QString &car, int fuel = 60)
+{
+    return QStringLiteral(
+               "{\n\t\"carName\": \"%1\",\n\t\"basicSetup\": {\"strategy\": {\"fuel\": %2}}\n}")
+        .arg(car)
+        .arg(fuel);
+}
+
+// Writes a setup file into the home's Setups folder; its path.
+inline QString writeSetup(TempHome &home, const QString &car, const QString &track,
+                          const QString &name, const QString &text)
+{
+    const QString relative =
+        "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
+    home.writeFile(relative, text.toUtf8());
+    return QDir::toNativeSeparators(home.path() + "/" + relative);
 }

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -27,6 +28,15 @@ MotecCard::MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing, QWidget *p
     age_ = texts.title;
     car_ = texts.car;
     track_ = texts.track;
+    figures_ = new QLabel;
+    figures_->setObjectName(QStringLiteral("figures"));
+    figures_->setTextFormat(Qt::PlainText);
+    figures_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kGreen.name()));
+    figures_->installEventFilter(this);
+    // Shown once the figures are known; until then the three texts share the height.
+    figures_->hide();
+    texts.column->insertWidget(texts.column->count() - 1, figures_);
+    texts.column->insertStretch(texts.column->count() - 1);
     row->addLayout(texts.column, 1);
     if (trailing_)
         row->addWidget(trailing_);
@@ -35,6 +45,29 @@ MotecCard::MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing, QWidget *p
         if (log_->carWidget.source == url || log_->trackWidget.source == url)
             update();
     });
+}
+
+void MotecCard::setFigures(const std::optional<LapSummary> &summary)
+{
+    summary_ = summary;
+    figuresRead_ = true;
+    figures_->setText(LapSummary::figuresText(summary));
+    figures_->show();
+    const bool chart = summary && summary->timedLaps() > 0;
+    figures_->setCursor(chart ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    figures_->setToolTip(chart ? QStringLiteral("Show the lap times") : QString());
+}
+
+bool MotecCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == figures_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        figures_->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()) &&
+        summary_ && summary_->timedLaps() > 0) {
+        emit figuresTapped();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QRectF MotecCard::cardRect() const

@@ -1,11 +1,15 @@
 // One MoTeC log drawn as a card: its track image with the car icon over it, its age, car and
-// track, and an optional view of the calling screen at the right end. Always drawn with the
-// border and the gradient of a highlighted setup card.
+// track with the log's lap figures under them, and an optional view of the calling screen at
+// the right end. Always drawn with the border and the gradient of a highlighted setup card.
+// The figures line is left out until the figures have been read; a tap on figures with
+// timed laps asks for the lap chart.
 #pragma once
 
+#include "domain/lap_summary.h"
 #include "domain/motec_log.h"
 
 #include <QFrame>
+#include <optional>
 
 class QLabel;
 class UiState;
@@ -20,6 +24,12 @@ public:
     QLabel *ageLabel() const { return age_; }
     QLabel *carLabel() const { return car_; }
     QLabel *trackLabel() const { return track_; }
+    QLabel *figuresLabel() const { return figures_; }
+
+    // Shows the log's figures: their text, or "no lap data" when it has none.
+    void setFigures(const std::optional<LapSummary> &summary);
+    bool hasFigures() const { return figuresRead_; }
+    const std::optional<LapSummary> &figures() const { return summary_; }
 
     // The card's shape inside its margin.
     QRectF cardRect() const;
@@ -33,8 +43,13 @@ public:
     // The height a card takes in a list, margins included.
     static constexpr int kRowHeight = kCardHeight + 2 * kMargin;
 
+signals:
+    // The figures line was tapped while it shows timed laps.
+    void figuresTapped();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     UiState &ui_;
@@ -43,4 +58,7 @@ private:
     QLabel *age_;
     QLabel *car_;
     QLabel *track_;
+    QLabel *figures_;
+    std::optional<LapSummary> summary_;
+    bool figuresRead_ = false;
 };

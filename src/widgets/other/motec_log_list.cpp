@@ -38,6 +38,16 @@ void MotecLogListView::redraw()
     layoutCards();
 }
 
+void MotecLogListView::setFigures(Figures figures)
+{
+    figures_ = std::move(figures);
+    for (Shown &shown : shown_) {
+        const auto it = shown.log->path ? figures_.constFind(*shown.log->path) : figures_.cend();
+        if (shown.card && it != figures_.cend())
+            shown.card->setFigures(*it);
+    }
+}
+
 int MotecLogListView::rowCount() const
 {
     return int(logs_->size());
@@ -129,6 +139,11 @@ void MotecLogListView::layoutCards()
         auto it = shown_.find(log.get());
         if (it == shown_.end()) {
             auto *card = new MotecCard(ui_, log, trailing_ ? trailing_(log) : nullptr, viewport());
+            if (const auto known = log->path ? figures_.constFind(*log->path) : figures_.cend();
+                known != figures_.cend())
+                card->setFigures(*known);
+            connect(card, &MotecCard::figuresTapped, this,
+                    [this, log] { emit figuresTapped(log); });
             it = shown_.insert(log.get(), {card, log, log->setupId.has_value()});
         }
         it->card->setGeometry(0, row * rowHeight - top, viewport()->width(), rowHeight);

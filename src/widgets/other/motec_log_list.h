@@ -5,6 +5,7 @@
 // a new one.
 #pragma once
 
+#include "domain/lap_summary.h"
 #include "domain/motec_log.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MotecCard;
 class UiState;
@@ -33,6 +35,11 @@ public:
     // Makes every card in view anew (what the tiles may show changed).
     void redraw();
 
+    // The logs' lap figures by the .ld's path; cards of logs not in it show none yet.
+    using Figures = QHash<QString, std::optional<LapSummary>>;
+    void setFigures(Figures figures);
+    const Figures &figures() const { return figures_; }
+
     int rowCount() const;
     // The card of `row` while it is in view, else null.
     MotecCard *cardAt(int row) const;
@@ -40,6 +47,10 @@ public:
     QList<MotecCard *> visibleCards() const;
     // Scrolls so that `row` is in view.
     void scrollToRow(int row);
+
+signals:
+    // The figures of a log's card were tapped.
+    void figuresTapped(const MotecLogPtr &log);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -60,4 +71,5 @@ private:
     std::shared_ptr<MotecLogList> logs_ = std::make_shared<MotecLogList>();
     QHash<const Motec_log *, Shown> shown_; // the cards in view, by their log
     bool laying_ = false;
+    Figures figures_;
 };

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kSideInset = 16;
 constexpr int kIconSize = 24;
+constexpr int kFiguresGap = 16;
 
 // One row: the title, the stored name at 30 % opacity below it, and the filled download
 // button at the right end.
@@ -43,9 +44,29 @@ public:
         const QFontMetrics titleMetrics(titleFont);
         const QRect titleRect(text.left(), text.center().y() - titleMetrics.height() - 1,
                               text.width(), titleMetrics.height());
-        p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                            titleRect.width()));
+        // The lap figures follow the title on its line; the title gives way first.
+        const QString figures = index.data(SharedLogModel::FiguresRole).toString();
+        const QFont figuresFont = Theme::font();
+        const QFontMetrics figuresMetrics(figuresFont);
+        // A pixel or two over the measured width: elidedText() cuts a text given its exact width.
+        const int figuresWidth =
+            figures.isEmpty()
+                ? 0
+                : qMin(figuresMetrics.horizontalAdvance(figures) + 2, titleRect.width() / 2);
+        const int titleRoom = titleRect.width() - (figuresWidth ? figuresWidth + kFiguresGap : 0);
+        const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                      Qt::ElideRight, titleRoom);
+        p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (figuresWidth) {
+            const QRect figuresRect(titleRect.left() + titleMetrics.horizontalAdvance(title) +
+                                        kFiguresGap,
+                                    titleRect.top(), figuresWidth, titleRect.height());
+            p->setFont(figuresFont);
+            p->setPen(Theme::kGreen);
+            p->drawText(figuresRect, Qt::AlignLeft | Qt::AlignVCenter,
+                        figuresMetrics.elidedText(figures, Qt::ElideRight, figuresWidth));
+            p->setPen(Theme::kText);
+        }
 
         const QFont subtitleFont = Theme::font();
         p->setFont(subtitleFont);
@@ -95,6 +116,8 @@ QVariant SharedLogModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
     case Qt::ToolTipRole:
         return log.id;
+    case FiguresRole:
+        return log.laps ? log.laps->figuresText() : QString();
     default:
         return {};
     }

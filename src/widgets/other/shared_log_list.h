@@ -1,6 +1,7 @@
 // The list of the MoTeC logs other drivers sent for a setup: per log the uploader in
-// capitals and the upload time, the name under which the service keeps the file, and a
-// download button at the right end. Rows are painted, so long lists cost only what shows.
+// capitals and the upload time with the log's lap figures beside them, the name under which the
+// service keeps the file, and a download button at the right end. Rows are painted, so long lists
+// cost only what shows.
 #pragma once
 
 #include "domain/motec_log.h"
@@ -13,6 +14,7 @@ class SharedLogModel : public QAbstractListModel {
 public:
     enum Role {
         SubtitleRole = Qt::UserRole + 1, // the stored file name
+        FiguresRole,                     // the lap figures sent with the log; empty: none
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -1,9 +1,12 @@
 #include "motec.h"
 
 #include "general/network_gateway.h"
+#include "general/start_chain.h"
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
+#include "logic/settings_handler.h"
 #include "widgets/navigator.h"
+#include "widgets/other/lap_chart.h"
 #include "widgets/other/motec_log.h"
 #include "widgets/other/motec_log_list.h"
 #include "widgets/other/motec_setup_choice.h"
@@ -14,14 +17,21 @@
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 const QColor kOrange{0xFF, 0x98, 0x00};
 
 } // namespace
+
+const QString MoTec::kMinimumLapsKey = QStringLiteral("motec_min_laps");
 
 MoTec::MoTec(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
 {
@@ -36,7 +46,33 @@ MoTec::MoTec(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
     });
     frame->setTopBar(bar_);
     list_ = new MotecLogListView(ui_, [this](const MotecLogPtr &log) { return tileFor(log); });
-    frame->setBody(list_);
+    connect(list_, &MotecLogListView::figuresTapped, this, &MoTec::showLapChart);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 10, 20, 0);
+    header->setSpacing(10);
+    header->addStretch();
+    auto *sortLabel = new QLabel(QStringLiteral("Sort by"));
+    sortLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::kSecondaryText.name(QColor::HexArgb)));
+    header->addWidget(sortLabel);
+    orderMenu_ = new QComboBox;
+    orderMenu_->setObjectName(QStringLiteral("motecOrder"));
+    orderMenu_->setAccessibleName(QStringLiteral("Sort by"));
+    orderMenu_->addItem(QStringLiteral("Date"), int(Order::Date));
+    orderMenu_->addItem(QStringLiteral("Best lap"), int(Order::BestLap));
+    orderMenu_->setMinimumWidth(140);
+    orderMenu_->setCursor(Qt::PointingHandCursor);
+    connect(orderMenu_, &QComboBox::activated, this,
+            [this](int index) { setOrder(Order(orderMenu_->itemData(index).toInt())); });
+    header->addWidget(orderMenu_);
+    column->addLayout(header);
+    column->addWidget(list_, 1);
+    frame->setBody(body);
     layout->addWidget(frame);
 
     // Every change of the logs: a new log adds its card, an upload the service took turns
@@ -47,8 +83,14 @@ MoTec::MoTec(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
         if (!isClosed())
             list_->redraw();
     });
+    // The setting of the fewest laps may change while the page is open.
+    connect(&ui_.settings(), &SettingsHandler::changed, this, [this] {
+        if (!isClosed())
+            showLogs();
+    });
     logs_ = ui_.local().motecLogs();
-    list_->setLogs(logs_);
+    showLogs();
+    startChain(readFigures(), "MoTec::readFigures");
 }
 
 bool MoTec::isClosed() const
@@ -63,7 +105,97 @@ void MoTec::redraw()
     if (isClosed())
         return;
     logs_ = ui_.local().motecLogs();
-    list_->setLogs(logs_);
+    showLogs();
+    startChain(readFigures(), "MoTec::readFigures");
+}
+
+const QHash<QString, std::optional<LapSummary>> &MoTec::figures() const
+{
+    return list_->figures();
+}
+
+int MoTec::minimumLaps() const
+{
+    SettingsHandler &settings = ui_.settings();
+    for (const Setting &s : settings.settings)
+        if (s.key == kMinimumLapsKey)
+            return std::max(0, s.value.toString().toInt());
+    return 0;
+}
+
+void MoTec::setOrder(Order order)
+{
+    order_ = order;
+    orderMenu_->setCurrentIndex(orderMenu_->findData(int(order)));
+    showLogs();
+}
+
+void MoTec::showLogs()
+{
+    const int fewest = minimumLaps();
+    if (order_ == Order::Date && fewest == 0) {
+        list_->setLogs(logs_);
+        return;
+    }
+    const auto &known = list_->figures();
+    auto figuresOf = [&known](const MotecLogPtr &log) -> const std::optional<LapSummary> * {
+        if (!log || !log->path)
+            return nullptr;
+        const auto it = known.constFind(*log->path);
+        return it == known.cend() ? nullptr : &*it;
+    };
+    auto shown = std::make_shared<MotecLogList>();
+    for (const MotecLogPtr &log : *logs_) {
+        const std::optional<LapSummary> *figures = figuresOf(log);
+        // A log whose figures are still being read stays until they are known.
+        if (fewest > 0 && figures && (!*figures || (*figures)->timedLaps() < fewest))
+            continue;
+        shown->append(log);
+    }
+    if (order_ == Order::BestLap) {
+        auto bestOf = [&](const MotecLogPtr &log) {
+            const std::optional<LapSummary> *figures = figuresOf(log);
+            return figures && *figures && (*figures)->hasBest()
+                       ? (*figures)->bestMs
+                       : std::numeric_limits<qint64>::max();
+        };
+        // Stable: logs of the same best time, and those without one, stay newest first.
+        std::stable_sort(
+            shown->begin(), shown->end(),
+            [&](const MotecLogPtr &a, const MotecLogPtr &b) { return bestOf(a) < bestOf(b); });
+    }
+    list_->setLogs(shown);
+}
+
+QCoro::Task<void> MoTec::readFigures()
+{
+    const quint64 read = ++reads_;
+    QStringList paths;
+    for (const MotecLogPtr &log : *logs_)
+        if (log && log->path)
+            paths << *log->path;
+    const QPointer<MoTec> self(this);
+    auto summaries = co_await ui_.local().lapSummaries().summariesOf(std::move(paths));
+    // A later read, or the page's end, makes this one moot.
+    if (!self || read != reads_)
+        co_return;
+    list_->setFigures(std::move(summaries));
+    if (order_ != Order::Date || minimumLaps() > 0)
+        showLogs();
+    emit figuresRead();
+}
+
+void MoTec::showLapChart(const MotecLogPtr &log)
+{
+    Navigator *nav = Navigator::of(this);
+    if (!nav || !log || !log->path)
+        return;
+    const auto it = list_->figures().constFind(*log->path);
+    if (it == list_->figures().cend() || !*it || (*it)->timedLaps() == 0)
+        return;
+    LapChart::open(*nav, **it,
+                   QStringLiteral("%1 \u00B7 %2 \u00B7 %3")
+                       .arg(log->getHumanTrack(), log->getHumanCar(), log->getHumanName()));
 }
 
 void MoTec::associate(const MotecLogPtr &log)
