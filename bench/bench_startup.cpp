@@ -5,11 +5,13 @@
 // service stands a proxy that adds half a round trip each way (50 ms and 300 ms round
 // trips) and costs a new connection one round trip for its handshake.
 //
-// usage: bench_startup SERVER_BIN [RUNS]
+// usage: bench_startup SERVER_BIN [RUNS] [timeline]
 // Prints the requests of one start at 50 ms, the connections they took, and the start's
 // time over N round trips (1.0 would be one round trip per request and nothing else); then
 // the start's time in round trips, cold (no reply kept from an earlier start) and warm (the
 // second start, nothing changed on the service), and the bytes the cold start received.
+// With "timeline", the requests of the first cold and warm start at each round trip are
+// listed too, as the proxy saw them: connection, start and end in ms, status, bytes, path.
 //
 // It uses only the program's public start-up operations, so the same file builds against
 // an older tree (where they were static) for a side-by-side figure.
@@ -32,12 +34,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 // Trees whose program state owns its handlers have this file; older ones call them
 // statically.
 #if __has_include("widgets/setup_actions.h")
 #define TUNESHELF_OWNED_STATE 1
+#include "general/start_chain.h"
 #endif
 
 namespace {
@@ -55,7 +59,17 @@ struct Figures {
     int connections = 0;
     qint64 bytes = 0; // received from the proxy
     double ms = 0;
+    QList<bench::DelayProxy::Exchange> timeline;
 };
+
+void printTimeline(const QString &title, const Figures &f)
+{
+    std::printf("%s\n", qPrintable(title));
+    for (const auto &e : f.timeline)
+        std::printf("  c%-2d %6lld %6lld  %3d %9lld  %s\n", e.connection, qlonglong(e.start),
+                    qlonglong(e.end), e.status, qlonglong(e.bytes), e.path.constData());
+    std::printf("  until My Setups: %.0f ms\n", f.ms);
+}
 
 // The bench's settings; the service's last replies are kept where the installed program
 // keeps them (its cache location, inside the bench's home).
@@ -97,8 +111,16 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
 #ifdef TUNESHELF_OWNED_STATE
     if (!QCoro::waitFor(Startup::restoreSession(state)))
         throw std::runtime_error("no saved session");
-    QCoro::waitFor(state.access().getVersionInfo());
+    // The version check goes beside the load: neither needs the other's answer.
+    bool checked = false;
+    auto check = [&]() -> QCoro::Task<void> {
+        co_await state.access().getVersionInfo();
+        checked = true;
+    };
+    startChain(check(), "the version check");
     QCoro::waitFor(Startup::load(state, std::move(hooks)));
+    while (!checked)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qsizetype setups = state.catalogue().allSetups().size();
     const qsizetype market = state.catalogue().marketSetups().size();
 #else
@@ -112,7 +134,8 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!opened)
         throw std::runtime_error("the start did not reach My Setups");
-    return {setups, market, proxy.requests(), proxy.connections(), proxy.bytesDown(), ms};
+    return {setups, market,          proxy.requests(), proxy.connections(), proxy.bytesDown(),
+            ms,     proxy.timeline()};
 }
 
 } // namespace
@@ -126,6 +149,7 @@ int main(int argc, char **argv)
     }
     qputenv("TUNESHELF_SERVER_BIN", argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool timeline = argc > 3 && std::strcmp(argv[3], "timeline") == 0;
     const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
 
     QTemporaryDir home;
@@ -168,7 +192,12 @@ int main(int argc, char **argv)
                 first = f;
             ratios.push_back(f.ms / (f.requests * double(roundTripMs)));
             cold.push_back(f.ms / roundTripMs);
-            warm.push_back(measure(config, proxy).ms / roundTripMs);
+            const Figures w = measure(config, proxy);
+            warm.push_back(w.ms / roundTripMs);
+            if (timeline && run == 0) {
+                printTimeline(QStringLiteral("cold start at %1 ms").arg(roundTripMs), f);
+                printTimeline(QStringLiteral("warm start at %1 ms").arg(roundTripMs), w);
+            }
         }
         const QString at = roundTripMs == 50 ? QString() : QStringLiteral(" at 300 ms");
         if (roundTripMs == 50) {

@@ -2,6 +2,7 @@
 
 #include "debug_log.h"
 
+#include <QHash>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,13 +47,102 @@ QString pastDeadlineText(std::chrono::milliseconds deadline)
                : QStringLiteral("no whole reply within %1 ms").arg(deadline.count());
 }
 
+// Whether a JSON text ends where it should: its brackets close, outside strings, exactly
+// once, and nothing but white space follows. A body cut anywhere inside does not.
+bool jsonLooksWhole(const QByteArray &body)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    bool closed = false; // the outermost bracket has closed
+    bool opened = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (closed) {
+            if (!space)
+                return false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            opened = true;
+            break;
+        case '}':
+        case ']':
+            if (--depth < 0)
+                return false;
+            closed = depth == 0;
+            break;
+        default:
+            break;
+        }
+    }
+    // A bare value (a number, true...) has no brackets: nothing to tell it by.
+    return !inString && depth == 0 && (closed || !opened);
+}
+
+// Why a reply that Qt gave as whole cannot be: shorter or longer than its Content-Length
+// (kept by Qt only while the body is not compressed), or a JSON body that does not close.
+// Empty when nothing is wrong with it.
+QString damageOf(QNetworkReply *reply, const Exchange &e)
+{
+    if (!e.answered())
+        return {};
+    bool sized = false;
+    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&sized);
+    if (sized && length != e.body.size())
+        return QStringLiteral("%1 of the %2 bytes announced arrived")
+            .arg(e.body.size())
+            .arg(length);
+    if (e.contentType.toLower().contains("json") && !jsonLooksWhole(e.body))
+        return QStringLiteral("the JSON body does not end where it should");
+    return {};
+}
+
 } // namespace
 
 NetworkGateway::NetworkGateway(std::chrono::milliseconds transferTimeout, QObject *parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), timeout_(transferTimeout)
+    : QObject(parent), manager_(nullptr), timeout_(transferTimeout)
 {
+    manager_ = newManager();
+}
+
+QNetworkAccessManager *NetworkGateway::newManager()
+{
+    auto *manager = new QNetworkAccessManager(this);
     // A redirect is answered like any status other than 200: a form is not sent on.
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+QNetworkAccessManager *NetworkGateway::leastBusyManager()
+{
+    if (aheadManagers_.isEmpty())
+        for (int i = 0; i < kAheadManagers; ++i)
+            aheadManagers_.append(newManager());
+    QHash<const QNetworkAccessManager *, int> running;
+    for (const Pending &p : std::as_const(pending_))
+        if (p.reply && p.reply->isRunning())
+            ++running[p.reply->manager()];
+    QNetworkAccessManager *best = manager_;
+    for (QNetworkAccessManager *m : std::as_const(aheadManagers_))
+        if (running.value(m) < running.value(best))
+            best = m;
+    return best;
 }
 
 NetworkGateway::~NetworkGateway()
@@ -190,18 +280,31 @@ void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
 {
     if (!askingAhead_ || loads_ == 0 || !wouldSend())
         return;
+    QByteArray key = aheadKey(request, body);
+    for (const auto &earlier : std::as_const(ahead_))
+        if (earlier->key == key)
+            return; // asked already, not taken yet
     auto asked = std::make_shared<AskedAhead>();
-    asked->key = aheadKey(request, body);
+    asked->key = std::move(key);
     request.setTransferTimeout(int(timeout_.count()));
-    QNetworkReply *reply = track(manager_->post(request, body), body.size(), deadline_);
+    QNetworkReply *reply = track(leastBusyManager()->post(request, body), body.size(), deadline_);
     capReply(reply, maxReplyBytes_);
     asked->reply = reply;
     // Connected before anyone awaits the reply: the outcome is there when they resume.
-    connect(reply, &QNetworkReply::finished, this,
-            [this, asked, reply] {
-                if (!asked->outcome)
-                    asked->outcome = read(reply);
-            });
+    connect(reply, &QNetworkReply::finished, this, [this, asked, reply] {
+        if (asked->outcome)
+            return;
+        Exchange e = read(reply);
+        if (const QString damage = damageOf(reply, e); !damage.isEmpty()) {
+            // Taken as a failure in transport: the request is sent again in its turn.
+            dlog(QStringLiteral("%1POST %2 damaged: %3")
+                     .arg(QLatin1String(kLogPrefix), reply->url().path(), damage));
+            e = Exchange{};
+            e.outcome = Exchange::Outcome::Failed;
+            e.error = damage;
+        }
+        asked->outcome = std::move(e);
+    });
     ahead_.append(asked);
 }
 

@@ -17,11 +17,15 @@
 // those requests end at once as not sent. Requests outside a load are always sent.
 //
 // Asking ahead: within a load, a form post whose inputs are known early can be sent at
-// once (askAhead), many side by side over the manager's connections. The load's own post()
-// of the same request (address, validator and body) later takes that reply instead of
-// sending it again, and only then does its outcome count (offline, the load's failure): the
-// load behaves as if its requests had gone out one after the other, in the order it takes
-// them. Replies nobody took are dropped when the outermost load ends.
+// once (askAhead), many side by side: over the connections of the main manager and of a
+// few more (a manager keeps at most six connections to one host). The same request asked
+// ahead twice is sent once. The load's own post() of the same request (address, validator
+// and body) later takes that reply instead of sending it again, and only then does its
+// outcome count (offline, the load's failure): the load behaves as if its requests had gone
+// out one after the other, in the order it takes them. A reply asked ahead that failed in
+// transport, or came shorter than its Content-Length, or a JSON body that does not end
+// where its opening bracket does, is sent again in its turn. Replies nobody took are dropped
+// when the outermost load ends.
 #pragma once
 
 #include "kept_copies.h"
@@ -159,6 +163,8 @@ private:
         QElapsedTimer clock;
         qint64 sent = 0;
     };
+    // Managers that asked-ahead posts may go through besides the main one.
+    static constexpr int kAheadManagers = 3;
     // A post sent ahead of its turn, and its outcome once it has one.
     struct AskedAhead {
         QByteArray key;
@@ -179,6 +185,9 @@ private:
     // The reply asked ahead for this request, taken off the list; null when there is none.
     std::shared_ptr<AskedAhead> takeAhead(const QByteArray &key);
     static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
+    // The manager with the fewest exchanges under way, the main one among equals.
+    QNetworkAccessManager *leastBusyManager();
+    QNetworkAccessManager *newManager();
     // The outermost load ended: replies nobody took are abandoned.
     void dropAhead();
     Exchange notSent(const QNetworkRequest &request, const char *method);
@@ -186,6 +195,7 @@ private:
     void abortAll();
 
     QNetworkAccessManager *manager_;
+    QList<QNetworkAccessManager *> aheadManagers_; // made when first needed
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds deadline_ = kDefaultExchangeDeadline;
     qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
