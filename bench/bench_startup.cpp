@@ -60,6 +60,7 @@ struct Figures {
     qint64 bytes = 0; // received from the proxy
     double ms = 0;
     QList<bench::DelayProxy::Exchange> timeline;
+    QStringList log; // the program's log lines of the start, each with its time in ms
 };
 
 void printTimeline(const QString &title, const Figures &f)
@@ -69,6 +70,9 @@ void printTimeline(const QString &title, const Figures &f)
         std::printf("  c%-2d %6lld %6lld  %3d %9lld  %s\n", e.connection, qlonglong(e.start),
                     qlonglong(e.end), e.status, qlonglong(e.bytes), e.path.constData());
     std::printf("  until My Setups: %.0f ms\n", f.ms);
+    std::printf("the program's log of that start (ms, line)\n");
+    for (const QString &line : f.log)
+        std::printf("  %s\n", qPrintable(line));
 }
 
 // The bench's settings; the service's last replies are kept where the installed program
@@ -106,6 +110,11 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
     proxy.resetCounts();
     QElapsedTimer clock;
     clock.start();
+    QStringList log;
+    const int sink = DebugLog::addSink([&](const QString &line) {
+        if (log.size() < 400)
+            log << QStringLiteral("%1 %2").arg(clock.elapsed(), 6).arg(line.left(120));
+    });
     bool opened = false;
     StartupHooks hooks{.openMySetups = [&] { opened = true; }};
 #ifdef TUNESHELF_OWNED_STATE
@@ -132,10 +141,11 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
     const qsizetype market = DataHandler::marketSetups().size();
 #endif
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    DebugLog::removeSink(sink);
     if (!opened)
         throw std::runtime_error("the start did not reach My Setups");
-    return {setups, market,          proxy.requests(), proxy.connections(), proxy.bytesDown(),
-            ms,     proxy.timeline()};
+    return {setups,           market, proxy.requests(), proxy.connections(), proxy.bytesDown(), ms,
+            proxy.timeline(), log};
 }
 
 } // namespace

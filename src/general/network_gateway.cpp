@@ -284,6 +284,7 @@ void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
     for (const auto &earlier : std::as_const(ahead_))
         if (earlier->key == key)
             return; // asked already, not taken yet
+    openConnections(request.url());
     auto asked = std::make_shared<AskedAhead>();
     asked->key = std::move(key);
     request.setTransferTimeout(int(timeout_.count()));
@@ -306,6 +307,27 @@ void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
         asked->outcome = std::move(e);
     });
     ahead_.append(asked);
+}
+
+void NetworkGateway::openConnections(const QUrl &url)
+{
+    if (connectionsOpened_)
+        return;
+    connectionsOpened_ = true;
+    leastBusyManager(); // makes the managers
+    const bool encrypted = url.scheme() == QLatin1String("https");
+    const quint16 port = quint16(url.port(encrypted ? 443 : 80));
+    QList<QNetworkAccessManager *> managers{manager_};
+    managers += aheadManagers_;
+    // Qt keeps up to six connections per manager and host; each call opens one that is not
+    // open yet.
+    for (QNetworkAccessManager *m : std::as_const(managers))
+        for (int i = 0; i < kConnectionsPerManager; ++i) {
+            if (encrypted)
+                m->connectToHostEncrypted(url.host(), port);
+            else
+                m->connectToHost(url.host(), port);
+        }
 }
 
 std::shared_ptr<NetworkGateway::AskedAhead> NetworkGateway::takeAhead(const QByteArray &key)
@@ -459,8 +481,10 @@ NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)
 
 NetworkGateway::Load::~Load()
 {
-    if (gateway_ && --gateway_->loads_ == 0)
+    if (gateway_ && --gateway_->loads_ == 0) {
         gateway_->dropAhead();
+        gateway_->connectionsOpened_ = false;
+    }
 }
 
 void NetworkGateway::abortAll()

@@ -165,6 +165,7 @@ private:
     };
     // Managers that asked-ahead posts may go through besides the main one.
     static constexpr int kAheadManagers = 3;
+    static constexpr int kConnectionsPerManager = 6;
     // A post sent ahead of its turn, and its outcome once it has one.
     struct AskedAhead {
         QByteArray key;
@@ -187,6 +188,9 @@ private:
     static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
     // The manager with the fewest exchanges under way, the main one among equals.
     QNetworkAccessManager *leastBusyManager();
+    // Opens the connections that asked-ahead posts to `url`'s host will take, once per
+    // outermost load: their handshakes go on while the first requests wait for answers.
+    void openConnections(const QUrl &url);
     QNetworkAccessManager *newManager();
     // The outermost load ended: replies nobody took are abandoned.
     void dropAhead();
@@ -202,6 +206,7 @@ private:
     QList<Pending> pending_;
     QList<std::shared_ptr<AskedAhead>> ahead_;
     bool askingAhead_ = true;
+    bool connectionsOpened_ = false; // in this outermost load
     std::unique_ptr<KeptCopies> kept_;
     bool offline_ = false;
     bool closed_ = false;

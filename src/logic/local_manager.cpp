@@ -223,6 +223,12 @@ QCoro::Task<bool> LocalManager::init()
     // stamp the last landed scan saw unchanged are not read again.
     const quint64 number = ++scansStarted_;
     QFuture<ScanResult> scan = SetupScan::begin(setupsFolder, scanMemo_);
+    // Within a load, the pictures of the scanned files' cars are asked for as soon as the
+    // scan ends, while the tick may still wait.
+    scan.then(this, [this](const ScanResult &scanned) {
+        if (scanned.setups)
+            icons_.askAheadCarIcons(*scanned.setups);
+    });
 
     // The MoTeC folder beside the Setups folder.
     const auto motec =
