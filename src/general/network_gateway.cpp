@@ -100,7 +100,8 @@ bool jsonLooksWhole(const QByteArray &body)
 // Empty when nothing is wrong with it.
 QString damageOf(QNetworkReply *reply, const Exchange &e)
 {
-    if (!e.answered())
+    // "Not modified" and "no content" carry no body, whatever length they name.
+    if (!e.answered() || e.status == 304 || e.status == 204)
         return {};
     bool sized = false;
     const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&sized);

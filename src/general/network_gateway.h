@@ -85,6 +85,12 @@ public:
     // The largest reply to a form accepted: about ten times the marketplace of 2,000 shared
     // setups (10 MiB), decompressed.
     static constexpr qint64 kDefaultMaxReplyBytes = 128 * 1024 * 1024;
+    // Managers that asked-ahead posts may go through besides the main one, and the
+    // connections that Qt keeps to one host per manager: at most this many connections to
+    // the service are open at once.
+    static constexpr int kAheadManagers = 3;
+    static constexpr int kConnectionsPerManager = 6;
+    static constexpr int kMostConnections = (kAheadManagers + 1) * kConnectionsPerManager;
     // The prefix of the request log's lines.
     static constexpr char kLogPrefix[] = "[http] ";
 
@@ -163,9 +169,6 @@ private:
         QElapsedTimer clock;
         qint64 sent = 0;
     };
-    // Managers that asked-ahead posts may go through besides the main one.
-    static constexpr int kAheadManagers = 3;
-    static constexpr int kConnectionsPerManager = 6;
     // A post sent ahead of its turn, and its outcome once it has one.
     struct AskedAhead {
         QByteArray key;

@@ -207,9 +207,10 @@ private slots:
         bool opened = false;
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
-        // What the load asks at once took the manager's connections (at most six to one
-        // host); one time-out waited for; nothing asked after it.
-        QVERIFY(server.connections() >= 1 && server.connections() <= 6);
+        // What the load asks at once took the managers' connections; one time-out waited
+        // for; nothing asked after it.
+        QVERIFY(server.connections() >= 1 &&
+                server.connections() <= NetworkGateway::kMostConnections);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
         QVERIFY(home.state().gateway().offline());
         QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
@@ -268,7 +269,8 @@ private slots:
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(server.connections() >= 1 && server.connections() <= 6);
+        QVERIFY(server.connections() >= 1 &&
+                server.connections() <= NetworkGateway::kMostConnections);
         QVERIFY(home.state().gateway().offline());
     }
 
@@ -304,7 +306,8 @@ private slots:
             ended = true;
         };
         startChain(chain(), "test");
-        QTRY_COMPARE(server.requestsTo(waitingOn).size(), 1);
+        // (The cars' pictures of the scanned files may be asked beside those of the logs.)
+        QTRY_VERIFY(!server.requestsTo(waitingOn).isEmpty());
         const qsizetype linesBefore = log.lines().size();
 
         home.state().close();
@@ -397,6 +400,57 @@ private slots:
         // side by side, the requests took several.
         QCOMPARE(sequentialConnections, 1);
         QVERIFY2(parallelConnections > 2, qPrintable(QString::number(parallelConnections)));
+    }
+
+    // A reply asked ahead that came whole as far as HTTP can tell, but with a JSON body cut
+    // short (a neighbour's bytes handed over as complete), is not taken: the request is sent
+    // again in its turn, and the start ends as one whose replies all came whole.
+    void aDamagedReplyAskedAheadIsAskedAgainInItsTurn_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("cutAfter"); // bytes kept of the whole body; -N: all but N
+        QTest::newRow("marketplace cut inside a string")
+            << QByteArray(Protocol::kMarketSetups) << 40;
+        QTest::newRow("marketplace cut after a whole element")
+            << QByteArray(Protocol::kMarketSetups) << -1;
+        QTest::newRow("own setups cut after a whole element")
+            << QByteArray(Protocol::kMySetups) << -1;
+        QTest::newRow("friends cut before a closing bracket")
+            << QByteArray(Protocol::kGetFriends) << -2;
+    }
+    void aDamagedReplyAskedAheadIsAskedAgainInItsTurn()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, cutAfter);
+        const auto whole = startService({}, false, false);
+        auto damaged = std::make_shared<int>(0);
+        TestHttpServer server([&, damaged](const TestHttpServer::Request &r) {
+            Reply reply = whole(r);
+            if (r.path == path && (*damaged)++ == 0) {
+                const qsizetype keep = cutAfter >= 0 ? cutAfter : reply.body.size() + cutAfter;
+                reply.body = reply.body.left(keep);
+            }
+            return reply;
+        });
+        TempHome home;
+        home.generate({.setups = 10, .motecPairs = 0});
+        startOnce(home, server.url(), false); // saves the Setups folder it found
+        const StartResult sequential = startOnce(home, server.url(), false);
+
+        *damaged = 0;
+        const qsizetype before = server.requestsTo(path).size();
+        LogCapture log;
+        const StartResult parallel = startOnce(home, server.url(), true);
+        QVERIFY(parallel.opened);
+        QCOMPARE(parallel.all, sequential.all);
+        QCOMPARE(parallel.cloud, sequential.cloud);
+        QCOMPARE(parallel.market, sequential.market);
+        QCOMPARE(parallel.carEntries, sequential.carEntries);
+        QCOMPARE(parallel.friends, sequential.friends);
+        QCOMPARE(parallel.lines, sequential.lines);
+        QCOMPARE(server.requestsTo(path).size() - before, qsizetype(2));
+        QCOMPARE(log.requestLog().filter(" damaged: ").size(), 1);
+        QVERIFY(!home.state().gateway().offline());
     }
 };
 
