@@ -103,6 +103,42 @@ JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentT
     return JsonReader::parseUtf8(std::move(body));
 }
 
+QNetworkRequest WebService::formRequest(const QString &url, const QByteArray &ifNoneMatch,
+                                        bool takesChanges)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Access-Control-Allow-Origin", "*");
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+    if (!ifNoneMatch.isEmpty())
+        request.setRawHeader("If-None-Match", ifNoneMatch);
+    if (takesChanges && !ifNoneMatch.isEmpty())
+        request.setRawHeader("A-IM", ListChanges::kManipulation);
+    return request;
+}
+
+std::optional<KeptKey> WebService::keptKey(const QString &url, const FormFields &fields,
+                                           const KeepCopy &keep) const
+{
+    if (keep.owner.isEmpty() || !gateway_->keptCopies())
+        return std::nullopt;
+    FormFields keyFields;
+    for (const auto &[name, value] : fields.fields())
+        if (name != kTokenField)
+            keyFields.set(name, value);
+    return KeptKey{.url = url, .fields = keyFields.encoded(), .owner = keep.owner};
+}
+
+void WebService::askAhead(const QString &url, const FormFields &fields, const KeepCopy &keep,
+                          bool isList)
+{
+    QByteArray validator;
+    if (const auto key = keptKey(url, fields, keep))
+        if (const auto head = gateway_->keptCopies()->read(*key, false))
+            validator = head->etag;
+    gateway_->askAhead(formRequest(url, validator, isList), fields.encoded());
+}
+
 QCoro::Task<ServiceResult<WebService::Body>>
 WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool takesChanges)
 {
@@ -110,16 +146,9 @@ WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool t
     if (!online)
         co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
 
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Access-Control-Allow-Origin", "*");
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
     takesChanges = takesChanges && !ifNoneMatch.isEmpty();
-    if (!ifNoneMatch.isEmpty())
-        request.setRawHeader("If-None-Match", ifNoneMatch);
-    if (takesChanges)
-        request.setRawHeader("A-IM", ListChanges::kManipulation);
-    const Exchange e = co_await gateway_->post(std::move(request), fields.encoded());
+    const Exchange e =
+        co_await gateway_->post(formRequest(url, ifNoneMatch, takesChanges), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
         co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
@@ -177,7 +206,8 @@ QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
 template <typename T>
 QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
 {
-    if (keep.owner.isEmpty() || !gateway_->keptCopies()) {
+    const std::optional<KeptKey> keptAt = keptKey(url, fields, keep);
+    if (!keptAt) {
         ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
         if (!body.ok())
             co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
@@ -185,11 +215,7 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     }
 
     const KeptCopies copies = *gateway_->keptCopies(); // a folder: the gateway may change it
-    FormFields keyFields;
-    for (const auto &[name, value] : fields.fields())
-        if (name != kTokenField)
-            keyFields.set(name, value);
-    const KeptKey key{.url = url, .fields = keyFields.encoded(), .owner = keep.owner};
+    const KeptKey key = *keptAt;
     // Only the validator is read now: the body, which may be large, only when it serves.
     const std::optional<KeptReply> head = copies.read(key, false);
     // (Worked out apart: g++ 12 evaluates both arms of a ?: within a co_await's operand.)

@@ -50,6 +50,12 @@ public:
     QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields,
                                                          KeepCopy keep = {});
 
+    // Sends the request that requestList (`isList`) or requestObject would send for these
+    // arguments ahead of its turn (NetworkGateway::askAhead): the later request takes its
+    // reply.
+    void askAhead(const QString &url, const FormFields &fields, const KeepCopy &keep = {},
+                  bool isList = false);
+
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     // The body decoded as JSON, with the same errors as decodeBody and then JsonReader.
@@ -78,6 +84,13 @@ private:
     static std::optional<QByteArray> rebuiltList(const KeptCopies &copies, const KeptKey &key,
                                                  const QByteArray &validator, const Body &changes,
                                                  QString *why);
+    // The form post of a request, with the validator when there is one; with `takesChanges`
+    // and a validator it says that it takes a list's changes alone.
+    static QNetworkRequest formRequest(const QString &url, const QByteArray &ifNoneMatch,
+                                       bool takesChanges);
+    // Where a request's last good reply is kept; nothing when it is not kept.
+    std::optional<KeptKey> keptKey(const QString &url, const FormFields &fields,
+                                   const KeepCopy &keep) const;
     // The reply decoded as JSON when it is one.
     template <typename T>
     QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields, KeepCopy keep);

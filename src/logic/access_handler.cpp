@@ -301,6 +301,22 @@ QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char 
     return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
 }
 
+void AccessHandler::askAhead(const char *path, FormFields fields, KeepCopy keep)
+{
+    if (!addToken(fields))
+        return;
+    WebService(context_.gateway()).askAhead(url(path), fields, keep);
+}
+
+void AccessHandler::askAheadKeptList(const char *path)
+{
+    FormFields fields;
+    if (!addToken(fields))
+        return;
+    WebService(context_.gateway())
+        .askAhead(url(path), fields, KeepCopy{username_.value_or(QString()).toLower()}, true);
+}
+
 QCoro::Task<ServiceResult<JsonObject>>
 AccessHandler::requestObject(const char *path, FormFields fields, KeepCopy keep)
 {

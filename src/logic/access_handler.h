@@ -77,6 +77,12 @@ public:
     // arguments within the co_await: g++ 12 can destroy such temporaries twice.
     QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
 
+    // Sends what requestList/requestObject (requestKeptList) would send for these arguments
+    // now, ahead of its turn within the running load; the request made later takes its
+    // reply (NetworkGateway::askAhead). Without a session nothing is sent.
+    void askAhead(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    void askAheadKeptList(const char *path);
+
     // The endpoint `path` under the service's base address.
     QString url(const char *path) const;
     // The service's base address.

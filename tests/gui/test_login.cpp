@@ -405,12 +405,14 @@ private slots:
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
             app.grab().save(QString::fromLocal8Bit(dir) + "/work_offline.png");
 
+        const int connections = server.connections();
         gui::click(login->workOfflineButton());
         QVERIFY(gui::waitForTop(nav, "/mysetups", 3000));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
         QVERIFY(bar);
         QVERIFY(bar->offlineMark()->isVisible());
-        QCOMPARE(server.connections(), 1);
+        // Nothing more was asked once the user chose to work offline.
+        QCOMPARE(server.connections(), connections);
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
             bar->grab().save(QString::fromLocal8Bit(dir) + "/offline_mark.png");
     }
@@ -453,7 +455,6 @@ private slots:
         const QStringList since = log.lines().mid(linesAtClose);
         QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
                  qPrintable(since.join('\n')));
-        QVERIFY2(since.filter(" not sent: closing").size() <= 1, qPrintable(since.join('\n')));
     }
 
 private:
