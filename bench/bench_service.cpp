@@ -296,13 +296,13 @@ Seeded seed(ServiceClient &client)
     return seeded;
 }
 
-// The whole reply as one gzip member at zlib's default level, as a server compressing each
-// reply would make it: its size and the milliseconds of one core it takes.
-std::pair<std::size_t, double> gzipWhole(const std::string &body)
+// The whole reply as one gzip member at a zlib level, as a server compressing each reply
+// would make it: its size and the milliseconds of one core it takes.
+std::pair<std::size_t, double> gzipWhole(const std::string &body, int level)
 {
     const auto start = std::chrono::steady_clock::now();
     z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(body.data()));
     stream.avail_in = static_cast<uInt>(body.size());
@@ -425,14 +425,18 @@ int main(int argc, char **argv)
         for (const double v : gzipMarket) {
             std::printf(" %.0f", v);
         }
-        std::printf(")\nmarket gzip reply: %.2f MiB, %.2f of the plain one\n",
-                    static_cast<double>(packed.body.size()) / (1024 * 1024),
-                    ratio(static_cast<double>(packed.body.size()),
-                          static_cast<double>(market.body.size())));
-        const auto [wholeBytes, wholeMs] = gzipWhole(market.body);
-        std::printf("market reply gzipped whole (per request, zlib's default level): %.2f MiB, "
-                    "%.0f ms of one core\n",
-                    static_cast<double>(wholeBytes) / (1024 * 1024), wholeMs);
+        std::printf(
+            ")\nmarket gzip reply: %zu bytes (%.2f MiB), %.3f of the plain one (%zu bytes)\n",
+            packed.body.size(), static_cast<double>(packed.body.size()) / (1024 * 1024),
+            ratio(static_cast<double>(packed.body.size()), static_cast<double>(market.body.size())),
+            market.body.size());
+        for (const int level : {1, 6}) {
+            const auto [wholeBytes, wholeMs] = gzipWhole(market.body, level);
+            std::printf(
+                "market reply gzipped whole at zlib level %d: %zu bytes (%.2f MiB), %.0f ms "
+                "of one core\n",
+                level, wholeBytes, static_cast<double>(wholeBytes) / (1024 * 1024), wholeMs);
+        }
         std::printf("nginx market c8 req/s: %.0f\n", medianOf(nginxMarket));
         std::printf("service icon keepalive c8 req/s: %.0f\n", medianOf(serviceIcon));
         std::printf("nginx icon keepalive c8 req/s: %.0f\n", medianOf(nginxIcon));

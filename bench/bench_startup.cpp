@@ -5,11 +5,12 @@
 // service stands a proxy that adds half a round trip each way (50 ms and 300 ms round
 // trips) and costs a new connection one round trip for its handshake.
 //
-// usage: bench_startup SERVER_BIN [RUNS] [timeline]
+// usage: bench_startup SERVER_BIN [RUNS] [timeline|bytes]
 // Prints the requests of one start at 50 ms, the connections they took, and the start's
 // time over N round trips (1.0 would be one round trip per request and nothing else); then
 // the start's time in round trips, cold (no reply kept from an earlier start) and warm (the
 // second start, nothing changed on the service), and the bytes the cold start received.
+// With "bytes", only the bytes of one cold start at 50 ms are printed.
 // With "timeline", the requests of the first cold and warm start at each round trip are
 // listed too, as the proxy saw them: connection, start and end in ms, status, bytes, path.
 //
@@ -160,7 +161,13 @@ int main(int argc, char **argv)
     qputenv("TUNESHELF_SERVER_BIN", argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const bool timeline = argc > 3 && std::strcmp(argv[3], "timeline") == 0;
-    const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
+    const bool bytesOnly = argc > 3 && std::strcmp(argv[3], "bytes") == 0;
+    // The figures alone on the terminal.
+#ifdef TUNESHELF_OWNED_STATE
+    const DebugLog::Targets quietLog({}, false);
+#else
+    DebugLog::setStderrEnabled(false);
+#endif
 
     QTemporaryDir home;
     bench::useHome(home.path());
@@ -184,6 +191,13 @@ int main(int argc, char **argv)
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
         state.settings().updateSetting("token", token);
+    }
+
+    if (bytesOnly) {
+        bench::DelayProxy proxy(service.url(), 25);
+        forgetKeptReplies();
+        bench::figure("startup cold bytes received", double(measure(config, proxy).bytes), 0);
+        return 0;
     }
 
     // At 50 ms: the figures of the earlier benchmark (each start cold) and the cold and warm

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace service {
@@ -136,7 +137,8 @@ MarketListing::Text MarketListing::fragmentOf(const StoredSetup &setup)
 {
     std::string text = objectText(setup);
     gzip::Piece packed = gzip::piece(text);
-    return std::make_shared<const Fragment>(Fragment{std::move(text), std::move(packed)});
+    return std::make_shared<const Fragment>(
+        Fragment{std::move(text), std::move(packed), setup.revision});
 }
 
 void MarketListing::keep(const StoredSetup &setup, const Text &text)
@@ -227,24 +229,82 @@ void MarketListing::reply(std::int64_t viewerId, const httplib::Request &request
                           httplib::Response &response)
 {
     const auto keys = setups_.listMarketKeys(viewerId);
-    if (reply::validated(request, response, tagOf(keys))) {
+    const std::string tag = tagOf(keys);
+    if (reply::validated(request, response, tag)) {
         return;
     }
     if (replyWithChanges(keys, request, response)) {
         return;
     }
+    if (!gzip::accepted(request)) {
+        bool exact = true;
+        replyWithPieces(textsOf(keys, exact), false, response);
+        return;
+    }
+    std::optional<std::vector<Text>> texts;
+    const WholeReplyCache::Body whole = wholeReplies_.obtain(tag, [&]() -> WholeReplyCache::Body {
+        bool exact = true;
+        texts = textsOf(keys, exact);
+        if (!exact) {
+            return nullptr; // not the list that the validator names
+        }
+        std::vector<std::string_view> parts;
+        parts.reserve(texts->size() * 2 + 1);
+        parts.emplace_back("[");
+        for (std::size_t i = 0; i < texts->size(); ++i) {
+            if (i > 0) {
+                parts.emplace_back(",");
+            }
+            parts.emplace_back((*texts)[i]->text);
+        }
+        parts.emplace_back("]");
+        return std::make_shared<const std::string>(gzip::compressAll(parts));
+    });
+    if (!whole) {
+        if (!texts) {
+            bool exact = true;
+            texts = textsOf(keys, exact);
+        }
+        replyWithPieces(std::move(*texts), true, response);
+        return;
+    }
+    response.status = 200;
+    response.set_header("Content-Encoding", "gzip");
+    response.set_content_provider(
+        whole->size(), "application/json; charset=utf-8",
+        [whole](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            if (offset >= whole->size()) {
+                return false;
+            }
+            return sink.write(whole->data() + offset,
+                              std::min({length, blockBytes, whole->size() - offset}));
+        });
+}
+
+std::vector<MarketListing::Text> MarketListing::textsOf(const std::vector<SetupKey> &keys,
+                                                        bool &exact)
+{
     std::vector<Text> texts;
     texts.reserve(keys.size());
     for (const auto &key : keys) {
-        if (auto text = textOf(key)) {
+        auto text = textOf(key);
+        if (!text || text->revision != key.revision) {
+            exact = false;
+        }
+        if (text) {
             texts.push_back(std::move(text));
         }
     }
+    return texts;
+}
 
+void MarketListing::replyWithPieces(std::vector<Text> texts, bool compressed,
+                                    httplib::Response &response)
+{
     std::vector<std::string_view> pieces;
     pieces.reserve(texts.size() * 2 + 2);
     std::shared_ptr<PieceStream> stream;
-    if (gzip::accepted(request)) {
+    if (compressed) {
         // One gzip member: the header, the compressed pieces, and a trailer whose CRC is
         // combined from the pieces' own.
         const Punctuation &marks = punctuation();

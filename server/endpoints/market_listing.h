@@ -11,9 +11,15 @@
 // sent the whole objects only of setups changed after it, the others by owner and
 // identifier. Revisions come from one counter for all setups, so that number tells, on
 // any instance, which of the list's setups the client already holds as they are now.
+//
+// The compressed pieces lose the dictionary from one setup to the next, so a list asked
+// again as it was is sent as one gzip member of the whole reply instead, made on the first
+// compressed request for the list's validator and kept for the next (whole_reply_cache.h).
+// Meanwhile, and for lists that changed while they were read, the pieces are sent.
 #pragma once
 
 #include "http/gzip.h"
+#include "http/whole_reply_cache.h"
 #include "store/setup_store.h"
 
 #include <cstdint>
@@ -55,7 +61,11 @@ public:
     struct Fragment {
         std::string text;
         gzip::Piece packed;
+        std::int64_t revision = 0; // of the setup the text was made from
     };
+
+    // The whole compressed replies kept (for tests and the metrics).
+    const WholeReplyCache &wholeReplies() const { return wholeReplies_; }
 
 private:
     using Text = std::shared_ptr<const Fragment>;
@@ -72,6 +82,12 @@ private:
     bool replyWithChanges(const std::vector<SetupKey> &keys, const httplib::Request &request,
                           httplib::Response &response);
     Text textOf(const SetupKey &key);
+    // The texts of the listed setups; `exact` tells whether each is there at the key's
+    // revision (none taken offline or changed since the keys were read).
+    std::vector<Text> textsOf(const std::vector<SetupKey> &keys, bool &exact);
+    // Sends the texts as the body, compressed as pieces or plain.
+    static void replyWithPieces(std::vector<Text> texts, bool compressed,
+                                httplib::Response &response);
     void keep(const StoredSetup &setup, const Text &text);
 
     SetupStore &setups_;
@@ -79,6 +95,7 @@ private:
     std::shared_mutex mutex_;
     std::unordered_map<std::int64_t, Entry> entries_;
     std::size_t bytes_ = 0;
+    WholeReplyCache wholeReplies_;
 };
 
 } // namespace service

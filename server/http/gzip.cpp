@@ -105,6 +105,39 @@ std::string compress(std::string_view bytes)
     return deflated(bytes, MAX_WBITS + 16, Z_FINISH);
 }
 
+std::string compressAll(const std::vector<std::string_view> &texts)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflate cannot start");
+    }
+    uLong total = 0;
+    for (const auto text : texts) {
+        total += static_cast<uLong>(text.size());
+    }
+    std::string out(deflateBound(&stream, total), '\0');
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = Z_OK;
+    for (std::size_t i = 0; i <= texts.size() && result == Z_OK; ++i) {
+        const bool last = i == texts.size();
+        const std::string_view text = last ? std::string_view() : texts[i];
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+        if (!last && stream.avail_in != 0) {
+            result = Z_BUF_ERROR; // the bound holds every input: this cannot be
+        }
+    }
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        throw std::runtime_error("deflate did not finish");
+    }
+    return out;
+}
+
 Piece piece(std::string_view text)
 {
     return pieceOf(text, Z_SYNC_FLUSH);

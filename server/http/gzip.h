@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -21,6 +22,9 @@ bool accepted(const httplib::Request &request);
 
 // `bytes` as one whole gzip member.
 std::string compress(std::string_view bytes);
+// The texts one after the other as one whole gzip member, compressed with one dictionary
+// across them: smaller than their pieces joined (see below), but made for this sequence.
+std::string compressAll(const std::vector<std::string_view> &texts);
 
 struct Piece {
     std::string deflated;

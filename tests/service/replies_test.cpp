@@ -43,6 +43,22 @@ std::optional<std::string> gunzip(const std::string &bytes)
     return whole ? std::optional<std::string>(out) : std::nullopt;
 }
 
+// The text as one gzip member at zlib's default level.
+std::string gzipWhole(const std::string &text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 } // namespace
 
 class Replies : public ServiceTest {
@@ -275,6 +291,62 @@ TEST_F(Replies, CompressedForClientsThatAcceptGzip)
             EXPECT_TRUE(notModified.body.empty());
         }
     }
+}
+
+// The marketplace compressed is one gzip member of the whole list, kept by the list's
+// validator: asked again, through either instance, after a change made through the other
+// one, and by viewers who see different lists, it inflates to exactly the plain list of the
+// moment, and is about as small as the plain list compressed in one go.
+TEST_F(Replies, CompressedMarketplaceIsTheWholeListOfItsValidator)
+{
+    client_->setInflate(false);
+    befriend(bob, alice);
+    for (int seed = 1; seed <= 16; ++seed) {
+        publish(seed % 4 ? alice : carol, seed, seed % 2 ? "everyone" : "friends");
+    }
+    startSecondInstance();
+    secondClient_->setInflate(false);
+
+    // The list's validator, after checking both instances' compressed replies twice each.
+    const auto expectWhole = [&](const Session &viewer, const std::string &step) {
+        SCOPED_TRACE(viewer.name + ", " + step);
+        const Reply plain = ask(kMarket, viewer, {{"Accept-Encoding", "identity"}});
+        EXPECT_EQ(plain.status, 200);
+        for (ServiceClient *through : {client_.get(), secondClient_.get(), client_.get()}) {
+            for (int time = 0; time < 2; ++time) {
+                const Reply packed = ask(kMarket, viewer, {{"Accept-Encoding", "gzip"}}, through);
+                EXPECT_EQ(packed.status, 200);
+                EXPECT_EQ(packed.header("Content-Encoding"), "gzip");
+                EXPECT_EQ(packed.header("ETag"), plain.header("ETag"));
+                // Not EXPECT_EQ: a failure would print both lists whole.
+                EXPECT_TRUE(gunzip(packed.body) == plain.body) << "not the plain list inflated";
+                // Compressed per setup it would be about twice as large.
+                EXPECT_LT(packed.body.size(), plain.body.size() / 2);
+                EXPECT_LT(packed.body.size() * 4, gzipWhole(plain.body).size() * 5);
+            }
+        }
+        return plain.header("ETag");
+    };
+
+    const std::string bobBefore = expectWhole(bob, "first");
+    const std::string carolBefore = expectWhole(carol, "first");
+    EXPECT_NE(bobBefore, carolBefore); // bob sees alice's setups for friends too
+
+    // A setup saved again, through the second instance: a new list for both.
+    PublishedSetup again = sampleSetup(1);
+    again.content.insert(again.content.rfind('}'), "  ");
+    ASSERT_EQ(secondClient_->post("/tuneshelf/saveSetup.php", saveFields(alice, again)).status,
+              200);
+    const std::string bobSaved = expectWhole(bob, "a setup saved again");
+    const std::string carolSaved = expectWhole(carol, "a setup saved again");
+    EXPECT_NE(bobSaved, bobBefore);
+    EXPECT_NE(carolSaved, carolBefore);
+
+    // One for friends shared with everyone, and one taken offline.
+    setPolicy(alice, sampleSetup(2).id, "everyone");
+    EXPECT_NE(expectWhole(carol, "a setup shared with everyone"), carolSaved);
+    ASSERT_EQ(call("/tuneshelf/removeSetup.php", {{"id", sampleSetup(3).id}}, alice).status, 200);
+    EXPECT_NE(expectWhole(bob, "a setup taken offline"), bobSaved);
 }
 
 // The list that changes make of a kept list: whole objects as sent, names looked up in the
