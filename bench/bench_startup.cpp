@@ -10,7 +10,7 @@
 // time over N round trips (1.0 would be one round trip per request and nothing else); then
 // the start's time in round trips, cold (no reply kept from an earlier start) and warm (the
 // second start, nothing changed on the service), and the bytes the cold start received.
-// With "bytes", only the bytes of one cold start at 50 ms are printed.
+// With "bytes", one cold start at 50 ms alone: what it listed, its requests and its bytes.
 // With "timeline", the requests of the first cold and warm start at each round trip are
 // listed too, as the proxy saw them: connection, start and end in ms, status, bytes, path.
 //
@@ -196,7 +196,11 @@ int main(int argc, char **argv)
     if (bytesOnly) {
         bench::DelayProxy proxy(service.url(), 25);
         forgetKeptReplies();
-        bench::figure("startup cold bytes received", double(measure(config, proxy).bytes), 0);
+        const Figures f = measure(config, proxy);
+        bench::figure("startup setups listed", double(f.setups), 0);
+        bench::figure("startup marketplace setups", double(f.market), 0);
+        bench::figure("startup requests", f.requests, 0);
+        bench::figure("startup cold bytes received", double(f.bytes), 0);
         return 0;
     }
 

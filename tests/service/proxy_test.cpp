@@ -2,6 +2,7 @@
 // between them: whatever one instance stored, the other serves; killing one in the
 // middle of a burst of writes loses no write that was acknowledged, and the other keeps
 // answering; restarting each in turn (a stop, then a start) fails no request at all.
+// Replies the service compresses pass through the proxy as they are.
 #include "caddy_process.h"
 #include "service_fixture.h"
 
@@ -106,6 +107,18 @@ TEST_F(Proxy, WhatOneInstanceStoredTheOtherServes)
     ServiceClient proxy(caddy_->port());
     EXPECT_TRUE(proxy.get(path).body == bytes);
     EXPECT_EQ(storedLogs(), 1u);
+
+    // The marketplace through the proxy comes compressed once, by whichever instance
+    // answers, whether it makes the compressed list or has it kept already.
+    const Reply plain = proxy.post("/tuneshelf/getMarketSetups.php", {{"token", bob.token}},
+                                   {{"Accept-Encoding", "identity"}});
+    ASSERT_EQ(idsIn(plain), std::vector<std::string>{shared.id});
+    for (int time = 0; time < 4; ++time) {
+        const Reply packed = proxy.post("/tuneshelf/getMarketSetups.php", {{"token", bob.token}},
+                                        {{"Accept-Encoding", "gzip"}});
+        EXPECT_EQ(packed.header("Content-Encoding"), "gzip");
+        EXPECT_TRUE(packed.body == plain.body); // inflated once by the client
+    }
 }
 
 TEST_F(Proxy, KillingOneInstanceMidBurstLosesNoAcknowledgedWrite)
