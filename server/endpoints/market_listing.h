@@ -64,9 +64,6 @@ public:
         std::int64_t revision = 0; // of the setup the text was made from
     };
 
-    // The whole compressed replies kept (for tests and the metrics).
-    const WholeReplyCache &wholeReplies() const { return wholeReplies_; }
-
 private:
     using Text = std::shared_ptr<const Fragment>;
     struct Entry {

@@ -52,16 +52,4 @@ void WholeReplyCache::keep(const std::string &tag, const Body &body)
     bytes_ += body->size();
 }
 
-std::size_t WholeReplyCache::bytes() const
-{
-    std::lock_guard lock(mutex_);
-    return bytes_;
-}
-
-std::size_t WholeReplyCache::entries() const
-{
-    std::lock_guard lock(mutex_);
-    return recent_.size();
-}
-
 } // namespace service

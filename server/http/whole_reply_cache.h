@@ -31,9 +31,6 @@ public:
     // does not match `tag` exactly is not to be kept).
     Body obtain(const std::string &tag, const std::function<Body()> &make);
 
-    std::size_t bytes() const;
-    std::size_t entries() const;
-
 private:
     struct Entry {
         std::string tag;
@@ -44,7 +41,7 @@ private:
 
     const std::size_t maxBytes_;
     const std::size_t maxEntries_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::list<Entry> recent_; // the one used last first
     std::unordered_map<std::string, std::list<Entry>::iterator> byTag_;
     std::unordered_set<std::string> making_;
