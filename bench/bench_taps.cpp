@@ -32,7 +32,7 @@
 
 // Trees whose program state owns its handlers have this file; older ones call them
 // statically.
-#if __has_include("widgets/setup_actions.h")
+#if __has_include("widgets/setups/setup_actions.h")
 #define TUNESHELF_OWNED_STATE 1
 #endif
 

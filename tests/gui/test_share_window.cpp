@@ -10,10 +10,10 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
-#include "widgets/modal_layer.h"
-#include "widgets/other/setup_share_window.h"
-#include "widgets/other/shared_log_list.h"
-#include "widgets/ui_state.h"
+#include "widgets/frame/modal_layer.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/share/setup_share_window.h"
+#include "widgets/share/shared_log_list.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
