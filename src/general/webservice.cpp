@@ -115,7 +115,7 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
     if (!ifNoneMatch.isEmpty())
         request.setRawHeader("If-None-Match", ifNoneMatch);
-    const Exchange e = co_await gateway_->post(std::move(request), fields.encoded());
+    const Exchange e = co_await gateway_->post(request, fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
         co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
