@@ -2,12 +2,16 @@
 // catalogue with its car icons and the marketplace, the friends list) against the
 // reference service holding a realistic catalogue: 200 setups of the user (also local
 // files), 2,000 shared by others in the marketplace, 30 cars. Between the program and the
-// service stands a proxy that adds 25 ms each way (a 50 ms round trip) and costs a new
-// connection one round trip for its handshake.
+// service stands a proxy that adds half a round trip each way (50 ms and 300 ms round
+// trips) and costs a new connection one round trip for its handshake.
 //
-// usage: bench_startup SERVER_BIN [RUNS]
-// Prints the requests of one start, the connections they took, and the start's time over
-// N round trips (1.0 would be one round trip per request and nothing else).
+// usage: bench_startup SERVER_BIN [RUNS] [timeline]
+// Prints the requests of one start at 50 ms, the connections they took, and the start's
+// time over N round trips (1.0 would be one round trip per request and nothing else); then
+// the start's time in round trips, cold (no reply kept from an earlier start) and warm (the
+// second start, nothing changed on the service), and the bytes the cold start received.
+// With "timeline", the requests of the first cold and warm start at each round trip are
+// listed too, as the proxy saw them: connection, start and end in ms, status, bytes, path.
 //
 // It uses only the program's public start-up operations, so the same file builds against
 // an older tree (where they were static) for a side-by-side figure.
@@ -23,22 +27,25 @@
 #include "service_process.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 // Trees whose program state owns its handlers have this file; older ones call them
 // statically.
 #if __has_include("widgets/setup_actions.h")
 #define TUNESHELF_OWNED_STATE 1
+#include "general/start_chain.h"
 #endif
 
 namespace {
 
-constexpr int kOneWayMs = 25;
 constexpr int kOwnSetups = 200;
 constexpr int kMarketSetups = 2000;
 constexpr int kCars = 30;
@@ -50,25 +57,79 @@ struct Figures {
     qsizetype market = 0; // the marketplace's
     int requests = 0;
     int connections = 0;
+    qint64 bytes = 0; // received from the proxy
     double ms = 0;
+    QList<bench::DelayProxy::Exchange> timeline;
+    QStringList log; // the program's log lines of the start, each with its time in ms
 };
 
-// One start, from the saved session until My Setups would open.
-Figures measure(const QString &configFolder, bench::DelayProxy &proxy)
+void printTimeline(const QString &title, const Figures &f)
 {
-    AppState state(bench::configIn(configFolder, proxy.url()));
+    std::printf("%s\n", qPrintable(title));
+    for (const auto &e : f.timeline)
+        std::printf("  c%-2d %6lld %6lld  %3d %9lld  %s\n", e.connection, qlonglong(e.start),
+                    qlonglong(e.end), e.status, qlonglong(e.bytes), e.path.constData());
+    std::printf("  until My Setups: %.0f ms\n", f.ms);
+    std::printf("the program's log of that start (ms, line)\n");
+    for (const QString &line : f.log)
+        std::printf("  %s\n", qPrintable(line));
+}
+
+// The bench's settings; the service's last replies are kept where the installed program
+// keeps them (its cache location, inside the bench's home).
+AppConfig configFor(const QString &folder, std::optional<QString> serviceUrl = std::nullopt)
+{
+    AppConfig config = bench::configIn(folder, std::move(serviceUrl));
+#ifdef TUNESHELF_OWNED_STATE
+    config.cacheFolder = AppState::defaultConfig().cacheFolder;
+#endif
+    return config;
+}
+
+// The kept replies and pictures of earlier starts, gone: the next start is cold.
+void forgetKeptReplies()
+{
+#ifdef TUNESHELF_OWNED_STATE
+    const QString folder = AppState::defaultConfig().cacheFolder;
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+#endif
+}
+
+// One start, from the saved session until My Setups would open.
+Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool sideBySide = true)
+{
+    AppState state(configFor(configFolder, proxy.url()));
+#ifdef TUNESHELF_OWNED_STATE
+    state.gateway().setAskingAhead(sideBySide);
+#else
+    (void)sideBySide;
+#endif
     if (!bench::settingsLoaded(state))
         throw std::runtime_error("the settings did not load");
     proxy.resetCounts();
     QElapsedTimer clock;
     clock.start();
+    QStringList log;
+    const int sink = DebugLog::addSink([&](const QString &line) {
+        if (log.size() < 400)
+            log << QStringLiteral("%1 %2").arg(clock.elapsed(), 6).arg(line.left(120));
+    });
     bool opened = false;
     StartupHooks hooks{.openMySetups = [&] { opened = true; }};
 #ifdef TUNESHELF_OWNED_STATE
     if (!QCoro::waitFor(Startup::restoreSession(state)))
         throw std::runtime_error("no saved session");
-    QCoro::waitFor(state.access().getVersionInfo());
+    // The version check goes beside the load: neither needs the other's answer.
+    bool checked = false;
+    auto check = [&]() -> QCoro::Task<void> {
+        co_await state.access().getVersionInfo();
+        checked = true;
+    };
+    startChain(check(), "the version check");
     QCoro::waitFor(Startup::load(state, std::move(hooks)));
+    while (!checked)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qsizetype setups = state.catalogue().allSetups().size();
     const qsizetype market = state.catalogue().marketSetups().size();
 #else
@@ -80,9 +141,11 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy)
     const qsizetype market = DataHandler::marketSetups().size();
 #endif
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    DebugLog::removeSink(sink);
     if (!opened)
         throw std::runtime_error("the start did not reach My Setups");
-    return {setups, market, proxy.requests(), proxy.connections(), ms};
+    return {setups,           market, proxy.requests(), proxy.connections(), proxy.bytesDown(), ms,
+            proxy.timeline(), log};
 }
 
 } // namespace
@@ -96,10 +159,13 @@ int main(int argc, char **argv)
     }
     qputenv("TUNESHELF_SERVER_BIN", argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool timeline = argc > 3 && std::strcmp(argv[3], "timeline") == 0;
     const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
 
     QTemporaryDir home;
     bench::useHome(home.path());
+    // The kept replies of the service inside the bench's home.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/.cache"));
     // The service's database in memory when it can be: seeding writes 4,000 times.
     if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
         qputenv("TMPDIR", "/dev/shm");
@@ -114,24 +180,61 @@ int main(int argc, char **argv)
     // The saved session of an earlier run.
     const QString config = home.path() + "/config";
     {
-        AppState state(bench::configIn(config));
+        AppState state(configFor(config));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
         state.settings().updateSetting("token", token);
     }
 
-    bench::DelayProxy proxy(service.url(), kOneWayMs);
-    std::vector<double> ratios;
-    Figures last;
-    for (int run = 0; run < runs; ++run) {
-        last = measure(config, proxy);
-        ratios.push_back(last.ms / (last.requests * 2.0 * kOneWayMs));
+    // At 50 ms: the figures of the earlier benchmark (each start cold) and the cold and warm
+    // starts in round trips; at 300 ms the cold and warm starts again.
+    for (const int roundTripMs : {50, 300}) {
+        bench::DelayProxy proxy(service.url(), roundTripMs / 2);
+        const int starts = roundTripMs == 50 ? runs : std::max(1, runs / 2);
+        std::vector<double> ratios;
+        std::vector<double> cold;
+        std::vector<double> warm;
+        Figures first;
+        for (int run = 0; run < starts; ++run) {
+            forgetKeptReplies();
+            const Figures f = measure(config, proxy);
+            if (run == 0)
+                first = f;
+            ratios.push_back(f.ms / (f.requests * double(roundTripMs)));
+            cold.push_back(f.ms / roundTripMs);
+            const Figures w = measure(config, proxy);
+            warm.push_back(w.ms / roundTripMs);
+            if (timeline && run == 0) {
+                printTimeline(QStringLiteral("cold start at %1 ms").arg(roundTripMs), f);
+                printTimeline(QStringLiteral("warm start at %1 ms").arg(roundTripMs), w);
+            }
+        }
+        const QString at = roundTripMs == 50 ? QString() : QStringLiteral(" at 300 ms");
+        if (roundTripMs == 50) {
+            bench::figure("startup setups listed", double(first.setups), 0);
+            bench::figure("startup marketplace setups", double(first.market), 0);
+            bench::figure("startup requests", first.requests, 0);
+            bench::figure("startup connections", first.connections, 0);
+            bench::figure("startup ms", first.ms, 0);
+            bench::figure("startup / round trips", bench::median(ratios), 2);
+        }
+        bench::figure("startup cold / round trip" + at, bench::median(cold), 1);
+        bench::figure("startup warm / round trip" + at, bench::median(warm), 1);
+        if (roundTripMs == 50)
+            bench::figure("startup cold bytes received", double(first.bytes), 0);
+#ifdef TUNESHELF_OWNED_STATE
+        // The same tree with every request waiting for its turn, as before.
+        forgetKeptReplies();
+        const Figures coldInSeries = measure(config, proxy, false);
+        const Figures warmInSeries = measure(config, proxy, false);
+        bench::figure("startup cold / round trip, requests in series" + at,
+                      coldInSeries.ms / roundTripMs, 1);
+        bench::figure("startup warm / round trip, requests in series" + at,
+                      warmInSeries.ms / roundTripMs, 1);
+        if (roundTripMs == 50)
+            bench::figure("startup cold bytes received, requests in series",
+                          double(coldInSeries.bytes), 0);
+#endif
     }
-    bench::figure("startup setups listed", double(last.setups), 0);
-    bench::figure("startup marketplace setups", double(last.market), 0);
-    bench::figure("startup requests", last.requests, 0);
-    bench::figure("startup connections", last.connections, 0);
-    bench::figure("startup ms", last.ms, 0);
-    bench::figure("startup / round trips", bench::median(ratios), 2);
     return 0;
 }

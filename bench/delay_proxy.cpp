@@ -14,6 +14,22 @@ namespace bench {
 
 namespace {
 
+// The clock the timeline is read on.
+QElapsedTimer &timelineClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock;
+}
+
+qint64 sinceReset(const DelayProxy::Counts &counts)
+{
+    return (timelineClock().nsecsElapsed() - counts.epochNs) / 1000000;
+}
+
 // The head of an HTTP message without its Connection and Keep-Alive lines.
 QByteArray withoutConnectionHeaders(const QByteArray &head)
 {
@@ -32,9 +48,9 @@ QByteArray withoutConnectionHeaders(const QByteArray &head)
 class Link : public QObject {
 public:
     Link(QTcpSocket *client, QString host, quint16 port, int oneWayMs,
-         std::shared_ptr<DelayProxy::Counts> counts)
+         std::shared_ptr<DelayProxy::Counts> counts, int number)
         : client_(client), host_(std::move(host)), port_(port), oneWay_(oneWayMs),
-          counts_(std::move(counts))
+          counts_(std::move(counts)), number_(number)
     {
         setParent(client);
         opened_.start();
@@ -64,6 +80,12 @@ private:
         buffer_.remove(0, headEnd + 4 + length);
         busy_ = true;
         ++counts_->requests;
+        {
+            const QMutexLocker lock(&counts_->mutex);
+            current_ = {.connection = number_,
+                        .path = head.split(' ').value(1),
+                        .start = sinceReset(*counts_)};
+        }
         // The first request waits for the handshake's round trip as well.
         const qint64 arrival =
             std::max<qint64>(oneWay_, first_ ? 3 * oneWay_ - opened_.elapsed() : oneWay_);
@@ -91,6 +113,13 @@ private:
             QTimer::singleShot(oneWay_, Qt::PreciseTimer, this, [this, answer] {
                 counts_->bytesDown += answer.size();
                 client_->write(answer);
+                {
+                    const QMutexLocker lock(&counts_->mutex);
+                    current_.status = answer.split(' ').value(1).left(3).toInt();
+                    current_.bytes = answer.size();
+                    current_.end = sinceReset(*counts_);
+                    counts_->timeline.append(current_);
+                }
                 busy_ = false;
                 if (!buffer_.isEmpty())
                     onRequestBytes();
@@ -108,6 +137,8 @@ private:
     QByteArray buffer_;
     bool busy_ = false;
     bool first_ = true;
+    int number_;
+    DelayProxy::Exchange current_;
 };
 
 } // namespace
@@ -125,13 +156,14 @@ DelayProxy::DelayProxy(const QString &upstreamUrl, int oneWayMs)
     QMetaObject::invokeMethod(server, [&, server] {
         if (server->listen(QHostAddress::LocalHost, 0))
             port = server->serverPort();
-        QObject::connect(
-            server, &QTcpServer::newConnection, server, [server, upstream, oneWayMs, counts] {
-                while (QTcpSocket *client = server->nextPendingConnection()) {
-                    ++counts->connections;
-                    new Link(client, upstream.host(), quint16(upstream.port()), oneWayMs, counts);
-                }
-            });
+        QObject::connect(server, &QTcpServer::newConnection, server,
+                         [server, upstream, oneWayMs, counts] {
+                             while (QTcpSocket *client = server->nextPendingConnection()) {
+                                 const int number = ++counts->connections;
+                                 new Link(client, upstream.host(), quint16(upstream.port()),
+                                          oneWayMs, counts, number);
+                             }
+                         });
         QObject::connect(thread_.get(), &QThread::finished, server, &QObject::deleteLater);
         ready.release();
     });
@@ -139,6 +171,22 @@ DelayProxy::DelayProxy(const QString &upstreamUrl, int oneWayMs)
     if (port == 0)
         throw std::runtime_error("the delaying proxy cannot listen");
     url_ = QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void DelayProxy::resetCounts()
+{
+    counts_->connections = 0;
+    counts_->requests = 0;
+    counts_->bytesDown = 0;
+    const QMutexLocker lock(&counts_->mutex);
+    counts_->epochNs = timelineClock().nsecsElapsed();
+    counts_->timeline.clear();
+}
+
+QList<DelayProxy::Exchange> DelayProxy::timeline() const
+{
+    const QMutexLocker lock(&counts_->mutex);
+    return counts_->timeline;
 }
 
 DelayProxy::~DelayProxy()

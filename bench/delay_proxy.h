@@ -7,6 +7,9 @@
 // own, so the client's work does not slow it.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -28,17 +31,28 @@ public:
     int requests() const { return counts_->requests; }
     // The bytes of the answers (head and body) given to the client.
     qint64 bytesDown() const { return counts_->bytesDown; }
-    void resetCounts()
-    {
-        counts_->connections = 0;
-        counts_->requests = 0;
-        counts_->bytesDown = 0;
-    }
+    void resetCounts();
+
+    // One request as the proxy saw it: when its head arrived from the client and when the
+    // last byte of its answer went back, in milliseconds since the counts were reset.
+    struct Exchange {
+        int connection = 0; // the client connection's number, from 1
+        QByteArray path;
+        int status = 0;
+        qint64 start = 0;
+        qint64 end = 0;
+        qint64 bytes = 0;
+    };
+    // The requests since the counts were reset, in the order their answers went back.
+    QList<Exchange> timeline() const;
 
     struct Counts {
         std::atomic<int> connections{0};
         std::atomic<int> requests{0};
         std::atomic<qint64> bytesDown{0};
+        mutable QMutex mutex; // guards what follows
+        qint64 epochNs = 0;   // QElapsedTimer::nsecsElapsed of `clock` at the reset
+        QList<Exchange> timeline;
     };
 
 private:

@@ -1,6 +1,7 @@
 #include "endpoints/market_listing.h"
 
 #include "http/entity_tag.h"
+#include "http/list_delta.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -117,8 +118,14 @@ std::string MarketListing::objectText(const StoredSetup &setup)
 
 std::string MarketListing::tagOf(const std::vector<SetupKey> &keys)
 {
-    // The rows, their revisions, owners and identifiers: what the texts are made from.
-    EntityTag tag("market1");
+    // The rows, their revisions, owners and identifiers: what the texts are made from; and
+    // in the clear, the highest revision among them, from which a later list can be given
+    // as what changed since.
+    std::int64_t highest = 0;
+    for (const auto &key : keys) {
+        highest = std::max(highest, key.revision);
+    }
+    EntityTag tag(delta::kindWithRevision(tagKind, highest));
     for (const auto &key : keys) {
         tag.add(key.rowId).add(key.revision).add(key.ownerId).add(key.setupId);
     }
@@ -188,11 +195,42 @@ MarketListing::Text MarketListing::textOf(const SetupKey &key)
     return text;
 }
 
+bool MarketListing::replyWithChanges(const std::vector<SetupKey> &keys,
+                                     const httplib::Request &request, httplib::Response &response)
+{
+    const auto base = delta::baseOf(request, tagKind);
+    if (!base) {
+        return false;
+    }
+    std::string body = "[";
+    for (const auto &key : keys) {
+        if (body.size() > 1) {
+            body += ',';
+        }
+        if (key.revision > base->highest) {
+            const Text text = textOf(key);
+            if (!text) {
+                return false; // taken offline meanwhile: the whole list tells it right
+            }
+            body += text->text;
+        } else {
+            body += nlohmann::json::array({key.ownerName, key.setupId})
+                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+    }
+    body += ']';
+    delta::answer(response, base->tag, std::move(body));
+    return true;
+}
+
 void MarketListing::reply(std::int64_t viewerId, const httplib::Request &request,
                           httplib::Response &response)
 {
     const auto keys = setups_.listMarketKeys(viewerId);
     if (reply::validated(request, response, tagOf(keys))) {
+        return;
+    }
+    if (replyWithChanges(keys, request, response)) {
         return;
     }
     std::vector<Text> texts;

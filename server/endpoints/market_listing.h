@@ -6,7 +6,11 @@
 // client in blocks: no reply-sized buffer is ever built, compressed or not.
 //
 // The reply's validator is made from those keys, so a request that names it is answered
-// "not modified" after the one query.
+// "not modified" after the one query. It also carries the highest revision of the list's
+// setups: a client that keeps that list and takes the changes alone (see list_delta.h) is
+// sent the whole objects only of setups changed after it, the others by owner and
+// identifier. Revisions come from one counter for all setups, so that number tells, on
+// any instance, which of the list's setups the client already holds as they are now.
 #pragma once
 
 #include "http/gzip.h"
@@ -15,8 +19,10 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +64,13 @@ private:
         Text text;
     };
 
+    static constexpr const char *tagKind = "market2";
+
     static Text fragmentOf(const StoredSetup &setup);
+    // Answers with the changes since the list the request names, when it asks for them
+    // and names one; false when the whole list is to be sent.
+    bool replyWithChanges(const std::vector<SetupKey> &keys, const httplib::Request &request,
+                          httplib::Response &response);
     Text textOf(const SetupKey &key);
     void keep(const StoredSetup &setup, const Text &text);
 

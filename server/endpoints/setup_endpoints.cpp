@@ -2,10 +2,13 @@
 
 #include "http/entity_tag.h"
 #include "http/field_limits.h"
+#include "http/list_delta.h"
 #include "store/authenticated_user.h"
 #include "support/clock.h"
 
 #include <httplib.h>
+
+#include <algorithm>
 
 namespace service {
 
@@ -30,6 +33,12 @@ std::string mebibytes(std::int64_t bytes)
 SetupEndpoints::SetupEndpoints(SetupStore &setups, MotecStore &motec, const CarBrands &brands)
     : setups_(setups), motec_(motec), brands_(brands), listing_(setups)
 {
+    EntityTag table("brands");
+    for (const auto &brand : brands_.all()) {
+        table.add(brand.prefix).add(brand.name);
+    }
+    // The digest's first hexadecimal digits, after the quote and the kind.
+    ownKind_ = "own2-" + table.strong().substr(8, 8);
 }
 
 void SetupEndpoints::registerOn(Router &router)
@@ -54,8 +63,14 @@ void SetupEndpoints::registerOn(Router &router)
 void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
 {
     // The rows, their revisions and identifiers, and the brands their cars are shown with.
-    EntityTag tag("own1");
-    for (const auto &key : setups_.listOwnKeys(call.user->id)) {
+    // With the highest revision in the clear, for a list given as changes (list_delta.h).
+    const auto keys = setups_.listOwnKeys(call.user->id);
+    std::int64_t highest = 0;
+    for (const auto &key : keys) {
+        highest = std::max(highest, key.revision);
+    }
+    EntityTag tag(delta::kindWithRevision(ownKind_, highest));
+    for (const auto &key : keys) {
         const auto brand = brands_.brandOf(key.car);
         tag.add(key.rowId).add(key.revision).add(key.setupId).add(brand ? 1 : 0);
         tag.add(brand ? std::string_view(brand->name) : std::string_view());
@@ -63,12 +78,28 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
     if (reply::validated(call.request, response, tag.weak())) {
         return;
     }
+    const auto base = delta::baseOf(call.request, ownKind_);
     Json list = Json::array();
+    std::string changes = "[";
     for (const auto &setup : setups_.listOwn(call.user->id)) {
         Json object = MarketListing::object(setup);
         const auto brand = brands_.brandOf(setup.car);
         object["brand"] = brand ? Json(brand->name) : Json(nullptr);
-        list.push_back(std::move(object));
+        if (base) {
+            if (changes.size() > 1) {
+                changes += ',';
+            }
+            const Json element = setup.revision > base->highest
+                                     ? object
+                                     : Json::array({setup.username, setup.setupId});
+            changes += element.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        } else {
+            list.push_back(std::move(object));
+        }
+    }
+    if (base) {
+        delta::answer(response, base->tag, std::move(changes + "]"));
+        return;
     }
     reply::json(response, 200, list);
 }

@@ -2,6 +2,8 @@
 // saveSetup.php, removeSetup.php, getSharinginfo.php and setSharinginfo.php.
 #pragma once
 
+#include <string>
+
 #include "endpoints/market_listing.h"
 #include "http/router.h"
 #include "store/motec_store.h"
@@ -29,6 +31,9 @@ private:
     MotecStore &motec_;
     const CarBrands &brands_;
     MarketListing listing_;
+    // The kind of the own list's validator, which names the brand table: a list given as
+    // changes builds only on one whose brands were the same.
+    std::string ownKind_;
 };
 
 } // namespace service

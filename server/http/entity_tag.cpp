@@ -79,8 +79,12 @@ std::string EntityTag::strong()
 
 namespace reply {
 
-bool matches(const httplib::Request &request, const std::string &tag)
+namespace {
+
+// Every item of the request's If-None-Match, "*" included.
+std::vector<std::string> namedItems(const httplib::Request &request)
 {
+    std::vector<std::string> items;
     const auto count = request.get_header_value_count("If-None-Match");
     for (std::size_t i = 0; i < count; ++i) {
         const std::string header = request.get_header_value("If-None-Match", i);
@@ -89,10 +93,29 @@ bool matches(const httplib::Request &request, const std::string &tag)
             // Tags hold no comma, so a list splits at each one.
             const auto comma = list.find(',');
             const std::string_view item = trimmed(list.substr(0, comma));
-            if (item == "*" || (!item.empty() && opaque(item) == opaque(tag))) {
-                return true;
+            if (!item.empty()) {
+                items.emplace_back(item);
             }
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+std::vector<std::string> namedTags(const httplib::Request &request)
+{
+    std::vector<std::string> tags = namedItems(request);
+    std::erase(tags, "*");
+    return tags;
+}
+
+bool matches(const httplib::Request &request, const std::string &tag)
+{
+    for (const std::string &item : namedItems(request)) {
+        if (item == "*" || opaque(item) == opaque(tag)) {
+            return true;
         }
     }
     return false;

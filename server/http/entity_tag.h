@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -41,6 +42,8 @@ private:
 
 namespace reply {
 
+// The validators that the request's If-None-Match names, as written ("*" left out).
+std::vector<std::string> namedTags(const httplib::Request &request);
 // Whether the request's If-None-Match names `tag` (or is "*"), compared weakly.
 bool matches(const httplib::Request &request, const std::string &tag);
 // Sets the reply's ETag to `tag`; when the request names it, the reply becomes 304 with no

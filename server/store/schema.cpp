@@ -199,15 +199,37 @@ const char *const postgresLapFigures = R"sql(
 ALTER TABLE motec_uploads ADD COLUMN laps TEXT;
 )sql";
 
+// Fourth step: a setup's revision is taken from one counter for all setups, so that it
+// also orders changes across setups: every save and policy change takes the next number,
+// and a list whose highest revision is N holds every change numbered up to N that it
+// shows. The counter's row is locked by each writer until it commits, so numbers become
+// visible in their order. It starts above every revision given so far.
+const char *const sqliteChangeCounter = R"sql(
+CREATE TABLE IF NOT EXISTS setup_changes(
+    id INTEGER PRIMARY KEY CHECK(id = 1),
+    last INTEGER NOT NULL
+);
+INSERT INTO setup_changes(id, last) SELECT 1, COALESCE(MAX(revision), 0) FROM setups;
+)sql";
+
+const char *const postgresChangeCounter = R"sql(
+CREATE TABLE IF NOT EXISTS setup_changes(
+    id INTEGER PRIMARY KEY CHECK(id = 1),
+    last BIGINT NOT NULL
+);
+INSERT INTO setup_changes(id, last) SELECT 1, COALESCE(MAX(revision), 0) FROM setups;
+)sql";
+
 // Each engine's upgrade steps, oldest first. The first step creates the tables with
 // IF NOT EXISTS, so that a database made before steps were counted is taken over as it
 // is; a later step is only ever appended.
 const std::vector<const char *> &stepsFor(Engine engine)
 {
     static const std::vector<const char *> sqlite = {sqliteSchema, sqliteSessionsQuotasPublications,
-                                                     sqliteLapFigures};
-    static const std::vector<const char *> postgres = {
-        postgresSchema, postgresSessionsQuotasPublications, postgresLapFigures};
+                                                     sqliteLapFigures, sqliteChangeCounter};
+    static const std::vector<const char *> postgres = {postgresSchema,
+                                                       postgresSessionsQuotasPublications,
+                                                       postgresLapFigures, postgresChangeCounter};
     return engine == Engine::Sqlite ? sqlite : postgres;
 }
 

@@ -2,6 +2,8 @@
 
 #include "db/transaction.h"
 
+#include <stdexcept>
+
 namespace service {
 
 namespace {
@@ -17,15 +19,34 @@ constexpr const char *setupColumns = "s.setup_id, s.name, s.track, s.car, s.cont
                                      "s.borrowing_policy, u.username";
 
 constexpr const char *keyColumns = "s.id, s.revision, s.owner_id, s.setup_id, s.car";
+// With the owner's name, for the lists that show setups of several owners.
+constexpr const char *namedKeyColumns =
+    "s.id, s.revision, s.owner_id, s.setup_id, s.car, u.username";
 
-std::vector<SetupKey> readKeys(Statement &query)
+std::vector<SetupKey> readKeys(Statement &query, bool withOwnerName = false)
 {
     std::vector<SetupKey> keys;
     while (query.step()) {
         keys.push_back(SetupKey{query.integer(0), query.integer(1), query.integer(2), query.text(3),
                                 query.text(4)});
+        if (withOwnerName) {
+            keys.back().ownerName = query.text(5);
+        }
     }
     return keys;
+}
+
+// The next revision of the counter shared by all setups. The counter's row stays locked
+// until the transaction ends, so that revisions are committed in the order they are given.
+std::int64_t nextRevision(Connection &db)
+{
+    auto next = db.prepare("UPDATE setup_changes SET last = last + 1 WHERE id = 1 RETURNING last");
+    if (!next.step()) {
+        throw std::runtime_error("the setup change counter is missing");
+    }
+    const std::int64_t revision = next.integer(0);
+    next.step();
+    return revision;
 }
 
 // With `withKeys`, the row's id and revision follow the setup's columns.
@@ -93,8 +114,9 @@ SetupStore::Saved SetupStore::save(std::int64_t ownerId, const SetupFields &setu
             return Saved{SaveResult::OverByteQuota};
         }
     }
+    const std::int64_t revision = nextRevision(*db);
     auto updated = db->prepare("UPDATE setups SET name = ?3, track = ?4, car = ?5, content = ?6, "
-                               "updated_at = ?7, size_bytes = ?8, revision = revision + 1 "
+                               "updated_at = ?7, size_bytes = ?8, revision = ?9 "
                                "WHERE owner_id = ?1 AND setup_id = ?2 RETURNING id");
     updated.bind(1, ownerId)
         .bind(2, setup.setupId)
@@ -103,13 +125,14 @@ SetupStore::Saved SetupStore::save(std::int64_t ownerId, const SetupFields &setu
         .bind(5, setup.car)
         .bind(6, setup.content)
         .bind(7, now)
-        .bind(8, size);
+        .bind(8, size)
+        .bind(9, revision);
     const std::optional<std::int64_t> updatedRow = returnedId(updated);
     Saved saved{SaveResult::Updated, updatedRow.value_or(0)};
     if (!updatedRow) {
         db->prepare(
-              "INSERT INTO setups(owner_id, setup_id, name, track, car, content, "
-              "created_at, updated_at, size_bytes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)")
+              "INSERT INTO setups(owner_id, setup_id, name, track, car, content, created_at, "
+              "updated_at, size_bytes, revision) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8, ?9)")
             .bind(1, ownerId)
             .bind(2, setup.setupId)
             .bind(3, setup.name)
@@ -118,6 +141,7 @@ SetupStore::Saved SetupStore::save(std::int64_t ownerId, const SetupFields &setu
             .bind(6, setup.content)
             .bind(7, now)
             .bind(8, size)
+            .bind(9, revision)
             .run();
         saved = Saved{SaveResult::Created, db->lastInsertId()};
         db->prepare("INSERT INTO publications(owner_id, setup_id, first_published_at) "
@@ -147,10 +171,10 @@ std::vector<StoredSetup> SetupStore::listOwn(std::int64_t ownerId)
 {
     auto db = pool_.acquire();
     auto query = db->prepare(std::string("SELECT ") + setupColumns +
-                             " FROM setups s JOIN users u ON u.id = s.owner_id "
+                             ", s.id, s.revision FROM setups s JOIN users u ON u.id = s.owner_id "
                              "WHERE s.owner_id = ? ORDER BY lower(s.name), s.id");
     query.bind(1, ownerId);
-    return readSetups(query);
+    return readSetups(query, true);
 }
 
 std::vector<SetupKey> SetupStore::listOwnKeys(std::int64_t ownerId)
@@ -165,10 +189,11 @@ std::vector<SetupKey> SetupStore::listOwnKeys(std::int64_t ownerId)
 std::vector<SetupKey> SetupStore::listMarketKeys(std::int64_t viewerId)
 {
     auto db = pool_.acquire();
-    auto query = db->prepare(std::string("SELECT ") + keyColumns + " FROM setups s WHERE " +
+    auto query = db->prepare(std::string("SELECT ") + namedKeyColumns +
+                             " FROM setups s JOIN users u ON u.id = s.owner_id WHERE " +
                              visibleToViewer + " ORDER BY lower(s.name), s.id");
     query.bind(1, viewerId);
-    return readKeys(query);
+    return readKeys(query, true);
 }
 
 std::optional<StoredSetup> SetupStore::fetch(std::int64_t rowId)
@@ -202,10 +227,14 @@ std::optional<std::int64_t> SetupStore::setPolicy(std::int64_t ownerId, const st
 {
     auto db = pool_.acquire();
     Transaction transaction(*db);
-    auto changed =
-        db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ?, "
-                    "revision = revision + 1 WHERE owner_id = ? AND setup_id = ? RETURNING id");
-    changed.bind(1, policy).bind(2, clock_.now()).bind(3, ownerId).bind(4, setupId);
+    const std::int64_t revision = nextRevision(*db);
+    auto changed = db->prepare("UPDATE setups SET borrowing_policy = ?, updated_at = ?, "
+                               "revision = ? WHERE owner_id = ? AND setup_id = ? RETURNING id");
+    changed.bind(1, policy)
+        .bind(2, clock_.now())
+        .bind(3, revision)
+        .bind(4, ownerId)
+        .bind(5, setupId);
     const std::optional<std::int64_t> rowId = returnedId(changed);
     transaction.commit();
     return rowId;

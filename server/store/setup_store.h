@@ -21,7 +21,9 @@ struct StoredSetup {
     std::string borrowingPolicy;
     std::string username; // the owner
     std::int64_t rowId = 0;
-    std::int64_t revision = 0; // grows with every change of the stored row
+    // The number of the row's last change, from one counter for all setups (0: a row not
+    // changed since before that counter).
+    std::int64_t revision = 0;
 };
 
 // Which setup, at which revision; with the row's owner, identifier and car, which the
@@ -33,6 +35,7 @@ struct SetupKey {
     std::int64_t ownerId = 0;
     std::string setupId;
     std::string car;
+    std::string ownerName; // only in the marketplace's keys
 };
 
 // What one user may keep published: a number of setups and their texts' bytes in all.
@@ -69,6 +72,7 @@ public:
     Saved save(std::int64_t ownerId, const SetupFields &setup);
     // The removed setup's row, or nothing when the owner has no setup of that identifier.
     std::optional<std::int64_t> remove(std::int64_t ownerId, const std::string &setupId);
+    // The owner's setups, with their rows and revisions.
     std::vector<StoredSetup> listOwn(std::int64_t ownerId);
     // The same setups as keys, in the same order.
     std::vector<SetupKey> listOwnKeys(std::int64_t ownerId);

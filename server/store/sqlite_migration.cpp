@@ -193,6 +193,17 @@ MigrationCounts migrateSqliteToPostgres(const std::filesystem::path &dataDir, Co
     for (const auto &table : tables()) {
         counts[table.name] = copyTable(source, target, table);
     }
+    {
+        // Revisions given from now on follow every one given by the source, including
+        // those of setups taken offline since.
+        auto last = source.prepare("SELECT last FROM setup_changes WHERE id = 1");
+        const std::int64_t sourceLast = last.step() ? last.integer(0) : 0;
+        target
+            .prepare("UPDATE setup_changes SET last = GREATEST(?, "
+                     "(SELECT COALESCE(MAX(revision), 0) FROM setups)) WHERE id = 1")
+            .bind(1, sourceLast)
+            .run();
+    }
     counts["MoTeC log files"] = copyLogs(target, dataDir / "motec" / "files");
     transaction.commit();
     source.exec("COMMIT");

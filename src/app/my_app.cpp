@@ -1,5 +1,6 @@
 #include "my_app.h"
 
+#include "widgets/keyboard_habits.h"
 #include "widgets/navigator.h"
 #include "widgets/routes/compare_setups.h"
 #include "widgets/routes/create_account.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 
 MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
     : QMainWindow(parent), ui_(state)
@@ -23,11 +25,15 @@ MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
     // For programs that have not applied the theme before building the window (tests). The
     // window itself exists already here, so the first frame of a page may still show the
     // default palette; programs apply the theme once more before the window is built.
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         Theme::apply(*app);
+        // Enter presses the focused button, and keyboard focus wears a ring.
+        KeyboardHabits::install(*app);
+    }
     setWindowTitle(QStringLiteral("Tuneshelf"));
-    resize(1280, 800);
-    setMinimumSize(900, 600);
+    setMinimumSize(kMinimumSize);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? openingSize(screen->availableSize()) : kPreferredSize);
 
     navigator_ = new Navigator;
     Theme::fillBackground(navigator_, Theme::kPage);
@@ -39,6 +45,11 @@ MyApp::MyApp(AppState &state, const QString &initialRoute, QWidget *parent)
         SettingsDialog::show(ui_, context, std::move(onDispose));
     };
     navigator_->open(initialRoute);
+}
+
+QSize MyApp::openingSize(const QSize &available)
+{
+    return kPreferredSize.boundedTo(available - kFrameAllowance).expandedTo(kMinimumSize);
 }
 
 MyApp::~MyApp()

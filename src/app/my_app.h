@@ -21,6 +21,15 @@ public:
     Navigator *navigator() const { return navigator_; }
     UiState &ui() { return ui_; }
 
+    // The size the window opens at on a screen whose free area is `available`: 1280 by 800
+    // where that fits with the window's frame, less on a smaller screen, never less than the
+    // window's minimum.
+    static QSize openingSize(const QSize &available);
+    static constexpr QSize kPreferredSize{1280, 800};
+    static constexpr QSize kMinimumSize{900, 600};
+    // Room for the frame and the title bar that the desktop adds around the window.
+    static constexpr QSize kFrameAllowance{24, 48};
+
     // Adds every route of the program to `navigator`, its pages handed `ui`.
     static void addRoutes(Navigator &navigator, UiState &ui);
 

@@ -473,7 +473,7 @@ void shootMarketplace(MyApp &window, Navigator *nav)
             }
         if (installed) {
             QCoro::waitFor(page->installSetup(installed));
-            waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+            waitFor([&] { return nav->currentSnackBar() == nullptr; }, 30000);
         }
     }
 

@@ -5,6 +5,7 @@
 // account is created first.
 #include "app/my_app.h"
 #include "app/screenshot_pages.h"
+#include "app/screenshot_small.h"
 #include "app/screenshot_support.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
@@ -17,6 +18,7 @@
 #include "widgets/other/account_menu.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/folder_picker.h"
+#include "widgets/other/form_message.h"
 #include "widgets/other/friends_window.h"
 #include "widgets/other/motec_confirm.h"
 #include "widgets/other/motec_log.h"
@@ -150,6 +152,8 @@ int main(int argc, char **argv)
                                           .tokenFile = config.path() + "/token"},
                              .logToStderr = false});
     MyApp window(state);
+    // The pictures are of the window at the size it opens at on a larger screen.
+    window.resize(MyApp::kPreferredSize);
     window.show();
     Navigator *nav = window.navigator();
 
@@ -159,6 +163,14 @@ int main(int argc, char **argv)
     if (!login || !waitFor([&] { return login->isFormShown(); }))
         fail(QStringLiteral("the login form did not appear"));
     shoot(&window, QStringLiteral("02-login"));
+
+    // A refused login: the service's words under the form.
+    login->userField()->edit()->setText(user);
+    login->passwordField()->edit()->setText(QStringLiteral("not the password"));
+    login->submitButton()->click();
+    if (!waitFor([&] { return !login->isBusy() && login->message()->isError(); }))
+        fail(QStringLiteral("the refused login said nothing"));
+    shoot(&window, QStringLiteral("02b-login-failed"));
 
     // Create an account (unless one was given).
     login->createAccountButton()->click();
@@ -176,10 +188,12 @@ int main(int argc, char **argv)
         nav->replace(QStringLiteral("/login"));
     }
 
-    // Log in; the loading chain ends on My Setups.
+    // A refused login, then the login; the loading chain ends on My Setups.
     login = topAs<LoginView>(nav);
     if (!login || !waitFor([&] { return login->isFormShown(); }))
         fail(QStringLiteral("the login form did not come back"));
+    else
+        shootRefusedLogin(window, login, user, QStringLiteral("02b-login-failed"));
     login->userField()->edit()->setText(user);
     login->passwordField()->edit()->setText(password);
     login->submitButton()->click();
@@ -298,6 +312,10 @@ int main(int argc, char **argv)
     barOf(nav)->toggleAccountMenu();
     nav->open(QStringLiteral("/friends"));
     shoot(&window, QStringLiteral("19-friends-page"));
+    nav->close();
+
+    // The smallest window, ending logged out.
+    shootSmallWindow(window, user);
 
     return Shots::failures() == 0 ? 0 : 1;
 }

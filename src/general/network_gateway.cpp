@@ -2,6 +2,7 @@
 
 #include "debug_log.h"
 
+#include <QHash>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,13 +47,103 @@ QString pastDeadlineText(std::chrono::milliseconds deadline)
                : QStringLiteral("no whole reply within %1 ms").arg(deadline.count());
 }
 
+// Whether a JSON text ends where it should: its brackets close, outside strings, exactly
+// once, and nothing but white space follows. A body cut anywhere inside does not.
+bool jsonLooksWhole(const QByteArray &body)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    bool closed = false; // the outermost bracket has closed
+    bool opened = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (closed) {
+            if (!space)
+                return false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            ++depth;
+            opened = true;
+            break;
+        case '}':
+        case ']':
+            if (--depth < 0)
+                return false;
+            closed = depth == 0;
+            break;
+        default:
+            break;
+        }
+    }
+    // A bare value (a number, true...) has no brackets: nothing to tell it by.
+    return !inString && depth == 0 && (closed || !opened);
+}
+
+// Why a reply that Qt gave as whole cannot be: shorter or longer than its Content-Length
+// (kept by Qt only while the body is not compressed), or a JSON body that does not close.
+// Empty when nothing is wrong with it.
+QString damageOf(QNetworkReply *reply, const Exchange &e)
+{
+    // "Not modified" and "no content" carry no body, whatever length they name.
+    if (!e.answered() || e.status == 304 || e.status == 204)
+        return {};
+    bool sized = false;
+    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&sized);
+    if (sized && length != e.body.size())
+        return QStringLiteral("%1 of the %2 bytes announced arrived")
+            .arg(e.body.size())
+            .arg(length);
+    if (e.contentType.toLower().contains("json") && !jsonLooksWhole(e.body))
+        return QStringLiteral("the JSON body does not end where it should");
+    return {};
+}
+
 } // namespace
 
 NetworkGateway::NetworkGateway(std::chrono::milliseconds transferTimeout, QObject *parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), timeout_(transferTimeout)
+    : QObject(parent), manager_(nullptr), timeout_(transferTimeout)
 {
+    manager_ = newManager();
+}
+
+QNetworkAccessManager *NetworkGateway::newManager()
+{
+    auto *manager = new QNetworkAccessManager(this);
     // A redirect is answered like any status other than 200: a form is not sent on.
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+QNetworkAccessManager *NetworkGateway::leastBusyManager()
+{
+    if (aheadManagers_.isEmpty())
+        for (int i = 0; i < kAheadManagers; ++i)
+            aheadManagers_.append(newManager());
+    QHash<const QNetworkAccessManager *, int> running;
+    for (const Pending &p : std::as_const(pending_))
+        if (p.reply && p.reply->isRunning())
+            ++running[p.reply->manager()];
+    QNetworkAccessManager *best = manager_;
+    for (QNetworkAccessManager *m : std::as_const(aheadManagers_))
+        if (running.value(m) < running.value(best))
+            best = m;
+    return best;
 }
 
 NetworkGateway::~NetworkGateway()
@@ -113,6 +204,13 @@ Exchange NetworkGateway::notSent(const QNetworkRequest &request, const char *met
 
 Exchange NetworkGateway::finish(QNetworkReply *reply)
 {
+    Exchange e = read(reply);
+    settle(e);
+    return e;
+}
+
+Exchange NetworkGateway::read(QNetworkReply *reply)
+{
     qint64 sent = 0;
     qint64 elapsed = 0;
     for (qsizetype i = 0; i < pending_.size(); ++i)
@@ -141,6 +239,8 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
         e.body = reply->readAll();
         e.contentType = reply->rawHeader("Content-Type");
         e.etag = reply->rawHeader("ETag");
+        e.instanceManipulation = reply->rawHeader("IM");
+        e.deltaBase = reply->rawHeader("Delta-Base");
     }
 
     // Method, path, status, sizes and time: never the query, a header or a field's value.
@@ -152,7 +252,13 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
              .arg(sent)
              .arg(e.body.size())
              .arg(elapsed));
+    // The reply is still inside its own "finished" signal: never delete it here.
+    reply->deleteLater();
+    return e;
+}
 
+void NetworkGateway::settle(const Exchange &e)
+{
     if (!closed_) {
         if (e.outcome == Exchange::Outcome::Failed) {
             if (loads_ > 0 && !loadFailed_) {
@@ -166,9 +272,82 @@ Exchange NetworkGateway::finish(QNetworkReply *reply)
             setOffline(false);
         }
     }
-    // The reply is still inside its own "finished" signal: never delete it here.
-    reply->deleteLater();
-    return e;
+}
+
+QByteArray NetworkGateway::aheadKey(const QNetworkRequest &request, const QByteArray &body)
+{
+    return request.url().toEncoded() + '\n' + request.rawHeader("If-None-Match") + '\n' +
+           request.rawHeader("A-IM") + '\n' + body;
+}
+
+void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
+{
+    if (!askingAhead_ || loads_ == 0 || !wouldSend())
+        return;
+    QByteArray key = aheadKey(request, body);
+    for (const auto &earlier : std::as_const(ahead_))
+        if (earlier->key == key)
+            return; // asked already, not taken yet
+    openConnections(request.url());
+    auto asked = std::make_shared<AskedAhead>();
+    asked->key = std::move(key);
+    request.setTransferTimeout(int(timeout_.count()));
+    QNetworkReply *reply = track(leastBusyManager()->post(request, body), body.size(), deadline_);
+    capReply(reply, maxReplyBytes_);
+    asked->reply = reply;
+    // Connected before anyone awaits the reply: the outcome is there when they resume.
+    connect(reply, &QNetworkReply::finished, this, [this, asked, reply] {
+        if (asked->outcome)
+            return;
+        Exchange e = read(reply);
+        if (const QString damage = damageOf(reply, e); !damage.isEmpty()) {
+            // Taken as a failure in transport: the request is sent again in its turn.
+            dlog(QStringLiteral("%1POST %2 damaged: %3")
+                     .arg(QLatin1String(kLogPrefix), reply->url().path(), damage));
+            e = Exchange{};
+            e.outcome = Exchange::Outcome::Failed;
+            e.error = damage;
+        }
+        asked->outcome = std::move(e);
+    });
+    ahead_.append(asked);
+}
+
+void NetworkGateway::openConnections(const QUrl &url)
+{
+    if (connectionsOpened_)
+        return;
+    connectionsOpened_ = true;
+    leastBusyManager(); // makes the managers
+    const bool encrypted = url.scheme() == QLatin1String("https");
+    const quint16 port = quint16(url.port(encrypted ? 443 : 80));
+    QList<QNetworkAccessManager *> managers{manager_};
+    managers += aheadManagers_;
+    // Qt keeps up to six connections per manager and host; each call opens one that is not
+    // open yet.
+    for (QNetworkAccessManager *m : std::as_const(managers))
+        for (int i = 0; i < kConnectionsPerManager; ++i) {
+            if (encrypted)
+                m->connectToHostEncrypted(url.host(), port);
+            else
+                m->connectToHost(url.host(), port);
+        }
+}
+
+std::shared_ptr<NetworkGateway::AskedAhead> NetworkGateway::takeAhead(const QByteArray &key)
+{
+    for (qsizetype i = 0; i < ahead_.size(); ++i)
+        if (ahead_[i]->key == key)
+            return ahead_.takeAt(i);
+    return nullptr;
+}
+
+void NetworkGateway::dropAhead()
+{
+    const auto dropped = std::exchange(ahead_, {});
+    for (const auto &asked : dropped)
+        if (asked->reply && asked->reply->isRunning())
+            asked->reply->abort();
 }
 
 void NetworkGateway::setOffline(bool offline)
@@ -183,6 +362,29 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
 {
     if (!wouldSend())
         co_return notSent(request, "POST");
+    if (const auto asked = takeAhead(aheadKey(request, body))) {
+        // Resumed within the reply's "finished", after the slot that kept its outcome.
+        if (!asked->outcome && asked->reply)
+            co_await asked->reply.data();
+        if (!asked->outcome && asked->reply)
+            asked->outcome = read(asked->reply.data());
+        Exchange e;
+        if (asked->outcome) {
+            e = std::move(*asked->outcome);
+        } else {
+            e.outcome = Exchange::Outcome::Failed;
+            e.error = QStringLiteral("the request was abandoned");
+        }
+        if (e.outcome != Exchange::Outcome::Failed) {
+            // Counted now, in the load's order, as if it had just been sent and answered.
+            settle(e);
+            co_return e;
+        }
+        // Failed in transport, perhaps only with another request on its connection: in its
+        // turn it is sent again, as a load of one request after the other would have.
+        if (!wouldSend())
+            co_return notSent(request, "POST");
+    }
     request.setTransferTimeout(int(timeout_.count()));
     const qint64 size = body.size();
     QNetworkReply *reply = track(manager_->post(request, body), size, deadline_);
@@ -283,8 +485,10 @@ NetworkGateway::Load::Load(NetworkGateway &gateway) : gateway_(&gateway)
 
 NetworkGateway::Load::~Load()
 {
-    if (gateway_)
-        --gateway_->loads_;
+    if (gateway_ && --gateway_->loads_ == 0) {
+        gateway_->dropAhead();
+        gateway_->connectionsOpened_ = false;
+    }
 }
 
 void NetworkGateway::abortAll()

@@ -15,6 +15,17 @@
 // service offline until an exchange gets a reply again. Within a load (see Load), once
 // one exchange has failed that way the rest of the load asks the service nothing more:
 // those requests end at once as not sent. Requests outside a load are always sent.
+//
+// Asking ahead: within a load, a form post whose inputs are known early can be sent at
+// once (askAhead), many side by side: over the connections of the main manager and of a
+// few more (a manager keeps at most six connections to one host). The same request asked
+// ahead twice is sent once. The load's own post() of the same request (address, validator
+// and body) later takes that reply instead of sending it again, and only then does its
+// outcome count (offline, the load's failure): the load behaves as if its requests had gone
+// out one after the other, in the order it takes them. A reply asked ahead that failed in
+// transport, or came shorter than its Content-Length, or a JSON body that does not end
+// where its opening bracket does, is sent again in its turn. Replies nobody took are dropped
+// when the outermost load ends.
 #pragma once
 
 #include "kept_copies.h"
@@ -31,6 +42,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QHttpMultiPart;
@@ -50,7 +62,10 @@ struct Exchange {
     QByteArray body;
     QByteArray contentType;
     QByteArray etag; // the reply's validator, when it carried one
-    QString error;   // the failure's text, as Qt words it
+    // For "226 IM Used": how the body was made from the list named by `deltaBase`.
+    QByteArray instanceManipulation;
+    QByteArray deltaBase;
+    QString error; // the failure's text, as Qt words it
     // Downloads only: Revalidated, a "not modified" answer gave the kept picture (status
     // 200 then); OfflineCopy, the exchange failed and `body` is the kept picture.
     ReplySource source = ReplySource::Service;
@@ -73,6 +88,12 @@ public:
     // The largest reply to a form accepted: about ten times the marketplace of 2,000 shared
     // setups (10 MiB), decompressed.
     static constexpr qint64 kDefaultMaxReplyBytes = 128 * 1024 * 1024;
+    // Managers that asked-ahead posts may go through besides the main one, and the
+    // connections that Qt keeps to one host per manager: at most this many connections to
+    // the service are open at once.
+    static constexpr int kAheadManagers = 3;
+    static constexpr int kConnectionsPerManager = 6;
+    static constexpr int kMostConnections = (kAheadManagers + 1) * kConnectionsPerManager;
     // The prefix of the request log's lines.
     static constexpr char kLogPrefix[] = "[http] ";
 
@@ -106,6 +127,12 @@ public:
     void keepCopiesIn(const QString &folder);
     // The kept replies; null when none are kept.
     const KeptCopies *keptCopies() const { return kept_.get(); }
+
+    // Sends the form post now when a load is running and asking ahead is on (see above).
+    void askAhead(QNetworkRequest request, QByteArray body);
+    // On by default; off, every post waits for its turn (the sequential load).
+    void setAskingAhead(bool on) { askingAhead_ = on; }
+    bool askingAhead() const { return askingAhead_; }
 
     // Whether the last exchange that ended failed in transport (no reply since).
     bool offline() const { return offline_; }
@@ -145,6 +172,12 @@ private:
         QElapsedTimer clock;
         qint64 sent = 0;
     };
+    // A post sent ahead of its turn, and its outcome once it has one.
+    struct AskedAhead {
+        QByteArray key;
+        QPointer<QNetworkReply> reply;
+        std::optional<Exchange> outcome;
+    };
     // Follows the reply until it ends, and ends it once `deadline` has passed.
     QNetworkReply *track(QNetworkReply *reply, qint64 sent, std::chrono::milliseconds deadline);
     // Abandons the reply as TooLarge once more than `maxBytes` of it have arrived.
@@ -152,15 +185,34 @@ private:
     // Reads the outcome of a finished reply, logs it, updates the offline view and releases
     // the reply (deleteLater). The one place every exchange ends.
     Exchange finish(QNetworkReply *reply);
+    // finish() without the offline view: a reply asked ahead counts once it is taken.
+    Exchange read(QNetworkReply *reply);
+    // What an ended exchange says about the service: offline, the load's failure.
+    void settle(const Exchange &e);
+    // The reply asked ahead for this request, taken off the list; null when there is none.
+    std::shared_ptr<AskedAhead> takeAhead(const QByteArray &key);
+    static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
+    // The manager with the fewest exchanges under way, the main one among equals.
+    QNetworkAccessManager *leastBusyManager();
+    // Opens the connections that asked-ahead posts to `url`'s host will take, once per
+    // outermost load: their handshakes go on while the first requests wait for answers.
+    void openConnections(const QUrl &url);
+    QNetworkAccessManager *newManager();
+    // The outermost load ended: replies nobody took are abandoned.
+    void dropAhead();
     Exchange notSent(const QNetworkRequest &request, const char *method);
     void setOffline(bool offline);
     void abortAll();
 
     QNetworkAccessManager *manager_;
+    QList<QNetworkAccessManager *> aheadManagers_; // made when first needed
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds deadline_ = kDefaultExchangeDeadline;
     qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
     QList<Pending> pending_;
+    QList<std::shared_ptr<AskedAhead>> ahead_;
+    bool askingAhead_ = true;
+    bool connectionsOpened_ = false; // in this outermost load
     std::unique_ptr<KeptCopies> kept_;
     bool offline_ = false;
     bool closed_ = false;

@@ -3,6 +3,7 @@
 #include "debug_log.h"
 #include "json_error.h"
 #include "json_reader.h"
+#include "list_changes.h"
 
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -102,20 +103,52 @@ JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentT
     return JsonReader::parseUtf8(std::move(body));
 }
 
-QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, FormFields fields,
-                                                               QByteArray ifNoneMatch)
+QNetworkRequest WebService::formRequest(const QString &url, const QByteArray &ifNoneMatch,
+                                        bool takesChanges)
 {
-    online = co_await checkOnline();
-    if (!online)
-        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
-
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Access-Control-Allow-Origin", "*");
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
     if (!ifNoneMatch.isEmpty())
         request.setRawHeader("If-None-Match", ifNoneMatch);
-    const Exchange e = co_await gateway_->post(request, fields.encoded());
+    if (takesChanges && !ifNoneMatch.isEmpty())
+        request.setRawHeader("A-IM", ListChanges::kManipulation);
+    return request;
+}
+
+std::optional<KeptKey> WebService::keptKey(const QString &url, const FormFields &fields,
+                                           const KeepCopy &keep) const
+{
+    if (keep.owner.isEmpty() || !gateway_->keptCopies())
+        return std::nullopt;
+    FormFields keyFields;
+    for (const auto &[name, value] : fields.fields())
+        if (name != kTokenField)
+            keyFields.set(name, value);
+    return KeptKey{.url = url, .fields = keyFields.encoded(), .owner = keep.owner};
+}
+
+void WebService::askAhead(const QString &url, const FormFields &fields, const KeepCopy &keep,
+                          bool isList)
+{
+    QByteArray validator;
+    if (const auto key = keptKey(url, fields, keep))
+        if (const auto head = gateway_->keptCopies()->read(*key, false))
+            validator = head->etag;
+    gateway_->askAhead(formRequest(url, validator, isList), fields.encoded());
+}
+
+QCoro::Task<ServiceResult<WebService::Body>>
+WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool takesChanges)
+{
+    online = co_await checkOnline();
+    if (!online)
+        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
+
+    takesChanges = takesChanges && !ifNoneMatch.isEmpty();
+    const Exchange e =
+        co_await gateway_->post(formRequest(url, ifNoneMatch, takesChanges), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
         co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
@@ -128,10 +161,40 @@ QCoro::Task<ServiceResult<WebService::Body>> WebService::fetch(QString url, Form
     }
     if (e.status == 304 && !ifNoneMatch.isEmpty())
         co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
+    if (e.status == 226 && takesChanges)
+        co_return ServiceResult<Body>{.value = Body{.bytes = e.body,
+                                                    .contentType = e.contentType,
+                                                    .etag = e.etag,
+                                                    .changesOnly = true,
+                                                    .manipulation = e.instanceManipulation,
+                                                    .deltaBase = e.deltaBase}};
     if (e.status != 200)
         co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
                                       .reason = QStringLiteral("status %1").arg(e.status)};
     co_return ServiceResult<Body>{.value = Body{e.body, e.contentType, e.etag}};
+}
+
+std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, const KeptKey &key,
+                                                  const QByteArray &validator, const Body &changes,
+                                                  QString *why)
+{
+    // Changes are taken only as asked for: made as asked, from the list named.
+    if (changes.manipulation.trimmed().toLower() != ListChanges::kManipulation ||
+        changes.deltaBase != validator) {
+        *why = QStringLiteral("they are not made as asked or from the list named");
+        return std::nullopt;
+    }
+    const std::optional<KeptReply> kept = copies.read(key);
+    if (!kept || kept->etag != validator) {
+        *why = QStringLiteral("the list they change is no longer kept");
+        return std::nullopt;
+    }
+    if (encodingOf(charsetOf(kept->contentType)) != QStringConverter::Utf8 ||
+        encodingOf(charsetOf(changes.contentType)) != QStringConverter::Utf8) {
+        *why = QStringLiteral("they or the kept list are not UTF-8");
+        return std::nullopt;
+    }
+    return ListChanges::apply(kept->body, changes.bytes, why);
 }
 
 QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
@@ -143,7 +206,8 @@ QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
 template <typename T>
 QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
 {
-    if (keep.owner.isEmpty() || !gateway_->keptCopies()) {
+    const std::optional<KeptKey> keptAt = keptKey(url, fields, keep);
+    if (!keptAt) {
         ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
         if (!body.ok())
             co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
@@ -151,11 +215,7 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     }
 
     const KeptCopies copies = *gateway_->keptCopies(); // a folder: the gateway may change it
-    FormFields keyFields;
-    for (const auto &[name, value] : fields.fields())
-        if (name != kTokenField)
-            keyFields.set(name, value);
-    const KeptKey key{.url = url, .fields = keyFields.encoded(), .owner = keep.owner};
+    const KeptKey key = *keptAt;
     // Only the validator is read now: the body, which may be large, only when it serves.
     const std::optional<KeptReply> head = copies.read(key, false);
     // (Worked out apart: g++ 12 evaluates both arms of a ?: within a co_await's operand.)
@@ -177,7 +237,8 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         return std::nullopt;
     };
 
-    ServiceResult<Body> body = co_await fetch(url, fields, validator);
+    constexpr bool isList = std::is_same_v<T, JsonArray>;
+    ServiceResult<Body> body = co_await fetch(url, fields, validator, isList);
     if (body.ok() && body.value.notModified) {
         if (auto value = keptValue(true)) {
             value->source = ReplySource::Revalidated;
@@ -185,6 +246,15 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         }
         // Nothing usable to stand for the reply: ask once more, without a validator.
         body = co_await fetch(url, fields);
+    }
+    if (body.ok() && body.value.changesOnly) {
+        QString why;
+        if (auto rebuilt = rebuiltList(copies, key, validator, body.value, &why)) {
+            body.value.bytes = std::move(*rebuilt);
+        } else {
+            dlog(QStringLiteral("the changes of %1 were not used: %2").arg(QUrl(url).path(), why));
+            body = co_await fetch(url, fields);
+        }
     }
     if (body.ok()) {
         ServiceResult<T> result = decoded<T>(body.value.bytes, body.value.contentType);

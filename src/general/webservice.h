@@ -8,6 +8,9 @@
 // "not modified" gives the kept reply (ReplySource::Revalidated). While the service cannot
 // be reached, the failure stays as it is and the kept reply stands in as the value
 // (ReplySource::OfflineCopy). A reply with a status other than 200 never uses the copy.
+// A kept list is asked for with "A-IM: tuneshelf-keys" as well: a service that answers
+// with the changes since the kept list ("226 IM Used") has the list rebuilt from the copy
+// (ListChanges); when that does not add up, the list is asked for once more, whole.
 #pragma once
 
 #include "form_fields.h"
@@ -47,6 +50,12 @@ public:
     QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields,
                                                          KeepCopy keep = {});
 
+    // Sends the request that requestList (`isList`) or requestObject would send for these
+    // arguments ahead of its turn (NetworkGateway::askAhead): the later request takes its
+    // reply.
+    void askAhead(const QString &url, const FormFields &fields, const KeepCopy &keep = {},
+                  bool isList = false);
+
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     // The body decoded as JSON, with the same errors as decodeBody and then JsonReader.
@@ -59,11 +68,29 @@ private:
         QByteArray contentType;
         QByteArray etag;
         bool notModified = false; // 304 to the validator sent: `bytes` is empty
+        // 226 to the validator sent: `bytes` are the changes since the list it names (see
+        // ListChanges)
+        bool changesOnly = false;
+        QByteArray manipulation; // with changesOnly: the reply's IM and Delta-Base
+        QByteArray deltaBase;
     };
     // The reply's body and content type when the status is exactly 200 (or 304 when
-    // `ifNoneMatch` was sent), else why not.
+    // `ifNoneMatch` was sent, or 226 when `takesChanges` too), else why not. With
+    // `takesChanges` and a validator the request says that it takes a list's changes alone.
     QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields,
-                                           QByteArray ifNoneMatch = {});
+                                           QByteArray ifNoneMatch = {}, bool takesChanges = false);
+    // The list that `changes` make of the kept copy whose validator was sent; nothing, with
+    // why, when they do not add up.
+    static std::optional<QByteArray> rebuiltList(const KeptCopies &copies, const KeptKey &key,
+                                                 const QByteArray &validator, const Body &changes,
+                                                 QString *why);
+    // The form post of a request, with the validator when there is one; with `takesChanges`
+    // and a validator it says that it takes a list's changes alone.
+    static QNetworkRequest formRequest(const QString &url, const QByteArray &ifNoneMatch,
+                                       bool takesChanges);
+    // Where a request's last good reply is kept; nothing when it is not kept.
+    std::optional<KeptKey> keptKey(const QString &url, const FormFields &fields,
+                                   const KeepCopy &keep) const;
     // The reply decoded as JSON when it is one.
     template <typename T>
     QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields, KeepCopy keep);

@@ -114,12 +114,21 @@ QString AccessHandler::versionLabel()
 
 QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
 {
+    const AccountAnswer answer = co_await loginAnswer(std::move(userName), std::move(password));
+    co_return answer.accepted;
+}
+
+QCoro::Task<AccountAnswer> AccessHandler::loginAnswer(QString userName, QString password)
+{
     const QString name = userName.toLower();
     FormFields fields{{Protocol::Key::username, name}, {Protocol::Key::password, password}};
-    const JsonObject reply = (co_await objectRequest(Protocol::kLogin, std::move(fields))).value;
+    const ServiceResult<JsonObject> result =
+        co_await objectRequest(Protocol::kLogin, std::move(fields));
+    const JsonObject &reply = result.value;
     if (reply.contains(Protocol::Key::message)) {
-        dlog(reply.value(Protocol::Key::message).plainText());
-        co_return false;
+        const QString message = reply.value(Protocol::Key::message).plainText();
+        dlog(message);
+        co_return AccountAnswer{.accepted = false, .message = message, .failure = result.failure};
     }
     const JsonValue token = reply.value(Protocol::Key::token);
     if (token.isString() && token.toString().contains(name)) {
@@ -131,20 +140,29 @@ QCoro::Task<bool> AccessHandler::tryLogin(QString userName, QString password)
         context_.settings().updateSetting(Protocol::Key::token, token.toString());
         emit sessionChanged();
     }
-    co_return true;
+    co_return AccountAnswer{.accepted = true, .failure = result.failure};
 }
 
 QCoro::Task<bool> AccessHandler::createAccount(QString userName, QString password)
 {
+    const AccountAnswer answer =
+        co_await createAccountAnswer(std::move(userName), std::move(password));
+    co_return answer.accepted;
+}
+
+QCoro::Task<AccountAnswer> AccessHandler::createAccountAnswer(QString userName, QString password)
+{
     FormFields fields{{Protocol::Key::username, userName.toLower()},
                       {Protocol::Key::password, password}};
-    const JsonObject reply =
-        (co_await objectRequest(Protocol::kCreateAccount, std::move(fields))).value;
+    const ServiceResult<JsonObject> result =
+        co_await objectRequest(Protocol::kCreateAccount, std::move(fields));
+    const JsonObject &reply = result.value;
     if (reply.contains(Protocol::Key::message)) {
-        dlog(reply.value(Protocol::Key::message).plainText());
-        co_return false;
+        const QString message = reply.value(Protocol::Key::message).plainText();
+        dlog(message);
+        co_return AccountAnswer{.accepted = false, .message = message, .failure = result.failure};
     }
-    co_return true;
+    co_return AccountAnswer{.accepted = true, .failure = result.failure};
 }
 
 QCoro::Task<bool> AccessHandler::reLogin()
@@ -281,6 +299,22 @@ QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *pat
 QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char *path)
 {
     return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
+}
+
+void AccessHandler::askAhead(const char *path, FormFields fields, KeepCopy keep)
+{
+    if (!addToken(fields))
+        return;
+    WebService(context_.gateway()).askAhead(url(path), fields, keep);
+}
+
+void AccessHandler::askAheadKeptList(const char *path)
+{
+    FormFields fields;
+    if (!addToken(fields))
+        return;
+    WebService(context_.gateway())
+        .askAhead(url(path), fields, KeepCopy{username_.value_or(QString()).toLower()}, true);
 }
 
 QCoro::Task<ServiceResult<JsonObject>>

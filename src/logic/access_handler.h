@@ -15,6 +15,16 @@
 
 class AppContext;
 
+// How the service answered a login or an account request, for the form that sent it.
+struct AccountAnswer {
+    // What tryLogin and createAccount return.
+    bool accepted = false;
+    // The service's refusal in its own words; empty unless it refused.
+    QString message;
+    // Why there was no usable reply (None: the service answered).
+    ServiceFailure failure = ServiceFailure::None;
+};
+
 class AccessHandler : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +40,9 @@ public:
     QCoro::Task<bool> tryLogin(QString userName, QString password);
     // False when the service answered with a message. Starts no session.
     QCoro::Task<bool> createAccount(QString userName, QString password);
+    // The same two requests, answering with the service's message and what failed.
+    QCoro::Task<AccountAnswer> loginAnswer(QString userName, QString password);
+    QCoro::Task<AccountAnswer> createAccountAnswer(QString userName, QString password);
     // Restores the session from the saved token without asking the service.
     QCoro::Task<bool> reLogin();
     // Ends the session and forgets the saved token.
@@ -63,6 +76,12 @@ public:
     // reply kept for the logged-in user. Inside a coroutine, prefer this to building the
     // arguments within the co_await: g++ 12 can destroy such temporaries twice.
     QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
+
+    // Sends what requestList/requestObject (requestKeptList) would send for these arguments
+    // now, ahead of its turn within the running load; the request made later takes its
+    // reply (NetworkGateway::askAhead). Without a session nothing is sent.
+    void askAhead(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    void askAheadKeptList(const char *path);
 
     // The endpoint `path` under the service's base address.
     QString url(const char *path) const;

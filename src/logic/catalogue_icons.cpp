@@ -59,7 +59,19 @@ QCoro::Task<std::optional<QString>> CatalogueIcons::askPicture(QString car)
     co_return picture.toString();
 }
 
-// One request per car not met before, strictly one after the other. A car without an
+void CatalogueIcons::askAheadCarIcons(const SetupList &list)
+{
+    for (const SetupPtr &record : list) {
+        const QString car = record->getCarString();
+        if (carnames_.contains(car) || askedAhead_.contains(car))
+            continue;
+        askedAhead_.insert(car);
+        access_.askAhead(Protocol::kCarIcons, FormFields{{Protocol::Key::carname, car}});
+    }
+}
+
+// One request per car not met before, taken strictly one after the other (the replies of
+// those asked ahead are taken in the same order). A car without an
 // answer keeps the icon it had and is asked for again at a later load, but only once in
 // this one. True when every car of the list has its picture.
 template <typename List> QCoro::Task<bool> CatalogueIcons::carIcons(List list)
@@ -162,6 +174,7 @@ void CatalogueIcons::beginLoad()
 {
     carsUnanswered_ = false;
     marketKnown_ = false;
+    askedAhead_.clear();
 }
 
 QString CatalogueIcons::carIconUrl(const QString &car) const

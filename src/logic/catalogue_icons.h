@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -42,6 +43,9 @@ public:
     // one request after the other.
     QCoro::Task<void> getCaricons(SetupList list);
     QCoro::Task<void> getCaricons(MotecLogList list);
+    // Asks the service now, side by side, for the picture of every car of the list that
+    // getCaricons would ask for, once per load; getCaricons then takes the replies in turn.
+    void askAheadCarIcons(const SetupList &list);
     // Gives every record (the catalogue's merged list when absent) the shipped track image
     // that matches its track name best.
     QCoro::Task<void> assosiacteTrackIcons(SetupList models);
@@ -87,6 +91,7 @@ private:
     OrderedNames tracknames_;
     QList<FilterEntry> carEntries_;
     QList<FilterEntry> trackEntries_;
+    QSet<QString> askedAhead_; // cars whose picture this load has asked for ahead
     bool carsUnanswered_ = false;
     bool marketKnown_ = false;
 };

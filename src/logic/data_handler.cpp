@@ -370,6 +370,14 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
         co_return;
     }
 
+    // What needs nothing but the session is asked at once, side by side; the replies are
+    // taken below in the load's own order.
+    access_.askAheadKeptList(Protocol::kMySetups);
+    access_.askAheadKeptList(Protocol::kMarketSetups);
+    if (friends_.needsReload())
+        access_.askAheadKeptList(Protocol::kGetFriends);
+    icons_.askAheadCarIcons(local_.localSetups());
+
     staged.cloud = co_await fetchCloud();
     if (!self || context_.closing())
         co_return;
@@ -378,6 +386,7 @@ QCoro::Task<void> DataHandler::init(InitOptions options)
     mergeLocal(all, local_.localSetups());
 
     CatalogueIcons &icons = icons_;
+    icons.askAheadCarIcons(all);
     co_await icons.getCaricons(all);
     if (!self || context_.closing())
         co_return;
@@ -453,6 +462,7 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<Setup
         list->append(s);
     }
     CatalogueIcons &icons = icons_;
+    icons.askAheadCarIcons(*list);
     co_await icons.getCaricons(*list);
     if (!self || context_.closing())
         co_return Fetched{};

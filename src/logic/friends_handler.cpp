@@ -92,6 +92,8 @@ QCoro::Task<void> FriendsHandler::init()
     friendsAccepted_ = accepted;
     friendsLoaded_ = true;
     lastLoadFailed_ = !reply.ok();
+    if (!lastLoadFailed_)
+        ++goodLoads_;
     emit changed();
 }
 

@@ -32,6 +32,8 @@ public:
     // The lists are not what the service holds: the last load could not ask it or got no
     // usable answer, so the next look at them loads them again.
     bool needsReload() const { return !friendsLoaded_ || lastLoadFailed_; }
+    // How many loads have ended with the service's own lists, this session or before.
+    quint64 goodLoads() const { return goodLoads_; }
     // Forgets the lists of the session that ended.
     void forget();
 
@@ -54,4 +56,5 @@ private:
     QList<Friend> friendsAccepted_;
     bool friendsLoaded_ = false;
     bool lastLoadFailed_ = false;
+    quint64 goodLoads_ = 0;
 };

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -215,6 +216,20 @@ QCoro::Task<bool> LocalManager::init()
     }
     const QString setupsFolder = *setupsFolder_;
 
+    // The scan reads and hashes the files on worker threads while the MoTeC watch's first
+    // tick waits on the service; its list, sorted, and its log lines are taken in below,
+    // after the tick's, where the process-wide state is written. Scans land in the order
+    // they started, so an overlapping earlier run cannot put back an older list. Files whose
+    // stamp the last landed scan saw unchanged are not read again.
+    const quint64 number = ++scansStarted_;
+    QFuture<ScanResult> scan = SetupScan::begin(setupsFolder, scanMemo_);
+    // Within a load, the pictures of the scanned files' cars are asked for as soon as the
+    // scan ends, while the tick may still wait.
+    scan.then(this, [this](const ScanResult &scanned) {
+        if (scanned.setups)
+            icons_.askAheadCarIcons(*scanned.setups);
+    });
+
     // The MoTeC folder beside the Setups folder.
     const auto motec =
         firstEntryContaining(parentFolder(setupsFolder), sep() + QStringLiteral("MoTeC"));
@@ -240,13 +255,7 @@ QCoro::Task<bool> LocalManager::init()
         dlog(QStringLiteral("Could not detect Motec folder, cannot load Motec data"));
     }
 
-    // The scan reads and hashes the files on worker threads; its list, sorted, and its log
-    // lines come back here, where the process-wide state is written. Scans land in the order
-    // they started, so an overlapping earlier run cannot put back an older list.
-    const quint64 number = ++scansStarted_;
-    // Files whose stamp the last landed scan saw unchanged are not read again.
-    auto memo = scanMemo_;
-    ScanResult scanned = co_await SetupScan::start(setupsFolder, std::move(memo));
+    ScanResult scanned = co_await scan;
     if (!self)
         co_return false;
     for (const QString &line : std::as_const(scanned.logLines))

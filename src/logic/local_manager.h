@@ -47,8 +47,10 @@ public:
     LocalManager(AppContext &context, AccessHandler &access, CatalogueIcons &icons);
     ~LocalManager() override;
 
-    // Settles the Setups and MoTeC folders, starts the watch, scans. False when no Setups
-    // folder could be settled.
+    // Settles the Setups and MoTeC folders, starts the watch, scans (while the watch's first
+    // tick waits on the service; the tick's results and log lines land first). Within a
+    // load, the pictures of the scanned cars are asked ahead once the scan ends. False when
+    // no Setups folder could be settled.
     QCoro::Task<bool> init();
 
     // Writes the setup's content as <Setups>/<car>/<track>/<name>, whole or not at all. An

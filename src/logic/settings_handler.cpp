@@ -2,7 +2,9 @@
 
 #include "general/debug_log.h"
 #include "general/start_chain.h"
+#include "logic/steam_game_folder.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
@@ -11,14 +13,24 @@ namespace {
 
 const QString kToken = QStringLiteral("token");
 
+// Where the program looks for the Setups folder on this system.
+QString setupsFolderHint()
+{
+#if defined(Q_OS_LINUX)
+    return QStringLiteral("Defaults to '%1'").arg(SteamGameFolder::setupsHint(QDir::homePath()));
+#else
+    return QStringLiteral(
+        "Defaults to 'C:\\Users\\you\\Documents\\Assetto Corsa Competizione\\Setups'");
+#endif
+}
+
 QList<Setting> defaultSettings()
 {
     return {
         {kToken, {}, {}, SettingType::string, {}, QString()},
         {QStringLiteral("setup_path"),
          QStringLiteral("Setup folder"),
-         QStringLiteral(
-             "Defaults to 'C:\\Users\\you\\Documents\\Assetto Corsa Competizione\\Setups'"),
+         setupsFolderHint(),
          SettingType::string,
          {},
          QString()},

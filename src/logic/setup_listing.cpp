@@ -3,6 +3,7 @@
 #include "general/json_error.h"
 #include "general/json_reader.h"
 #include "general/json_value.h"
+#include "logic/readable_value.h"
 #include "logic/setup_scan.h"
 
 static_assert(SetupListing::kMaxContentBytes == SetupScan::kMaxSetupBytes);
@@ -92,8 +93,13 @@ SetupListing SetupListing::read(const QString &content)
             const JsonObject values = group.toObject();
             if (values.isEmpty())
                 listing.add(Kind::Note, QStringLiteral("No values."));
-            for (const auto &[valueName, value] : values)
-                listing.add(Kind::Line, cut(valueName + QStringLiteral(" : ") + value.plainText()));
+            for (const auto &[valueName, value] : values) {
+                const QString label = valueName + QStringLiteral(" : ");
+                const QString shown = ReadableValue::text(value);
+                const QString whole = value.plainText();
+                listing.add(Kind::Line, cut(label + shown),
+                            shown == whole ? QString() : cut(label + whole));
+            }
         }
     };
     section(QStringLiteral("Basic setup"), QStringLiteral("basicSetup"), basic);
@@ -105,13 +111,13 @@ SetupListing SetupListing::read(const QString &content)
     return listing;
 }
 
-void SetupListing::add(Kind kind, QString text)
+void SetupListing::add(Kind kind, QString text, QString whole)
 {
     if (entries_.size() >= kMaxEntries) {
         ++skipped_;
         return;
     }
-    entries_.append({kind, std::move(text)});
+    entries_.append({kind, std::move(text), std::move(whole)});
 }
 
 QStringList SetupListing::texts(Kind kind) const

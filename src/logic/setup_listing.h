@@ -1,6 +1,7 @@
 // What the examine page lists of a setup file: the groups of "basicSetup" in the file's
 // order, then those of "advancedSetup", each group's values as "{name} : {value}" with the
-// value in its plain text form. A file that holds neither part, is no JSON object at all,
+// value in its plain text form, its numbers rounded to a few decimals (the whole value kept
+// beside it). A file that holds neither part, is no JSON object at all,
 // is too big or nested too deeply, lists nothing and says why in one sentence; a part that is
 // missing or not a group of groups gets a note in its place.
 #pragma once
@@ -20,6 +21,8 @@ public:
     struct Entry {
         Kind kind;
         QString text;
+        // The line with its value's every digit, where `text` rounds it; empty otherwise.
+        QString whole = {};
         bool operator==(const Entry &) const = default;
     };
 
@@ -40,7 +43,7 @@ public:
     static constexpr qsizetype kMaxEntries = 5000;
 
 private:
-    void add(Kind kind, QString text);
+    void add(Kind kind, QString text, QString whole = {});
 
     QList<Entry> entries_;
     QString problem_;

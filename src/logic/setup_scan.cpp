@@ -389,10 +389,15 @@ QCoro::Task<ScanResult> SetupScan::start(const QString &setupsFolder,
                                          std::shared_ptr<const ScanMemo> previous)
 {
     // Not a coroutine itself: the scan's arguments go into the call before anything waits.
-    return awaitScan(
-        QtConcurrent::run(&scanThreads(), [setupsFolder, previous = std::move(previous)] {
-            return SetupScan::scan(setupsFolder, previous.get());
-        }));
+    return awaitScan(begin(setupsFolder, std::move(previous)));
+}
+
+QFuture<ScanResult> SetupScan::begin(const QString &setupsFolder,
+                                     std::shared_ptr<const ScanMemo> previous)
+{
+    return QtConcurrent::run(&scanThreads(), [setupsFolder, previous = std::move(previous)] {
+        return SetupScan::scan(setupsFolder, previous.get());
+    });
 }
 
 void SetupScan::waitForScans()

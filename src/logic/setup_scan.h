@@ -14,6 +14,7 @@
 #include "domain/setup.h"
 #include "general/regular_file.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,9 @@ public:
     // `previous` saw are not read again; the result is the same as without it.
     static QCoro::Task<ScanResult> start(const QString &setupsFolder,
                                          std::shared_ptr<const ScanMemo> previous = {});
+    // The same scan, begun now; its result is awaited (or dropped) later.
+    static QFuture<ScanResult> begin(const QString &setupsFolder,
+                                     std::shared_ptr<const ScanMemo> previous = {});
 
     // The same scan on the calling thread, with the track folders spread over the free
     // threads of the global pool.

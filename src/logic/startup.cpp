@@ -6,6 +6,7 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/local_manager.h"
+#include "logic/service_protocol.h"
 
 #include <QPointer>
 #include <exception>
@@ -46,6 +47,13 @@ QCoro::Task<void> Startup::load(AppState &app, StartupHooks hooks)
     // more and goes on as with empty replies.
     const NetworkGateway::Load networkLoad(app.gateway());
     const QPointer<DataHandler> catalogue(&app.catalogue());
+    // What needs nothing but the session is asked at once, before the scan: the catalogue's
+    // lists and the friends list (taken by the catalogue's marketplace, or by the chain's
+    // end).
+    app.access().askAheadKeptList(Protocol::kMySetups);
+    app.access().askAheadKeptList(Protocol::kMarketSetups);
+    app.access().askAheadKeptList(Protocol::kGetFriends);
+    const quint64 friendsLoads = app.friends().goodLoads();
     try {
         const bool found = co_await app.local().init();
         if (!catalogue || app.closing())
@@ -57,9 +65,13 @@ QCoro::Task<void> Startup::load(AppState &app, StartupHooks hooks)
         co_await catalogue->init(std::move(options));
         if (!catalogue || app.closing())
             co_return;
-        co_await app.friends().init();
-        if (!catalogue || app.closing())
-            co_return;
+        // The catalogue's marketplace may have loaded the friends list in this chain; asked
+        // again, the service would only say that nothing changed.
+        if (app.friends().goodLoads() == friendsLoads) {
+            co_await app.friends().init();
+            if (!catalogue || app.closing())
+                co_return;
+        }
     } catch (const std::exception &e) {
         const QString reason = QString::fromStdString(e.what());
         dlog(QStringLiteral("loading stopped: %1").arg(reason));

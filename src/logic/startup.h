@@ -23,6 +23,7 @@ public:
     // from the saved token. False (with the line "could not relogin") without one.
     static QCoro::Task<bool> restoreSession(AppState &app);
     // LocalManager::init, the game-missing hook when it answers no, the catalogue without
-    // a second scan, the friends list, then the My Setups hook.
+    // a second scan, the friends list (unless the catalogue loaded it meanwhile), then the
+    // My Setups hook.
     static QCoro::Task<void> load(AppState &app, StartupHooks hooks);
 };

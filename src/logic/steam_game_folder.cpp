@@ -36,7 +36,7 @@ std::optional<QByteArray> smallFile(const QString &path)
     return bytes;
 }
 
-[[maybe_unused]] QString prefixDocuments(const QString &library)
+QString prefixDocuments(const QString &library)
 {
     return library +
            QStringLiteral("/steamapps/compatdata/%1/pfx/drive_c/users/steamuser/Documents")
@@ -93,6 +93,15 @@ std::optional<QString> find(const QString &home)
     Q_UNUSED(home);
 #endif
     return std::nullopt;
+}
+
+QString setupsHint(const QString &home)
+{
+    const QStringList roots = steamRoots(home);
+    QString root = roots.isEmpty() ? home + QStringLiteral("/.steam/steam") : roots.first();
+    if (root.startsWith(home + '/'))
+        root = QLatin1Char('~') + root.mid(home.size());
+    return prefixDocuments(root) + '/' + kGameFolder + QStringLiteral("/Setups");
 }
 
 std::optional<QString> detect()

@@ -29,6 +29,11 @@ QStringList libraries(const QString &home);
 // first library whose prefix holds one; nothing elsewhere and on systems without Proton.
 std::optional<QString> find(const QString &home);
 
+// Where the Setups folder is looked for under Proton, for a hint: the prefix's Setups folder
+// in the first Steam root below `home` (~/.steam/steam when there is none), with `home`
+// written as "~".
+QString setupsHint(const QString &home);
+
 // find() below the user's home folder, with a log line naming where the folder was found.
 std::optional<QString> detect();
 

@@ -28,8 +28,19 @@ QCoro::Task<TokenStore::Read> TokenStore::read() const
     bool storeFailed = false;
     if (!self.service_.isEmpty()) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            if (attempt == 2)
+            if (attempt == 2) {
+                // Where the store is missing and the token lives in the protected file, the
+                // file answers at once: the start does not wait for a store that is not
+                // there. Only without a token there is the store asked once more, as a
+                // keyring still being unlocked may hold one.
+                if (auto token = self.readFile()) {
+                    dlog(QStringLiteral("login token read from the protected file"));
+                    co_return Read{std::move(token)};
+                }
+                dlog(QStringLiteral("no login token in the protected file, asking the "
+                                    "credential store again shortly"));
                 co_await QCoro::sleepFor(std::chrono::milliseconds(kRetryDelayMs));
+            }
             QKeychain::ReadPasswordJob job(self.service_);
             job.setAutoDelete(false);
             job.setKey(kKey);
@@ -46,7 +57,7 @@ QCoro::Task<TokenStore::Read> TokenStore::read() const
             storeFailed = true;
             dlog(QStringLiteral("credential store did not answer (%1)%2")
                      .arg(job.errorString(), attempt == 1
-                                                 ? QStringLiteral(", asking again shortly")
+                                                 ? QStringLiteral(", trying the protected file")
                                                  : QStringLiteral(", using the protected file")));
         }
     }

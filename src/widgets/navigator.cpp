@@ -76,6 +76,16 @@ QWidget *Navigator::replace(const QString &name)
     return page;
 }
 
+QWidget *Navigator::replace(const QString &name, QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    if (!entries_.isEmpty())
+        removeAt(int(entries_.size()) - 1);
+    push({.name = name, .widget = page, .content = page});
+    return page;
+}
+
 void Navigator::close()
 {
     if (!entries_.isEmpty())
@@ -94,6 +104,39 @@ bool Navigator::closeEntryOf(const QWidget *widget)
         }
     }
     return false;
+}
+
+int Navigator::indexOf(const QWidget *widget) const
+{
+    const QWidget *entry = entryOf(widget);
+    for (int i = int(entries_.size()) - 1; entry && i >= 0; --i)
+        if (entries_[i].widget == entry)
+            return i;
+    return -1;
+}
+
+QStringList Navigator::namesBelow(const QWidget *widget) const
+{
+    QStringList names;
+    const int index = indexOf(widget);
+    for (int i = 0; i < index; ++i)
+        names << entries_[i].name;
+    return names;
+}
+
+bool Navigator::backTo(const QWidget *widget, const QString &name)
+{
+    const int index = indexOf(widget);
+    int target = index - 1;
+    while (target >= 0 && (entries_[target].dialog || entries_[target].name != name))
+        --target;
+    if (index < 0 || target < 0)
+        return false;
+    // From the top down, so that each page below gets the keyboard back in turn.
+    while (entries_.size() > target + 1)
+        removeAt(int(entries_.size()) - 1);
+    emit changed();
+    return true;
 }
 
 ModalLayer *Navigator::showDialog(QWidget *content, DialogOptions options)
@@ -195,6 +238,12 @@ void Navigator::keepFocusInTop(QWidget *old, QWidget *now)
 
 void Navigator::focusFirstIn(QWidget *w)
 {
+    // A page that names the field to start in (its focus proxy) starts there.
+    if (QWidget *proxy = w->focusProxy();
+        proxy && w->isAncestorOf(proxy) && proxy->isVisibleTo(w) && proxy->isEnabled()) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QWidget *target = w;
     for (QWidget *next = w->nextInFocusChain(); next && next != w;
          next = next->nextInFocusChain()) {

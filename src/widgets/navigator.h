@@ -42,10 +42,19 @@ public:
     QWidget *open(const QString &name, QWidget *page);
     // Closes the top-most entry (a page or a dialog) and opens `name` in its place.
     QWidget *replace(const QString &name);
+    // The same with `page`, made by the caller with what it shows.
+    QWidget *replace(const QString &name, QWidget *page);
     // Closes the top-most entry.
     void close();
     // Closes the page or dialog that holds `widget`. False when it holds none.
     bool closeEntryOf(const QWidget *widget);
+    // Goes back from the entry that holds `widget` to the nearest page below it named
+    // `name`: closes that entry, everything above it and everything between. False (and
+    // nothing closed) when there is no such page below.
+    bool backTo(const QWidget *widget, const QString &name);
+    // The names of the entries below the one that holds `widget`, bottom to top (empty
+    // when no entry holds it).
+    QStringList namesBelow(const QWidget *widget) const;
 
     // Shows `content` as a modal dialog on top. Returns the layer that holds it.
     ModalLayer *showDialog(QWidget *content, DialogOptions options = {});
@@ -99,6 +108,8 @@ private:
     };
 
     QWidget *create(const QString &name);
+    // The index of the entry that holds `widget`, or -1.
+    int indexOf(const QWidget *widget) const;
     void push(Entry entry);
     void removeAt(int index);
     void arrange();

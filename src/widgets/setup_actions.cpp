@@ -97,8 +97,9 @@ QCoro::Task<void> SetupActions::run(Action action, SetupPtr setup, Page page,
     const QPointer<SetupActions> self(this);
     // Busy until the answer, which the pages show at once; the reload follows.
     setBusy(key, true);
+    std::function<void()> afterReload;
     try {
-        co_await request(action, setup, page, host);
+        afterReload = co_await request(action, setup, page, host);
     } catch (const std::exception &e) {
         dlog(QStringLiteral("a tap ended with an error: %1").arg(e.what()));
     }
@@ -106,12 +107,15 @@ QCoro::Task<void> SetupActions::run(Action action, SetupPtr setup, Page page,
         co_return;
     setBusy(key, false);
     co_await updateSetupCache(page, host);
+    if (self && afterReload)
+        afterReload();
 }
 
-QCoro::Task<void> SetupActions::request(Action action, SetupPtr setup, Page page,
-                                        QPointer<Navigator> host)
+QCoro::Task<std::function<void()>> SetupActions::request(Action action, SetupPtr setup, Page page,
+                                                         QPointer<Navigator> host)
 {
     const QPointer<SetupActions> self(this);
+    std::function<void()> afterReload;
     switch (action) {
     // Each answer is awaited apart from its condition: g++ 12 mishandles a co_await inside
     // an if.
@@ -131,13 +135,27 @@ QCoro::Task<void> SetupActions::request(Action action, SetupPtr setup, Page page
     }
     case Action::Install: {
         const InstallResult result = co_await app_.local().installSetup(*setup);
+        if (!self)
+            co_return {};
+        // From the Marketplace the card leaves the list: once the reload has taken it away,
+        // a bar says where it went, and "Undo" uninstalls it again.
+        if (page == Page::Marketplace && result.ok && !result.earlier) {
+            afterReload = [self, setup, page, host, result] {
+                UndoSnackBar::showInstalled(host, *setup, result, [self, setup, page, host] {
+                    if (self)
+                        startChain(self->run(Action::Uninstall, setup, page, host),
+                                   "the Undo of an install");
+                });
+            };
+            break;
+        }
         UndoSnackBar::showInstalled(host, *setup, result);
         break;
     }
     case Action::Uninstall: {
         const UninstallResult result = co_await app_.local().uninstall(*setup);
         if (!self)
-            co_return;
+            co_return {};
         UndoSnackBar::showUninstalled(host, app_.local(), *setup, result, [self, host, page] {
             if (self)
                 startChain(self->updateSetupCache(page, host), "the reload after an Undo");
@@ -147,6 +165,7 @@ QCoro::Task<void> SetupActions::request(Action action, SetupPtr setup, Page page
     case Action::Share:
         break;
     }
+    co_return afterReload;
 }
 
 QCoro::Task<void> SetupActions::reload(QPointer<Navigator> navigator)

@@ -71,8 +71,10 @@ private:
     static QString keyOf(const Setup &setup, Action action);
     // Runs the request of `action` with `setup` busy, then the reload of `page`.
     QCoro::Task<void> run(Action action, SetupPtr setup, Page page, QPointer<Navigator> host);
-    // The request itself; a failure is told on `host`.
-    QCoro::Task<void> request(Action action, SetupPtr setup, Page page, QPointer<Navigator> host);
+    // The request itself; a failure is told on `host`. Returns what is to be told once the
+    // reload has shown the outcome (the Marketplace's "installed" bar), or nothing.
+    QCoro::Task<std::function<void()>> request(Action action, SetupPtr setup, Page page,
+                                               QPointer<Navigator> host);
     void setBusy(const QString &key, bool busy);
 
     AppState &app_;

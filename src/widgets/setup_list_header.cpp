@@ -95,6 +95,8 @@ SetupListHeader::SetupListHeader(UiState &ui, const QString &heading, QWidget *p
     carMenu_->setObjectName(QStringLiteral("carFilter"));
     trackMenu_ = new QComboBox;
     trackMenu_->setObjectName(QStringLiteral("trackFilter"));
+    carMenu_->setToolTip(QStringLiteral("Tap to list only the setups of one car."));
+    trackMenu_->setToolTip(QStringLiteral("Tap to list only the setups of one track."));
     for (QComboBox *box : {carMenu_, trackMenu_}) {
         frameless(box);
         row->addWidget(box);
@@ -132,14 +134,18 @@ QWidget *SetupListHeader::buildSortButton()
     sortButton_->setMinimumWidth(140);
     sortButton_->setFont(Theme::font(1.1));
     sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    sortButton_->setToolTip(QStringLiteral("Tap to choose the order of the list: by name, "
+                                           "installed ones last, or shared ones last."));
     sortMenu_ = new QMenu(sortButton_);
     sortMenu_->setLayoutDirection(Qt::LeftToRight);
+    // The entries are icons alone: their tooltips name them.
+    sortMenu_->setToolTipsVisible(true);
     for (const auto &entry : kSortEntries) {
         // In the open menu each entry is its icon alone.
         QAction *action = sortMenu_->addAction(
             Icons::icon(QString::fromLatin1(entry.icon), Theme::kText), QString());
         action->setObjectName(QString::fromLatin1(entry.value));
-        action->setToolTip(QString::fromLatin1(entry.label));
+        action->setToolTip(QStringLiteral("Sort by %1").arg(QString::fromLatin1(entry.label)));
         action->setData(QString::fromLatin1(entry.value));
         connect(action, &QAction::triggered, this,
                 [this, action] { pickSort(action->data().toString()); });
@@ -193,6 +199,25 @@ void SetupListHeader::pickSort(const QString &value)
     sortBy_ = value.isEmpty() ? QStringLiteral("installed") : value;
     sortButton_->setText(sortLabel(sortBy_));
     emit sortChanged();
+}
+
+void SetupListHeader::clearFilters()
+{
+    carFilter_ = SetupFilter::kAny;
+    trackFilter_ = SetupFilter::kAny;
+    fillFilterMenus();
+    if (search_->text().isEmpty()) {
+        emit filtersChanged();
+        return;
+    }
+    // The field's change filters again.
+    search_->clear();
+}
+
+bool SetupListHeader::isFiltering() const
+{
+    return !searchText_.isEmpty() || carFilter_ != SetupFilter::kAny ||
+           trackFilter_ != SetupFilter::kAny;
 }
 
 void SetupListHeader::usePreferredCar()

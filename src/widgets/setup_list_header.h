@@ -39,6 +39,10 @@ public:
     // "shared", "installed" or "name"; a pick without a value gives "installed". Emits
     // sortChanged().
     void pickSort(const QString &value);
+    // Empties the search field and sets both filters to "any"; emits filtersChanged() once.
+    void clearFilters();
+    // Whether the search text or a filter narrows the list.
+    bool isFiltering() const;
     // Sets the car filter to the preferred car when the settings say to filter for it.
     // Emits nothing: the page filters when it is ready to.
     void usePreferredCar();

@@ -2,6 +2,8 @@
 
 #include "logic/catalogue_icons.h"
 #include "logic/data_handler.h"
+#include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/badge_row.h"
 #include "widgets/other/setup_share_window.h"
@@ -11,7 +13,10 @@
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,6 +49,7 @@ SetupListPage::SetupListPage(UiState &ui, VP page, const QString &heading, QWidg
                   },
               .highlighted = [this](const Setup &setup) { return highlighted(setup); }});
     list_->setObjectName(QStringLiteral("list"));
+    noMatch_ = buildNoMatchView();
 
     // The page follows what it shows: the catalogue, its filter entries, the taps under way.
     connect(&ui_.catalogue(), &DataHandler::changed, this, &SetupListPage::catalogueChanged);
@@ -53,6 +59,29 @@ SetupListPage::SetupListPage(UiState &ui, VP page, const QString &heading, QWidg
     connect(&ui_.actions(), &SetupActions::availabilityChanged, list_, &SetupListView::refresh);
 }
 
+QWidget *SetupListPage::buildNoMatchView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("noMatch"));
+    auto *column = new QVBoxLayout(view);
+    column->setSpacing(16);
+    column->addStretch();
+    noMatchText_ = Labels::plain(QString(), 1.5);
+    noMatchText_->setObjectName(QStringLiteral("noMatchText"));
+    noMatchText_->setAlignment(Qt::AlignCenter);
+    column->addWidget(noMatchText_);
+    clearFilters_ = new QPushButton(QStringLiteral("Clear search and filters"));
+    clearFilters_->setObjectName(QStringLiteral("clearFilters"));
+    clearFilters_->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
+    clearFilters_->setCursor(Qt::PointingHandCursor);
+    clearFilters_->setFont(Theme::font(1.1));
+    clearFilters_->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 16px; }"));
+    connect(clearFilters_, &QPushButton::clicked, header_, &SetupListHeader::clearFilters);
+    column->addWidget(clearFilters_, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return view;
+}
+
 QWidget *SetupListPage::column(QWidget *listArea)
 {
     auto *content = new QWidget;
@@ -60,7 +89,11 @@ QWidget *SetupListPage::column(QWidget *listArea)
     column->setContentsMargins(16, 8, 8, 0);
     column->setSpacing(0);
     column->addWidget(header_);
-    column->addWidget(listArea, 1);
+    listArea_ = listArea;
+    listOrNoMatch_ = new QStackedWidget;
+    listOrNoMatch_->addWidget(listArea);
+    listOrNoMatch_->addWidget(noMatch_);
+    column->addWidget(listOrNoMatch_, 1);
     return content;
 }
 
@@ -115,8 +148,10 @@ void SetupListPage::prepareSearch()
 
 void SetupListPage::filterUpdate()
 {
-    shownSetups_ =
-        narrow(filter_.filter(source(), searchText(), carFilter(), trackFilter(), sortBy()));
+    SetupRows matched =
+        filter_.filter(source(), searchText(), carFilter(), trackFilter(), sortBy());
+    matched_ = matched.size();
+    shownSetups_ = narrow(std::move(matched));
     shownSortedBy_ = sortBy();
 }
 
@@ -128,6 +163,19 @@ void SetupListPage::redraw()
         shownSortedBy_ = sortBy();
     }
     list_->setSetups(shownSetups_);
+    // Nothing left because of the search and the filters, of a list that has setups.
+    noMatchShown_ = matched_ == 0 && header_->isFiltering() && !source().isEmpty();
+    if (noMatchShown_) {
+        const bool filters = carFilter() != SetupFilter::kAny || trackFilter() != SetupFilter::kAny;
+        const QString quoted = QStringLiteral("\u201C%1\u201D").arg(searchText());
+        noMatchText_->setText(
+            searchText().isEmpty()
+                ? QStringLiteral("No setup matches these filters.")
+                : (filters ? QStringLiteral("No setup matches %1 with these filters.").arg(quoted)
+                           : QStringLiteral("No setup matches %1.").arg(quoted)));
+    }
+    if (listOrNoMatch_)
+        listOrNoMatch_->setCurrentWidget(noMatchShown_ ? noMatch_ : listArea_);
     shown();
 }
 

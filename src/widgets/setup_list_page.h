@@ -22,6 +22,8 @@ class PageFrame;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class SetupListView;
 class TitleGeneral;
@@ -46,6 +48,13 @@ public:
     QComboBox *trackMenu() const { return header_->trackMenu(); }
     QToolButton *sortButton() const { return header_->sortButton(); }
     SetupListView *list() const { return list_; }
+    // Shown instead of the list when the search and the filters leave nothing of a list
+    // that has setups: it says so and offers to clear them.
+    QWidget *noMatchView() const { return noMatch_; }
+    QLabel *noMatchText() const { return noMatchText_; }
+    QPushButton *clearFiltersButton() const { return clearFilters_; }
+    // Whether the last filtering left nothing because of the search and the filters.
+    bool isNoMatch() const { return noMatchShown_; }
     // The tiles of the card on screen that shows `setup`, or null.
     BadgeRow *badgesFor(const Setup &setup) const;
 
@@ -105,8 +114,18 @@ protected:
     TitleGeneral *bar_;
     SetupListHeader *header_;
     SetupListView *list_;
+    // How many setups the search and the filters kept at the last filtering, before the
+    // page narrowed them further.
+    qsizetype matched_ = 0;
+    bool noMatchShown_ = false;
+    QStackedWidget *listOrNoMatch_ = nullptr;
+    QWidget *listArea_ = nullptr;
+    QWidget *noMatch_;
+    QLabel *noMatchText_;
+    QPushButton *clearFilters_;
 
 private:
+    QWidget *buildNoMatchView();
     void catalogueChanged();
     void showOffline();
     void prepareSearch();

@@ -16,6 +16,7 @@ inline const QColor kCard{0x2D, 0x2D, 0x2D};    // cards, tiles and the top bars
 inline const QColor kPrimary{0xF4, 0x43, 0x36}; // red
 inline const QColor kText{Qt::white};
 inline const QColor kGreen{0x4C, 0xAF, 0x50};
+inline const QColor kError{0xCF, 0x66, 0x79}; // what went wrong, under a form
 inline const QColor kGrey{0x9E, 0x9E, 0x9E};
 inline const QColor kGrey800{0x42, 0x42, 0x42};
 inline const QColor kGrey900{0x21, 0x21, 0x21};
@@ -24,6 +25,7 @@ inline const QColor kGrey900{0x21, 0x21, 0x21};
 inline const QColor kDarkPrimarySetting = kGrey900;
 inline const QColor kScrim{0, 0, 0, 138};               // behind modal dialogs
 inline const QColor kSecondaryText{255, 255, 255, 179}; // lines under a title
+inline const QColor kFocusRing{255, 255, 255, 220};     // around the control the keyboard is on
 
 constexpr int kTextSize = 14; // the normal text size, in pixels
 constexpr int kBarHeight = 56;

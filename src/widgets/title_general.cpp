@@ -175,14 +175,51 @@ void TitleGeneral::redraw()
         menu_->setUserName(name);
 }
 
+void TitleGeneral::followPageBelow()
+{
+    follow_ = true;
+    markPageBelow();
+}
+
+void TitleGeneral::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (follow_)
+        markPageBelow();
+}
+
+void TitleGeneral::markPageBelow()
+{
+    const Navigator *nav = Navigator::of(this);
+    if (!nav)
+        return;
+    const QStringList below = nav->namesBelow(this);
+    for (auto name = below.crbegin(); name != below.crend(); ++name) {
+        for (const Tab &tab : kTabs) {
+            if (*name != QLatin1String(tab.route))
+                continue;
+            currentPage_ = tab.page;
+            for (int i = 0; i < 3; ++i)
+                styleTab(tabs_[i], kTabs[i].page == currentPage_);
+            return;
+        }
+    }
+}
+
 void TitleGeneral::openTab(int index)
 {
     Navigator *nav = Navigator::of(this);
     if (!nav)
         return;
     const Tab &tab = kTabs[index];
-    if (tab.page != currentPage_)
-        nav->open(QString::fromLatin1(tab.route));
+    const QString route = QString::fromLatin1(tab.route);
+    if (follow_ && tab.page == currentPage_) {
+        // Back to the page the user came from; opened by name alone, there is none below.
+        if (!nav->backTo(this, route))
+            nav->open(route);
+    } else if (tab.page != currentPage_) {
+        nav->open(route);
+    }
     if (tab.page == VP::MoTec)
         motecWarningGate(ui_, nav);
 }

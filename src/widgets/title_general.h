@@ -25,6 +25,12 @@ public:
 
     VP currentPage() const { return currentPage_; }
 
+    // For a page opened over a main page (examine, compare): the bar marks the tab of the
+    // nearest main page below its page, whenever it is shown, and that tab goes back to
+    // that page, closing what stands above it. Until it knows, it marks `currentPage`.
+    void followPageBelow();
+    bool followsPageBelow() const { return follow_; }
+
     QPushButton *mySetupsTab() const { return tabs_[0]; }
     QPushButton *marketplaceTab() const { return tabs_[1]; }
     QPushButton *motecTab() const { return tabs_[2]; }
@@ -54,8 +60,12 @@ signals:
     // A reload started by the refresh button has finished.
     void refreshed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void openTab(int index);
+    void markPageBelow();
     QCoro::Task<void> refresh();
     void styleTab(QPushButton *tab, bool marked);
     void showOffline();
@@ -68,4 +78,5 @@ private:
     QToolButton *refresh_;
     QPushButton *account_;
     QPointer<AccountMenu> menu_;
+    bool follow_ = false;
 };

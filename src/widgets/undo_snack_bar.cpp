@@ -26,27 +26,19 @@ QCoro::Task<void> undo(QPointer<LocalManager> local, QPointer<Navigator> navigat
         reload();
 }
 
-} // namespace
-
-void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &setup,
-                     const UninstallResult &result, std::function<void()> reload)
+// A bar with `text` and "Undo" at its right end; "Undo" closes the bar and runs `onUndo`.
+void showWithUndo(Navigator *navigator, const QString &objectName, const QString &text,
+                  std::function<void()> onUndo)
 {
-    if (!navigator)
-        return;
-    const QString name = setup.getHumanName();
-    if (!result.ok || !result.kept) {
-        ShortMessage::show(navigator, QStringLiteral("Could not uninstall %1").arg(name));
-        return;
-    }
     auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("uninstalled"));
+    row->setObjectName(objectName);
     // The whole width of the bar, so that "Undo" sits at its right end.
     QSizePolicy wide(QSizePolicy::Expanding, QSizePolicy::Preferred);
     wide.setHorizontalStretch(1);
     row->setSizePolicy(wide);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ShortMessage::label(QStringLiteral("%1 uninstalled").arg(name)));
+    layout->addWidget(ShortMessage::label(text));
     layout->addStretch();
     auto *button = new QPushButton(QStringLiteral("Undo"));
     button->setObjectName(QStringLiteral("undo"));
@@ -59,17 +51,35 @@ void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &set
     layout->addWidget(button);
 
     const auto close = navigator->showSnackBar(row, Theme::kCard, kDuration);
+    QObject::connect(button, &QPushButton::clicked, row, [close, onUndo = std::move(onUndo)] {
+        close();
+        onUndo();
+    });
+}
+
+} // namespace
+
+void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &setup,
+                     const UninstallResult &result, std::function<void()> reload)
+{
+    if (!navigator)
+        return;
+    const QString name = setup.getHumanName();
+    if (!result.ok || !result.kept) {
+        ShortMessage::show(navigator, QStringLiteral("Could not uninstall %1").arg(name));
+        return;
+    }
     const QPointer<Navigator> guard(navigator);
     const QPointer<LocalManager> manager(&local);
-    QObject::connect(
-        button, &QPushButton::clicked, row,
-        [guard, manager, close, kept = *result.kept, name, reload = std::move(reload)] {
-            close();
+    showWithUndo(
+        navigator, QStringLiteral("uninstalled"), QStringLiteral("%1 uninstalled").arg(name),
+        [guard, manager, kept = *result.kept, name, reload = std::move(reload)] {
             startChain(undo(manager, guard, kept, name, reload), "the Undo of an uninstall");
         });
 }
 
-void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result)
+void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result,
+                   std::function<void()> undo)
 {
     if (!navigator)
         return;
@@ -78,8 +88,12 @@ void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult
         ShortMessage::show(navigator, QStringLiteral("Could not install %1").arg(name));
         return;
     }
-    if (!result.earlier)
+    if (!result.earlier) {
+        if (undo)
+            showWithUndo(navigator, QStringLiteral("installed"),
+                         QStringLiteral("%1 installed").arg(name), std::move(undo));
         return;
+    }
     const QString where = result.earlier->inTrash
                               ? QStringLiteral("in the trash")
                               : QStringLiteral("in the folder \"Uninstalled setups\"");

@@ -23,7 +23,9 @@ void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &set
 
 // After LocalManager::installSetup: "Could not install {name}" when nothing was written;
 // "{name} installed, your earlier {name} is in the trash" when an earlier file was put
-// away; nothing otherwise.
-void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result);
+// away; otherwise, when `undo` is given, "{name} installed" with "Undo", which runs `undo`
+// (the caller uninstalls the setup again); nothing else.
+void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result,
+                   std::function<void()> undo = {});
 
 } // namespace UndoSnackBar

@@ -14,6 +14,7 @@
 #include "widgets/title_general.h"
 #include "widgets/ui_state.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,14 +107,20 @@ private slots:
         QCOMPARE(texts.mid(0, 5), QStringList({"Basic setup", "tyres", "tyreCompound : 0",
                                                "tyrePressure : [57, 58, 57, 58]", "alignment"}));
         const int advanced = int(texts.indexOf("Advanced setup"));
-        QVERIFY(advanced > texts.indexOf("fuelPerLap : 4.0744080543518066"));
+        const int fuel = int(texts.indexOf("fuelPerLap : 4.074"));
+        QVERIFY(advanced > fuel);
+        // The whole value in the tooltip.
+        QCOMPARE(view->list()->model()->index(fuel, 0).data(Qt::ToolTipRole).toString(),
+                 QString("fuelPerLap : 4.074408054351807"));
+        QCOMPARE(view->list()->model()->index(2, 0).data(Qt::ToolTipRole).toString(),
+                 QString("tyreCompound : 0"));
         QCOMPARE(texts.mid(advanced + 1, 2), QStringList({"mechanicalBalance", "aRBFront : 3"}));
         QCOMPARE(texts.last(), QString("preload : 10"));
         QVERIFY(!texts.contains("trackBopType : 33"));
 
         // The list stands at the page's left edge, below the bar, 200 wide or as much
-        // wider as the game's long numbers need to stay whole on their lines; a group name
-        // is drawn in larger letters than a value's line.
+        // wider as the values' lines need to stay on one row; a group name is drawn in
+        // larger letters than a value's line.
         QListView *list = view->list();
         QVERIFY(list->width() > ExamineSetupView::kListWidth);
         QVERIFY(list->width() <= ExamineSetupView::kMaxListWidth);
@@ -123,11 +130,24 @@ private slots:
         const QRect line = list->visualRect(list->model()->index(2, 0));
         QVERIFY(group.height() > line.height());
         QVERIFY(line.bottom() < list->viewport()->height());
-        // Four long numbers wrap between the numbers, not inside them: at most one per line.
+        // A list of four numbers stays on one row.
         const QRect camber = list->visualRect(
             list->model()->index(int(texts.indexOf(QRegularExpression("staticCamber : .*"))), 0));
-        QVERIFY(camber.height() > line.height());
-        QVERIFY(camber.height() <= 5 * line.height());
+        QCOMPARE(camber.height(), line.height());
+        // One too long for the widest list wraps inside it.
+        QString longList;
+        for (int i = 0; i < 30; ++i)
+            longList += QStringLiteral("%1%2.25").arg(i ? ", " : "").arg(i);
+        auto *wide = examine(app, setupOf("long.json",
+                                          QStringLiteral(R"({"carName": "x", "basicSetup": )"
+                                                         R"({"g": {"v": [%1]}}})")
+                                              .arg(longList)
+                                              .toUtf8(),
+                                          "Spa"));
+        QCOMPARE(wide->list()->width(), ExamineSetupView::kMaxListWidth);
+        const QRect wrapped = wide->list()->visualRect(wide->list()->model()->index(2, 0));
+        QVERIFY(wrapped.height() > line.height());
+        app.navigator()->close();
 
         // Short lines keep the list at its 200.
         auto *small =
@@ -360,6 +380,163 @@ private slots:
         // Back returns to the examine page.
         view->backButton()->click();
         QVERIFY(gui::waitForTop(app.navigator(), "/examineSetup"));
+    }
+
+    // Every way back closes the page on top and nothing else: the Back control, Esc,
+    // Alt+Left and the mouse's back button over the values.
+    void wayBack_data()
+    {
+        QTest::addColumn<bool>("fromCompare");
+        QTest::addColumn<QString>("way");
+        for (const bool compare : {false, true})
+            for (const char *way : {"button", "Esc", "Alt+Left", "mouse back"})
+                QTest::addRow("%s from %s", way, compare ? "compare" : "examine")
+                    << compare << QString::fromLatin1(way);
+    }
+    void wayBack()
+    {
+        QFETCH(bool, fromCompare);
+        QFETCH(QString, way);
+        TempHome home;
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
+        app.resize(1024, 700);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Navigator *nav = app.navigator();
+        const SetupPtr dry = setupOf("DRY Q.json", bmw(), "Spa");
+        ExamineSetupView *examinePage = examine(app, dry);
+        QWidget *page = examinePage;
+        QToolButton *back = examinePage->backButton();
+        QWidget *values = examinePage->list()->viewport();
+        QStringList expected = {"/mysetups"};
+        if (fromCompare) {
+            auto *compare =
+                new CompareSetupsView(app.ui(), dry, setupOf("wet.json", bmwChanged(), "Spa"));
+            nav->open("/compareSetups", compare);
+            page = compare;
+            back = compare->backButton();
+            values = compare->table()->viewport();
+            expected << "/examineSetup";
+        }
+        QVERIFY(back->isVisible());
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+
+        if (way == "button")
+            gui::click(back);
+        else if (way == "Esc")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (way == "Alt+Left")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(values, Qt::BackButton, {}, QPoint(40, 40));
+        QTRY_COMPARE(nav->routeNames(), expected);
+        QTest::qWait(20);
+        QCOMPARE(nav->routeNames(), expected);
+    }
+
+    // Esc with the chooser open over the examine page closes the chooser alone; Alt+Left
+    // and the mouse's back button over the chooser leave the page where it is.
+    void aDialogOverThePageKeepsItsKeys()
+    {
+        TempHome home;
+        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
+        QVERIFY(await(home.local().init()));
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Navigator *nav = app.navigator();
+        ExamineSetupView *view = examine(app, setupOf("DRY Q.json", bmw(), "Spa"));
+        view->openChooser();
+        QCOMPARE(nav->routeNames().size(), 3);
+        auto *chooser = qobject_cast<CompareChooser *>(nav->top());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QTest::mouseClick(chooser, Qt::BackButton, {}, QPoint(20, 20));
+        QCOMPARE(nav->routeNames().size(), 3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QTest::qWait(20);
+        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+    }
+
+    // The bar marks the page the user came from; its tab goes back there, and another tab
+    // opens its page on top as ever.
+    void barMarksWhereTheUserCameFrom_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("My Setups") << "/mysetups" << 0;
+        QTest::newRow("Marketplace") << "/onlinesetups" << 1;
+    }
+    void barMarksWhereTheUserCameFrom()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, tab);
+        TempHome home;
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
+        app.show();
+        Navigator *nav = app.navigator();
+        if (from != "/mysetups")
+            nav->open(from);
+        const QStringList below = nav->routeNames();
+        const SetupPtr dry = setupOf("DRY Q.json", bmw(), "Spa");
+        ExamineSetupView *view = examine(app, dry);
+        nav->open("/compareSetups",
+                  new CompareSetupsView(app.ui(), dry, setupOf("wet.json", bmwChanged(), "Spa")));
+        for (QWidget *page : {static_cast<QWidget *>(view), nav->topPage()}) {
+            auto *bar = page->findChild<TitleGeneral *>();
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(bar->isTabMarked(i), i == tab);
+        }
+
+        // The marked tab from the comparison: back past the examine page.
+        auto *bar = nav->topPage()->findChild<TitleGeneral *>();
+        QPushButton *tabs[3] = {bar->mySetupsTab(), bar->marketplaceTab(), bar->motecTab()};
+        gui::click(tabs[tab]);
+        QTRY_COMPARE(nav->routeNames(), below);
+
+        // Another tab from the examine page opens its page over it.
+        view = examine(app, dry);
+        bar = view->findChild<TitleGeneral *>();
+        QPushButton *other = tab == 0 ? bar->marketplaceTab() : bar->mySetupsTab();
+        gui::click(other);
+        QCOMPARE(nav->routeNames(),
+                 below + QStringList({"/examineSetup", tab == 0 ? "/onlinesetups" : "/mysetups"}));
+    }
+
+    // Floats rounded to what tells them apart, integers whole, every digit in the tooltip.
+    void comparedValuesReadAsADriverReadsThem()
+    {
+        TempHome home;
+        MyApp app(home.state(), QStringLiteral("/mysetups"));
+        app.show();
+        const auto file = [](const char *camber, const char *toe) {
+            return QStringLiteral(R"({"carName": "x", "basicSetup": {"alignment": )"
+                                  R"({"camber": %1, "toe": %2, "caster": 7}}})")
+                .arg(QLatin1String(camber), QLatin1String(toe))
+                .toUtf8();
+        };
+        auto *view = qobject_cast<CompareSetupsView *>(app.navigator()->open(
+            "/compareSetups",
+            new CompareSetupsView(app.ui(),
+                                  setupOf("a.json", file("-2.60436646451", "0.12344"), "Spa"),
+                                  setupOf("b.json", file("-2.60441", "0.12344"), "Spa"))));
+        QStringList shown;
+        QAbstractItemModel *model = view->table()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i, 0).data(CompareSetupsView::kRowRole).toInt() >= 0)
+                shown << cell(view, i, CompareSetupsView::ValueColumn) + ": " +
+                             cell(view, i, CompareSetupsView::FirstColumn) + " | " +
+                             cell(view, i, CompareSetupsView::SecondColumn);
+        QCOMPARE(shown, QStringList({"carName: x | x", "camber: -2.60437 | -2.60441",
+                                     "toe: 0.123 | 0.123", "caster: 7 | 7"}));
+        int camberLine = -1;
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (cell(view, i, CompareSetupsView::ValueColumn) == "camber")
+                camberLine = i;
+        QVERIFY(model->index(camberLine, CompareSetupsView::FirstColumn)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith("\n-2.60436646451"));
     }
 
     void sameValuesAndSetupsThatCannotBeCompared()

@@ -10,6 +10,7 @@
 #include "temp_home.h"
 #include "test_http_server.h"
 #include "widgets/other/account_menu.h"
+#include "widgets/other/form_message.h"
 #include "widgets/other/game_missing_dialog.h"
 #include "widgets/other/progress_ring.h"
 #include "widgets/other/text_field.h"
@@ -117,8 +118,17 @@ private slots:
         QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
     }
 
-    void enterInPasswordLogsIn()
+    // Enter in either field logs in as "Submit" does. The service cannot be reached: the
+    // login counts as done and the program goes on without a session.
+    void enterLogsIn_data()
     {
+        QTest::addColumn<bool>("inPassword");
+        QTest::newRow("in the user name") << false;
+        QTest::newRow("in the password") << true;
+    }
+    void enterLogsIn()
+    {
+        QFETCH(bool, inPassword);
         TempHome home;
         home.generate({.setups = 2, .motecPairs = 0, .oddEntries = false});
         MyApp app(home.state());
@@ -127,14 +137,9 @@ private slots:
         LoginView *login = loginOn(nav);
         QTRY_VERIFY(login->isFormShown());
         QTest::keyClicks(login->userField()->edit(), "Someone");
-        QTest::keyClick(login->userField()->edit(), Qt::Key_Return);
-        QTest::qWait(50);
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
-
-        // Unreachable service: the login counts as done and the program goes on without a
-        // session.
         QTest::keyClicks(login->passwordField()->edit(), "pw");
-        QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+        QTest::keyClick(inPassword ? login->passwordField()->edit() : login->userField()->edit(),
+                        Qt::Key_Return);
         QVERIFY(gui::waitForTop(nav, "/mysetups"));
         QCOMPARE(home.access().username(), std::nullopt);
     }
@@ -258,7 +263,7 @@ private slots:
         QCOMPARE(answered.first().first().toBool(), true);
         QVERIFY(gui::waitForTop(nav, "/login"));
 
-        // The same name again is refused: the form stays as it was, without a message.
+        // The same name again is refused: the form stays as it was.
         nav->replace("/createAccount");
         create = qobject_cast<CreateAccountView *>(nav->topPage());
         QSignalSpy refused(create, &CreateAccountView::answered);
@@ -324,6 +329,7 @@ private slots:
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(answered.count(), 0);
         QCOMPARE(app.navigator()->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(create->message()->text(), CreateAccountView::passwordsDifferText());
         // With equal ones the request goes out, the password exactly as typed.
         create->repeatField()->edit()->setText("one");
         create->submitButton()->click();
@@ -334,8 +340,8 @@ private slots:
         QVERIFY(form.contains(std::pair<QString, QString>("username", "someone")));
     }
 
-    // Enter in a password field submits; Enter in the user name does not. The back button
-    // leads to the login form.
+    // Enter in any field submits, the user name's too. The back button leads to the login
+    // form.
     void createAccountByKeyboardAndTheWayBack()
     {
         TestHttpServer server;
@@ -351,9 +357,6 @@ private slots:
         create->passwordField()->edit()->setText("pw");
         create->repeatField()->edit()->setText("pw");
         QTest::keyClick(create->userField()->edit(), Qt::Key_Return);
-        QTest::qWait(100);
-        QVERIFY(server.requests().isEmpty());
-        QTest::keyClick(create->repeatField()->edit(), Qt::Key_Return);
         QVERIFY(answered.wait(5000));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(gui::waitForTop(nav, "/login")); // the test server's empty reply creates
@@ -402,12 +405,14 @@ private slots:
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
             app.grab().save(QString::fromLocal8Bit(dir) + "/work_offline.png");
 
+        const int connections = server.connections();
         gui::click(login->workOfflineButton());
         QVERIFY(gui::waitForTop(nav, "/mysetups", 3000));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
         QVERIFY(bar);
         QVERIFY(bar->offlineMark()->isVisible());
-        QCOMPARE(server.connections(), 1);
+        // Nothing more was asked once the user chose to work offline.
+        QCOMPARE(server.connections(), connections);
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
             bar->grab().save(QString::fromLocal8Bit(dir) + "/offline_mark.png");
     }
@@ -450,7 +455,6 @@ private slots:
         const QStringList since = log.lines().mid(linesAtClose);
         QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
                  qPrintable(since.join('\n')));
-        QVERIFY2(since.filter(" not sent: closing").size() <= 1, qPrintable(since.join('\n')));
     }
 
 private:

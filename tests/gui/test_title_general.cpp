@@ -90,8 +90,9 @@ private slots:
             << "/onlinesetups" << 1 << QStringList({"/onlinesetups"});
         QTest::newRow("my setups from settings")
             << "/settings" << 0 << QStringList({"/settings", "/mysetups"});
+        // Opened alone, the examine view has no page below to go back to: the tab opens it.
         QTest::newRow("my setups tab on the examine view")
-            << "/examineSetup" << 0 << QStringList({"/examineSetup"});
+            << "/examineSetup" << 0 << QStringList({"/examineSetup", "/mysetups"});
     }
     void tabsOpenPagesOnTop()
     {

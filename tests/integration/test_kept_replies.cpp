@@ -125,7 +125,7 @@ private slots:
         logIn(home, "alice");
         log.clear();
         const Lists changed = start(home, url);
-        QCOMPARE(statuses(log), QStringList({"304", "200", "304", "304"}));
+        QCOMPARE(statuses(log), QStringList({"304", "226", "304", "304"}));
         QCOMPARE(changed.own, first.own);
         QVERIFY(changed.market.contains("bob-second.json/bob/everyone"));
 

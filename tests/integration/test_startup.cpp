@@ -5,6 +5,7 @@
 #include "logic/data_handler.h"
 #include "logic/friends_handler.h"
 #include "logic/service_protocol.h"
+#include "logic/settings_handler.h"
 #include "logic/startup.h"
 #include "service_fixture.h"
 #include "service_process.h"
@@ -13,12 +14,136 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 using namespace std::chrono_literals;
 using Reply = TestHttpServer::Reply;
+
+namespace {
+
+QJsonObject setupEntry(const QString &id, const QString &car, const QString &track,
+                       const QString &policy, const QString &user)
+{
+    const QString content = QStringLiteral("{\"carName\": \"%1\", \"id\": \"%2\"}").arg(car, id);
+    return {{"id", id},           {"name", id + ".json"},       {"track", track},
+            {"content", content}, {"borrowing_policy", policy}, {"username", user}};
+}
+
+QByteArray jsonOf(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// A service for the start: own setups of two cars of their own, a marketplace of others'
+// setups (one friends-only setup of a friend, one of a stranger) with cars of its own, a
+// friends list, and a picture for every car. `failing` names a path, or "car:NAME" for
+// one car's picture, whose request is cut off (or refused with 500 when `refused`).
+// Reordered: the lists come late and the pictures in reverse order of their requests.
+TestHttpServer::Responder startService(const QString &failing, bool refused, bool reordered)
+{
+    const QByteArray cloud = jsonOf({setupEntry("c1", "cloud_car_b", "monza", "nobody", "racer"),
+                                     setupEntry("c2", "cloud_car_a", "spa", "everyone", "racer"),
+                                     setupEntry("c3", "cloud_car_b", "imola", "friends", "racer")});
+    const QByteArray market =
+        jsonOf({setupEntry("m1", "market_car_z", "zolder", "everyone", "pal"),
+                setupEntry("m2", "cloud_car_a", "spa", "friends", "pal"),
+                setupEntry("m3", "market_car_y", "misano", "friends", "stranger"),
+                setupEntry("m4", "market_car_x", "brands_hatch", "everyone", "other"),
+                setupEntry("c2", "cloud_car_a", "spa", "everyone", "racer")});
+    const QByteArray friends = jsonOf({QJsonObject{{"user_id", "7"},
+                                                   {"id", "70"},
+                                                   {"status", "1"},
+                                                   {"username", "pal"},
+                                                   {"last_change", "2024-01-01"}}});
+    auto order = std::make_shared<int>(0);
+    return [=](const TestHttpServer::Request &r) {
+        QString key = QString::fromUtf8(r.path);
+        QByteArray body = "[]";
+        int delay = reordered ? 150 : 0;
+        if (r.path == Protocol::kCarIcons) {
+            const QString car = r.form().value(0).second;
+            key = "car:" + car;
+            body = QStringLiteral("{\"picture\": \"%1_pic\"}").arg(car).toUtf8();
+            delay = reordered ? std::max(0, 120 - 10 * (*order)++) : 0;
+        } else if (r.path == Protocol::kMySetups) {
+            body = cloud;
+        } else if (r.path == Protocol::kMarketSetups) {
+            body = market;
+            delay = reordered ? 250 : 0;
+        } else if (r.path == Protocol::kGetFriends) {
+            body = friends;
+        }
+        if (key == failing)
+            return refused ? Reply::json("{}", 500) : Reply::drop();
+        Reply reply = Reply::json(body);
+        reply.delayMs = delay;
+        return reply;
+    };
+}
+
+// What a start leaves behind, as far as the user or the log can tell.
+struct StartResult {
+    QStringList all, cloud, market, carEntries, trackEntries, friends, lines;
+    QString preferredCar;
+    bool opened = false;
+};
+
+QStringList describe(const SetupList &list)
+{
+    QStringList out;
+    for (const SetupPtr &s : list)
+        out << QStringList{s->name,
+                           s->id,
+                           s->track,
+                           s->getCarString(),
+                           s->username.value_or("-"),
+                           s->borrowingPolicy,
+                           s->path.value_or("-"),
+                           s->carWidget.source,
+                           s->trackWidget.source}
+                   .join('|');
+    return out;
+}
+
+QStringList describe(const QList<FilterEntry> &entries)
+{
+    QStringList out;
+    for (const FilterEntry &e : entries)
+        out << e.value + "|" + e.label + "|" + e.icon.source;
+    return out;
+}
+
+// One start from a saved session, its requests sent side by side or one after the other.
+StartResult startOnce(TempHome &home, const QString &url, bool askingAhead)
+{
+    QDir(home.cacheFolder()).removeRecursively(); // no reply kept from the other start
+    home.restart();
+    useService(home, url);
+    home.access().setSession("racer", "racer~1~t");
+    home.state().settings().updateSetting("preferred_car", "no_such_car");
+    home.state().gateway().setAskingAhead(askingAhead);
+    StartResult result;
+    LogCapture log;
+    await(Startup::load(home.state(), {.openMySetups = [&] { result.opened = true; }}));
+    DataHandler &catalogue = home.catalogue();
+    result.all = describe(catalogue.allSetups());
+    result.cloud = describe(catalogue.cloudSetups().value_or(SetupList()));
+    result.market = describe(catalogue.marketSetups());
+    result.carEntries = describe(home.icons().carEntries());
+    result.trackEntries = describe(home.icons().trackEntries());
+    for (const Friend &f : home.friends().friends())
+        result.friends << f.username;
+    result.preferredCar = home.state().settings().getSetting("preferred_car").value.toString();
+    result.lines = log.withoutRequestLog();
+    return result;
+}
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -82,8 +207,10 @@ private slots:
         bool opened = false;
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
-        // One connection taken, one time-out waited for; the rest was not asked.
-        QCOMPARE(server.connections(), 1);
+        // What the load asks at once took the managers' connections; one time-out waited
+        // for; nothing asked after it.
+        QVERIFY(server.connections() >= 1 &&
+                server.connections() <= NetworkGateway::kMostConnections);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
         QVERIFY(home.state().gateway().offline());
         QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
@@ -115,7 +242,8 @@ private slots:
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
-        QCOMPARE(log.requestLog().filter(" failed (").size(), 1);
+        // The request log shows the wire: what was asked at once was refused at once.
+        QVERIFY(!log.requestLog().filter(" failed (").isEmpty());
         QVERIFY(log.requestLog().filter(" not sent: offline").size() > 1);
 
         // A request of its own (not part of a load) is still sent.
@@ -141,7 +269,8 @@ private slots:
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QVERIFY(clock.elapsed() < 5000);
-        QCOMPARE(server.connections(), 1);
+        QVERIFY(server.connections() >= 1 &&
+                server.connections() <= NetworkGateway::kMostConnections);
         QVERIFY(home.state().gateway().offline());
     }
 
@@ -177,14 +306,16 @@ private slots:
             ended = true;
         };
         startChain(chain(), "test");
-        QTRY_COMPARE(server.requestsTo(waitingOn).size(), 1);
+        // (The cars' pictures of the scanned files may be asked beside those of the logs.)
+        QTRY_VERIFY(!server.requestsTo(waitingOn).isEmpty());
         const qsizetype linesBefore = log.lines().size();
-        const qsizetype requestsBefore = server.requests().size();
 
         home.state().close();
         QTRY_VERIFY(ended);
         QTest::qWait(100);
         QVERIFY(!opened);
+        // Requests sent side by side before the close may still arrive; none after it.
+        const qsizetype requestsBefore = server.requests().size();
         // After the close: no scan, no list taken in, nothing asked.
         const QStringList since = log.lines().mid(linesBefore);
         QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
@@ -214,6 +345,111 @@ private slots:
 
         await(home.catalogue().init());
         QVERIFY(!server.requests().isEmpty());
+        QVERIFY(!home.state().gateway().offline());
+    }
+
+    // The requests of the start go out side by side; their replies are taken in the
+    // order the requests went out one after the other before, so everything comes out the
+    // same: the lists, the filter entries, the log and the preferred car.
+    void aParallelStartEndsLikeASequentialOne_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("reordered");
+        QTest::newRow("all answered") << QString() << false << false;
+        QTest::newRow("all answered, replies reordered") << QString() << false << true;
+        QTest::newRow("a cloud car's picture refused") << "car:cloud_car_a" << true << true;
+        QTest::newRow("a cloud car's picture cut off") << "car:cloud_car_a" << false << true;
+        QTest::newRow("a marketplace car's picture cut off") << "car:market_car_x" << false << true;
+        QTest::newRow("own setups cut off") << QString(Protocol::kMySetups) << false << true;
+        QTest::newRow("marketplace cut off") << QString(Protocol::kMarketSetups) << false << true;
+        QTest::newRow("marketplace refused") << QString(Protocol::kMarketSetups) << true << false;
+    }
+
+    void aParallelStartEndsLikeASequentialOne()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, refused);
+        QFETCH(bool, reordered);
+        TestHttpServer server(startService(failing, refused, reordered));
+        TempHome home;
+        home.generate({.setups = 10, .motecPairs = 0});
+
+        // The first start also saves the Setups folder it found; the two compared are later.
+        startOnce(home, server.url(), false);
+        const int before = server.connections();
+        const StartResult sequential = startOnce(home, server.url(), false);
+        const int sequentialConnections = server.connections() - before;
+        const StartResult parallel = startOnce(home, server.url(), true);
+        const int parallelConnections = server.connections() - before - sequentialConnections;
+
+        QVERIFY(sequential.opened && parallel.opened);
+        QVERIFY(!sequential.all.isEmpty());
+        QCOMPARE(parallel.all, sequential.all);
+        QCOMPARE(parallel.cloud, sequential.cloud);
+        QCOMPARE(parallel.market, sequential.market);
+        QCOMPARE(parallel.carEntries, sequential.carEntries);
+        QCOMPARE(parallel.trackEntries, sequential.trackEntries);
+        QCOMPARE(parallel.friends, sequential.friends);
+        QCOMPARE(parallel.preferredCar, sequential.preferredCar);
+        QCOMPARE(parallel.lines, sequential.lines);
+        // The one failure in transport is met once; the load asks nothing after it.
+        const bool cutOff = !failing.isEmpty() && !refused;
+        QCOMPARE(parallel.lines.filter("COULDNT DOWNLOAD ").size(), cutOff ? 1 : 0);
+        // One after the other, one kept-alive connection does (nothing follows a cut-off);
+        // side by side, the requests took several.
+        QCOMPARE(sequentialConnections, 1);
+        QVERIFY2(parallelConnections > 2, qPrintable(QString::number(parallelConnections)));
+    }
+
+    // A reply asked ahead that came whole as far as HTTP can tell, but with a JSON body cut
+    // short (a neighbour's bytes handed over as complete), is not taken: the request is sent
+    // again in its turn, and the start ends as one whose replies all came whole.
+    void aDamagedReplyAskedAheadIsAskedAgainInItsTurn_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("cutAfter"); // bytes kept of the whole body; -N: all but N
+        QTest::newRow("marketplace cut inside a string")
+            << QByteArray(Protocol::kMarketSetups) << 40;
+        QTest::newRow("marketplace cut after a whole element")
+            << QByteArray(Protocol::kMarketSetups) << -1;
+        QTest::newRow("own setups cut after a whole element")
+            << QByteArray(Protocol::kMySetups) << -1;
+        QTest::newRow("friends cut before a closing bracket")
+            << QByteArray(Protocol::kGetFriends) << -2;
+    }
+    void aDamagedReplyAskedAheadIsAskedAgainInItsTurn()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, cutAfter);
+        const auto whole = startService({}, false, false);
+        auto damaged = std::make_shared<int>(0);
+        TestHttpServer server([&, damaged](const TestHttpServer::Request &r) {
+            Reply reply = whole(r);
+            if (r.path == path && (*damaged)++ == 0) {
+                const qsizetype keep = cutAfter >= 0 ? cutAfter : reply.body.size() + cutAfter;
+                reply.body = reply.body.left(keep);
+            }
+            return reply;
+        });
+        TempHome home;
+        home.generate({.setups = 10, .motecPairs = 0});
+        startOnce(home, server.url(), false); // saves the Setups folder it found
+        const StartResult sequential = startOnce(home, server.url(), false);
+
+        *damaged = 0;
+        const qsizetype before = server.requestsTo(path).size();
+        LogCapture log;
+        const StartResult parallel = startOnce(home, server.url(), true);
+        QVERIFY(parallel.opened);
+        QCOMPARE(parallel.all, sequential.all);
+        QCOMPARE(parallel.cloud, sequential.cloud);
+        QCOMPARE(parallel.market, sequential.market);
+        QCOMPARE(parallel.carEntries, sequential.carEntries);
+        QCOMPARE(parallel.friends, sequential.friends);
+        QCOMPARE(parallel.lines, sequential.lines);
+        QCOMPARE(server.requestsTo(path).size() - before, qsizetype(2));
+        QCOMPARE(log.requestLog().filter(" damaged: ").size(), 1);
         QVERIFY(!home.state().gateway().offline());
     }
 };

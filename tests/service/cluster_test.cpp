@@ -206,7 +206,7 @@ TEST(ClusterStart, InstancesStartingTogetherOnAFreshDatabaseShareOneSchema)
         EXPECT_TRUE(failures[i].empty()) << failures[i];
     }
     EXPECT_EQ(queryColumn(data, "SELECT version FROM schema_version"),
-              std::vector<std::string>{"3"});
+              std::vector<std::string>{"4"});
     for (auto &instance : instances) {
         if (instance) {
             EXPECT_EQ(instance->stop(), 0);

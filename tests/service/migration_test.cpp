@@ -62,6 +62,12 @@ TEST_F(Migration, EverythingMovesAndTheServiceCarriesOn)
     }
     ASSERT_FALSE(logBytes.empty());
     ASSERT_TRUE(sharing["motec_files"][0]["laps"].is_object()) << "the demo's logs have laps";
+    // The last change numbered on SQLite is a setup taken offline: the own list's validator
+    // carries its revision (W/"own2-<brands>-<highest>-<digest>") while it is there.
+    const PublishedSetup gone = publish(alice, 77);
+    const std::string tag = call("/tuneshelf/getMySetups.php", {}, alice).header("ETag");
+    const std::int64_t lastChange = std::stoll(tag.substr(tag.find('-', 8) + 1));
+    call("/tuneshelf/removeSetup.php", {{"id", gone.id}}, alice);
     EXPECT_EQ(old->stop(), 0);
 
     const std::string target = databaseFor(dataDir());
@@ -87,6 +93,10 @@ TEST_F(Migration, EverythingMovesAndTheServiceCarriesOn)
         << "the logs keep their lap figures";
     EXPECT_EQ(client_->post("/tuneshelf/getVersionInfo.php", {{"ver", "2"}}).body,
               R"([{"2":null}])");
+    // Changes are numbered after every change numbered on SQLite.
+    setPolicy(alice, mine[0]["id"], "everyone");
+    EXPECT_EQ(queryColumn(dataDir(), "SELECT MAX(revision) FROM setups"),
+              std::vector<std::string>{std::to_string(lastChange + 1)});
     // New rows take identifiers after the moved ones.
     const Session newcomer = signUp("newcomer");
     EXPECT_GT(newcomer.id, 5);

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -274,4 +275,105 @@ TEST_F(Replies, CompressedForClientsThatAcceptGzip)
             EXPECT_TRUE(notModified.body.empty());
         }
     }
+}
+
+// The list that changes make of a kept list: whole objects as sent, names looked up in the
+// kept list by "username" and "id".
+Json rebuilt(const Json &kept, const Json &changes)
+{
+    Json list = Json::array();
+    for (const auto &element : changes) {
+        if (element.is_object()) {
+            list.push_back(element);
+            continue;
+        }
+        bool found = false;
+        for (const auto &object : kept) {
+            if (object["username"] == element[0] && object["id"] == element[1]) {
+                list.push_back(object);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << element.dump();
+    }
+    return list;
+}
+
+TEST_F(Replies, ListsComeAsChangesToClientsThatAskSo)
+{
+    publish(alice, 1, "everyone");
+    const PublishedSetup edited = publish(alice, 2, "everyone");
+    publish(carol, 3, "everyone");
+    const Fields asksChanges = {{"A-IM", "gzip, tuneshelf-keys;q=0.5"}};
+    for (const auto &[path, viewer] :
+         std::vector<std::pair<std::string, Session>>{{kOwn, alice}, {kMarket, bob}}) {
+        SCOPED_TRACE(path);
+        const Reply before = ask(path, viewer);
+        const std::string tag = before.header("ETag");
+        Fields named = asksChanges;
+        named.emplace_back("If-None-Match", tag);
+        EXPECT_EQ(ask(path, viewer, named).status, 304);
+
+        PublishedSetup again = sampleSetup(2);
+        again.content.insert(again.content.rfind('}'), " ");
+        ASSERT_EQ(save(alice, again).status, 200);
+        publish(alice, 4, "everyone");
+        const Reply plain = ask(path, viewer);
+        const Reply changes = ask(path, viewer, named);
+        ASSERT_EQ(changes.status, 226) << changes.body;
+        EXPECT_EQ(changes.header("IM"), "tuneshelf-keys");
+        EXPECT_EQ(changes.header("Delta-Base"), tag);
+        EXPECT_EQ(changes.header("ETag"), plain.header("ETag"));
+        const Json delta = changes.json();
+        EXPECT_EQ(rebuilt(before.json(), delta), plain.json());
+        // Only the changed setups come whole: the one saved again and the new one.
+        std::vector<std::string> whole;
+        for (const auto &element : delta) {
+            if (element.is_object()) {
+                whole.push_back(element["id"]);
+            }
+        }
+        std::sort(whole.begin(), whole.end());
+        std::vector<std::string> changed = {edited.id, sampleSetup(4).id};
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(whole, changed);
+
+        // Without A-IM, without a validator, or with one of another kind: the whole list,
+        // byte for byte.
+        EXPECT_EQ(ask(path, viewer, {{"If-None-Match", tag}}).body, plain.body);
+        EXPECT_EQ(ask(path, viewer, asksChanges).body, plain.body);
+        Fields foreign = asksChanges;
+        foreign.emplace_back("If-None-Match", "W/\"market1-0123\"");
+        const Reply other = ask(path, viewer, foreign);
+        EXPECT_EQ(other.status, 200);
+        EXPECT_EQ(other.body, plain.body);
+        call("/tuneshelf/removeSetup.php", {{"id", sampleSetup(4).id}}, alice);
+    }
+}
+
+TEST_F(Replies, RevisionsOfAnOlderDatabaseStayBelowLaterChanges)
+{
+    publish(alice, 1, "everyone");
+    const PublishedSetup second = publish(alice, 2, "everyone");
+    // The database as the step before made it: revisions counted per setup.
+    service_->stop();
+    for (const char *sql : {"DROP TABLE setup_changes", "UPDATE schema_version SET version = 3",
+                            "UPDATE setups SET revision = 40"}) {
+        changeData(dataDir(), sql);
+    }
+    restart();
+    EXPECT_EQ(queryColumn(dataDir(), "SELECT last FROM setup_changes"),
+              std::vector<std::string>{"40"});
+    const std::string tag = ask(kMarket, bob).header("ETag");
+    setPolicy(alice, second.id, "friends");
+    setPolicy(alice, second.id, "everyone");
+    EXPECT_EQ(queryColumn(dataDir(), "SELECT revision FROM setups ORDER BY revision"),
+              (std::vector<std::string>{"40", "42"}));
+    // The list kept after the upgrade takes the changed setup whole, the other by name.
+    const Reply changes = ask(kMarket, bob, {{"A-IM", "tuneshelf-keys"}, {"If-None-Match", tag}});
+    ASSERT_EQ(changes.status, 226);
+    const Json delta = changes.json();
+    ASSERT_EQ(delta.size(), 2u);
+    EXPECT_EQ(delta[0].is_object() ? delta[0]["id"] : delta[1]["id"], second.id);
+    EXPECT_TRUE(delta[0].is_array() || delta[1].is_array());
 }

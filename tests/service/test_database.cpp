@@ -162,4 +162,24 @@ std::vector<std::string> queryColumn(const std::filesystem::path &dataDir, const
     return values;
 }
 
+void changeData(const std::filesystem::path &dataDir, const std::string &sql)
+{
+    if (onPostgres()) {
+        const PgHandle connection = connect(urlOf(databaseName(dataDir)));
+        pgColumn(connection.get(), sql, {});
+        return;
+    }
+    const auto file = dataDir / "tuneshelf.sqlite3";
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    char *error = nullptr;
+    const int result = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(handle);
+    if (result != SQLITE_OK) {
+        throw std::runtime_error("test statement failed: " + sql + ": " + message);
+    }
+}
+
 } // namespace servicetest

@@ -22,4 +22,7 @@ void dropDatabaseFor(const std::filesystem::path &dataDir);
 std::vector<std::string> queryColumn(const std::filesystem::path &dataDir, const std::string &sql,
                                      const std::vector<std::string> &parameters = {});
 
+// Runs one statement that changes the service's data (the service stopped, on SQLite).
+void changeData(const std::filesystem::path &dataDir, const std::string &sql);
+
 } // namespace servicetest

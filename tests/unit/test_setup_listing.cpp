@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 
 using Kind = SetupListing::Kind;
 using Entry = SetupListing::Entry;
@@ -145,13 +146,22 @@ private slots:
         QCOMPARE(lines.size(), 2 + 7 + 6 + 7 + 8 + 4 + 5 + 1);
         QCOMPARE(lines.first(), QString("tyreCompound : 0"));
         QCOMPARE(lines[1], QString("tyrePressure : [57, 58, 57, 58]"));
-        QVERIFY(lines.contains(
-            "staticCamber : [-4.1338701248168945, -4.1336798667907715, -2.2690491676330566, "
-            "-2.2680482864379883]"));
+        // Numbers rounded where that keeps them apart; the whole value kept beside the line.
+        const qsizetype camber = lines.indexOf("staticCamber : [-4.1339, -4.1337, -2.269, -2.268]");
+        QVERIFY(camber >= 0);
+        const auto isCamber = [](const Entry &e) { return e.text.startsWith("staticCamber"); };
+        const auto entry =
+            std::find_if(listing.entries().begin(), listing.entries().end(), isCamber);
+        QCOMPARE(entry->whole, QString("staticCamber : [-4.1338701248168945, -4.1336798667907715, "
+                                       "-2.2690491676330566, -2.2680482864379883]"));
+        QVERIFY(lines.contains("fuelPerLap : 4.074"));
         QVERIFY(lines.contains("pitStrategy : [{fuelToAdd: 0, tyres: {tyreCompound: 0, "
                                "tyrePressure: [48, 48, 51, 53]}, tyreSet: 2, "
                                "frontBrakePadCompound: 1, rearBrakePadCompound: 1}]"));
         QCOMPARE(lines.last(), QString("preload : 10"));
+        // A line that shows every digit already keeps nothing beside it.
+        QCOMPARE(listing.entries()[3].text, QString("tyrePressure : [57, 58, 57, 58]"));
+        QVERIFY(listing.entries()[3].whole.isEmpty());
     }
 };
 

@@ -230,6 +230,36 @@ private slots:
                  QStringList({home.path() + "/" + kDotSteam}));
     }
 
+    // The settings' hint names the Setups folder where a Proton install keeps it: in the
+    // first Steam root there is, written from "~".
+    void setupsHint_data()
+    {
+        QTest::addColumn<QStringList>("roots");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("no Steam yet") << QStringList() << kDotSteam;
+        QTest::newRow("~/.local/share/Steam") << QStringList({kRoot}) << kRoot;
+        QTest::newRow("Flatpak") << QStringList({kFlatpak}) << kFlatpak;
+        QTest::newRow("~/.steam/steam first") << QStringList({kFlatpak, kDotSteam}) << kDotSteam;
+    }
+    void setupsHint()
+    {
+        QFETCH(QStringList, roots);
+        QFETCH(QString, root);
+        TempHome home;
+        for (const QString &r : roots)
+            QVERIFY(QDir().mkpath(home.path() + "/" + r));
+        QCOMPARE(SteamGameFolder::setupsHint(home.path()),
+                 "~/" + root + "/" + kPrefixGame + "/Setups");
+#if defined(Q_OS_LINUX)
+        // The settings name it, not a Windows path.
+        const QString hint = home.settings().getSetting("setup_path").description;
+        QVERIFY2(hint.contains("/pfx/drive_c/users/steamuser/Documents/Assetto Corsa "
+                               "Competizione/Setups'"),
+                 qPrintable(hint));
+        QVERIFY(!hint.contains("C:\\"));
+#endif
+    }
+
     // A libraryfolders.vdf that is no file (a device, a pipe) is never read.
     void vdfThatIsNoFile()
     {

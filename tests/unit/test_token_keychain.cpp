@@ -69,7 +69,9 @@ private slots:
         QVERIFY(!QFile::exists(home.tokenFile()));
         const QStringList tries = log.startingWith("credential store did not answer");
         QCOMPARE(tries.size(), 2);
-        QVERIFY(tries[0].endsWith("asking again shortly"));
+        QVERIFY(tries[0].endsWith("trying the protected file"));
+        QVERIFY(log.has("no login token in the protected file, asking the credential store "
+                        "again shortly"));
         QVERIFY(log.has("no login token stored"));
 
         // With a token in the fallback file, the file answers and says so.
@@ -80,6 +82,9 @@ private slots:
                  QString("erin~7~secret-part"));
         QVERIFY(log.has("login token read from the protected file"));
         QVERIFY(log.startingWith("login token").size() == 1);
+        // The file answered: the store is not asked again, so the start does not wait.
+        QCOMPARE(log.startingWith("credential store did not answer").size(), 1);
+        QVERIFY(log.startingWith("no login token in the protected file").isEmpty());
         for (const QString &line : log.lines())
             QVERIFY(!line.contains("secret-part"));
     }

@@ -12,6 +12,7 @@
 #include "temp_home.h"
 #include "test_http_server.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Reply = TestHttpServer::Reply;
@@ -326,6 +327,62 @@ private slots:
             for (const QString &secret :
                  {QString("Zq81x"), QString("Vy55e"), QString("Kp02w"), QString("id-Mw3")})
                 QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+
+    // A kept list is asked for with A-IM; changes are used only when made as asked from the
+    // list named and when they add up, else the list is asked for once more, whole.
+    void changesAreUsedOnlyWhenTheyAddUp_data()
+    {
+        QTest::addColumn<QByteArray>("manipulation");
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<int>("requests");
+        const QByteArray changes = R"([["b","2"],{"username":"c","id":"3"}])";
+        QTest::newRow("used") << QByteArray("tuneshelf-keys") << QByteArray("W/\"v1\"") << changes
+                              << 2;
+        QTest::newRow("another manipulation")
+            << QByteArray("vcdiff") << QByteArray("W/\"v1\"") << changes << 3;
+        QTest::newRow("from another list")
+            << QByteArray("tuneshelf-keys") << QByteArray("W/\"v0\"") << changes << 3;
+        QTest::newRow("a name not kept") << QByteArray("tuneshelf-keys") << QByteArray("W/\"v1\"")
+                                         << QByteArray(R"([["c","3"]])") << 3;
+        QTest::newRow("not JSON") << QByteArray("tuneshelf-keys") << QByteArray("W/\"v1\"")
+                                  << QByteArray("[[") << 3;
+    }
+    void changesAreUsedOnlyWhenTheyAddUp()
+    {
+        QFETCH(QByteArray, manipulation);
+        QFETCH(QByteArray, base);
+        QFETCH(QByteArray, changes);
+        QFETCH(int, requests);
+        const QByteArray v1 = R"([{"username":"a","id":"1"},{"username":"b","id":"2"}])";
+        const QByteArray v2 = R"([{"username":"b","id":"2"},{"username":"c","id":"3"}])";
+        // The first ask gets v1; later ones v2, as changes when asked so from v1.
+        int asked = 0;
+        TestHttpServer server([&](const TestHttpServer::Request &r) {
+            Reply reply = Reply::json(asked++ == 0 ? v1 : v2);
+            if (r.header("if-none-match") == "W/\"v1\"" && r.header("a-im") == "tuneshelf-keys") {
+                reply = Reply::json(changes, 226);
+                reply.headers.append(std::pair<QByteArray, QByteArray>("IM", manipulation));
+                reply.headers.append(std::pair<QByteArray, QByteArray>("Delta-Base", base));
+            }
+            reply.headers.append(
+                std::pair<QByteArray, QByteArray>("ETag", asked == 1 ? "W/\"v1\"" : "W/\"v2\""));
+            return reply;
+        });
+        QTemporaryDir kept;
+        gateway->keepCopiesIn(kept.path());
+        const KeepCopy keep{"bob"};
+        const QString url = server.url() + "/list";
+        QCOMPARE(await(client().requestList(url, {}, keep)).value,
+                 JsonReader::parseUtf8(v1).toArray());
+        const auto result = await(client().requestList(url, {}, keep));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value, JsonReader::parseUtf8(v2).toArray());
+        QCOMPARE(server.requestsTo("/list").size(), requests);
+        const KeptKey key{.url = url, .fields = FormFields().encoded(), .owner = "bob"};
+        QCOMPARE(gateway->keptCopies()->read(key)->body, v2);
+        QCOMPARE(gateway->keptCopies()->read(key)->etag, QByteArray("W/\"v2\""));
     }
 
     // Publishing, taking offline and a policy change tell whether the service took them.

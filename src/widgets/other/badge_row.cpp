@@ -53,7 +53,11 @@ BadgeRow::Slot BadgeRow::installSlot(bool installed, std::function<void()> onTap
                  .onTap = std::move(onTap),
                  .icon = QStringLiteral("install_desktop"),
                  .color = Theme::kGreen,
-                 .unselectedColor = Theme::kGrey},
+                 .unselectedColor = Theme::kGrey,
+                 .tip = installed ? QStringLiteral("Installed in the game's Setups folder. "
+                                                   "Tap to uninstall it.")
+                                  : QStringLiteral("Tap to install it into the game's Setups "
+                                                   "folder.")},
         .user = {}};
 }
 

@@ -40,8 +40,11 @@ QPushButton *LoginCard::addButton(const QString &text, bool filled)
     button->setStyleSheet(
         filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                 "border-radius: 19px; font-weight: 600; }"
-                                "QPushButton:hover { background: %2; }")
-                     .arg(Theme::kPrimary.name(), Theme::kPrimary.lighter(115).name())
+                                "QPushButton:hover { background: %2; }"
+                                "QPushButton:disabled { background: %3; color: %4; }")
+                     .arg(Theme::kPrimary.name(), Theme::kPrimary.lighter(115).name(),
+                          Theme::kPrimary.darker(160).name(),
+                          Theme::kSecondaryText.name(QColor::HexArgb))
                : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
                                 "border-radius: 16px; }"
                                 "QPushButton:hover { background: rgba(244,67,54,30); }")
@@ -49,6 +52,18 @@ QPushButton *LoginCard::addButton(const QString &text, bool filled)
     column_->addStretch();
     column_->addWidget(button);
     return button;
+}
+
+void LoginCard::setBusy(QPushButton *button, bool busy, const QString &busyText)
+{
+    if (!button)
+        return;
+    const char *idle = "idleText";
+    if (!button->property(idle).isValid())
+        button->setProperty(idle, button->text());
+    button->setEnabled(!busy);
+    button->setText(busy ? busyText : button->property(idle).toString());
+    button->setCursor(busy ? Qt::BusyCursor : Qt::PointingHandCursor);
 }
 
 void LoginCard::paintEvent(QPaintEvent *)

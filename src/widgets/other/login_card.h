@@ -17,6 +17,10 @@ public:
     // `filled`: the main action, filled red; otherwise a plain text button.
     QPushButton *addButton(const QString &text, bool filled);
 
+    // While a request is out: `button` is disabled and says `busyText`; afterwards it is
+    // enabled with its own text again.
+    static void setBusy(QPushButton *button, bool busy, const QString &busyText = {});
+
     static constexpr int kSize = 300;
 
 protected:

@@ -43,7 +43,7 @@ public:
     // Ends the attempt under way: the tile comes back with `reason` above it.
     void uploadFailed(const QString &reason);
 
-    static constexpr QSize kSize{800, 300};
+    static constexpr QSize kSize{960, 340};
     // The waits around the reload that follows a complete upload.
     static constexpr int kWaitBeforeReloadMs = 900;
     static constexpr int kWaitAfterReloadMs = 100;

@@ -1,15 +1,18 @@
 #include "motec_log.h"
 
 #include "setup_widget_card.h"
+#include "widgets/elided_label.h"
 #include "widgets/image_cache.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 MotecCard::MotecCard(UiState &ui, MotecLogPtr log, QWidget *trailing, QWidget *parent)
@@ -68,6 +71,18 @@ bool MotecCard::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+bool MotecCard::event(QEvent *event)
+{
+    // The age, car and track let the mouse through: the card shows their whole texts.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (SetupCard::showTextTip(this, {age_, car_, track_, nullptr}, help->pos(),
+                                   help->globalPos()))
+            return true;
+    }
+    return QFrame::event(event);
 }
 
 QRectF MotecCard::cardRect() const

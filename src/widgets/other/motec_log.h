@@ -7,6 +7,7 @@
 
 #include "domain/lap_summary.h"
 #include "domain/motec_log.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 #include <optional>
@@ -21,9 +22,9 @@ public:
 
     const MotecLogPtr &log() const { return log_; }
     QWidget *trailing() const { return trailing_; }
-    QLabel *ageLabel() const { return age_; }
-    QLabel *carLabel() const { return car_; }
-    QLabel *trackLabel() const { return track_; }
+    ElidedLabel *ageLabel() const { return age_; }
+    ElidedLabel *carLabel() const { return car_; }
+    ElidedLabel *trackLabel() const { return track_; }
     QLabel *figuresLabel() const { return figures_; }
 
     // Shows the log's figures: their text, or "no lap data" when it has none.
@@ -50,14 +51,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     UiState &ui_;
     MotecLogPtr log_;
     QWidget *trailing_;
-    QLabel *age_;
-    QLabel *car_;
-    QLabel *track_;
+    ElidedLabel *age_;
+    ElidedLabel *car_;
+    ElidedLabel *track_;
     QLabel *figures_;
     std::optional<LapSummary> summary_;
     bool figuresRead_ = false;

@@ -58,8 +58,10 @@ public:
         texts->addWidget(user_);
         texts->addStretch();
         row->addWidget(sharer, 1);
-        select_ = new Switcher(
-            {.text = QStringLiteral("Select"), .selected = false, .color = Theme::kGreen});
+        select_ = new Switcher({.text = QStringLiteral("Select"),
+                                .selected = false,
+                                .color = Theme::kGreen,
+                                .tip = QStringLiteral("Tap to upload the log with this setup.")});
         select_->setFixedHeight(56);
         select_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(select_, 1);

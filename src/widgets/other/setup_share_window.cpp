@@ -5,6 +5,7 @@
 #include "logic/data_handler.h"
 #include "logic/service_protocol.h"
 #include "shared_log_list.h"
+#include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -66,8 +67,10 @@ SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    title_ = plainLabel(QStringLiteral("%1 - Sharing options").arg(setup_ ? setup_->name : ""),
-                        Theme::font(20.0 / Theme::kTextSize));
+    // A long name ends in "…" at the window's edge; the tooltip holds it whole.
+    title_ = new ElidedLabel(
+        QStringLiteral("%1 - Sharing options").arg(setup_ ? setup_->name : QString()));
+    title_->setFont(Theme::font(20.0 / Theme::kTextSize));
     title_->setObjectName(QStringLiteral("title"));
     column->addWidget(iconBar(QStringLiteral("share"), title_, 16));
 
@@ -121,6 +124,14 @@ SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
     logList_->setObjectName(QStringLiteral("sharedLogs"));
     connect(logList_, &SharedLogList::downloadRequested, this, &SetupShareWindow::download);
     body->addWidget(logList_, 1);
+    noLogs_ = plainLabel(QString(), Theme::font(1.1));
+    noLogs_->setObjectName(QStringLiteral("noLogs"));
+    noLogs_->setWordWrap(true);
+    noLogs_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    noLogs_->setContentsMargins(16, 24, 16, 0);
+    noLogs_->setStyleSheet(
+        QStringLiteral("color: %1;").arg(Theme::kSecondaryText.name(QColor::HexArgb)));
+    body->addWidget(noLogs_, 1);
     column->addLayout(body, 1);
 
     redraw();
@@ -176,11 +187,15 @@ QCoro::Task<void> SetupShareWindow::showReply(QCoro::Task<std::optional<SharingI
 void SetupShareWindow::apply(const std::optional<SharingInfo> &info)
 {
     if (info) {
+        answered_ = true;
         borrowingPolicy_ = info->borrowingPolicy;
         sharedLogs_ = info->sharedLogs;
     }
     // Also without a reply: a pick that was not taken shows the policy reported before.
     redraw();
+    if (!info && !answered_)
+        noLogs_->setText(QStringLiteral("Offline: the logs sent with this setup could not be "
+                                        "loaded."));
     emit readEnded();
 }
 
@@ -192,6 +207,15 @@ void SetupShareWindow::redraw()
     policyMenu_->setCurrentIndex(shown);
     logsTitle_->setText(QStringLiteral("Shared Motec-logs (%1)").arg(sharedLogs_.size()));
     logList_->setLogs(sharedLogs_);
+    const bool none = sharedLogs_.isEmpty();
+    logList_->setVisible(!none);
+    noLogs_->setVisible(none);
+    if (none)
+        noLogs_->setText(
+            answered_ ? QStringLiteral("No MoTeC logs yet. When a driver uploads a log driven "
+                                       "with this setup, it shows here for 30 days.")
+                      : QStringLiteral("Asking the service for the logs sent with this "
+                                       "setup..."));
 }
 
 void SetupShareWindow::download(const MotecLogPtr &log)

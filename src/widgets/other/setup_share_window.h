@@ -43,6 +43,9 @@ public:
     QComboBox *policyMenu() const { return policyMenu_; }
     QLabel *notice() const { return notice_; }
     QLabel *logsTitle() const { return logsTitle_; }
+    // In place of the list while it has no log: that none was sent yet, or that the
+    // service could not be asked.
+    QLabel *noLogsText() const { return noLogs_; }
     SharedLogList *logList() const { return logList_; }
 
     static constexpr QSize kSize{800, 600};
@@ -70,5 +73,8 @@ private:
     QComboBox *policyMenu_;
     QLabel *notice_;
     QLabel *logsTitle_;
+    QLabel *noLogs_;
+    // Whether the service has answered once since the window opened.
+    bool answered_ = false;
     SharedLogList *logList_;
 };

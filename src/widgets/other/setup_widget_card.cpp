@@ -1,5 +1,6 @@
 #include "setup_widget_card.h"
 
+#include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/image_cache.h"
 #include "widgets/navigator.h"
@@ -8,29 +9,56 @@
 #include "widgets/ui_state.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 SetupCard::Texts SetupCard::texts(const QString &title, const QString &car, const QString &track,
                                   const QString &titleName)
 {
-    Texts t{new QLabel(title), new QLabel(car), new QLabel(track), new QVBoxLayout};
+    Texts t{new ElidedLabel(title), new ElidedLabel(car), new ElidedLabel(track), new QVBoxLayout};
     t.title->setObjectName(titleName);
     t.title->setFont(Theme::font(1.5));
     t.car->setObjectName(QStringLiteral("car"));
     t.track->setObjectName(QStringLiteral("track"));
     t.column->setSpacing(0);
     t.column->addStretch();
-    for (QLabel *label : {t.title, t.car, t.track}) {
-        label->setTextFormat(Qt::PlainText);
+    for (ElidedLabel *label : {t.title, t.car, t.track}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         t.column->addWidget(label);
         t.column->addStretch();
     }
     return t;
+}
+
+bool SetupCard::showTextTip(const QWidget *card, const Texts &texts, const QPoint &pos,
+                            const QPoint &globalPos)
+{
+    for (ElidedLabel *label : {texts.title, texts.car, texts.track}) {
+        const QRect area(label->mapTo(card, QPoint(0, 0)), label->size());
+        if (area.contains(pos) && !label->toolTip().isEmpty()) {
+            QToolTip::showText(globalPos, label->toolTip(), label);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetupCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (showTextTip(this, {name_, car_, track_, nullptr}, help->pos(), help->globalPos()))
+            return true;
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 SetupCard::SetupCard(UiState &ui, SetupPtr setup, QWidget *trailing, bool highlighted,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "domain/setup.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 
@@ -23,9 +24,9 @@ public:
     QWidget *trailing() const { return trailing_; }
     bool isHighlighted() const { return highlighted_; }
     QToolButton *examineButton() const { return examine_; }
-    QLabel *nameLabel() const { return name_; }
-    QLabel *carLabel() const { return car_; }
-    QLabel *trackLabel() const { return track_; }
+    ElidedLabel *nameLabel() const { return name_; }
+    ElidedLabel *carLabel() const { return car_; }
+    ElidedLabel *trackLabel() const { return track_; }
 
     // Shows `setup` in the examine view, opened on top of the page of `from`.
     static void examineSetup(UiState &ui, const QWidget *from, SetupPtr setup);
@@ -39,12 +40,12 @@ public:
     int borderWidth() const { return highlighted_ ? 2 : 0; }
 
     // A card's three texts, spread evenly over its height: a title at 1.5 times the normal
-    // size, the car and the track, plain text that lets taps through. The labels are named
-    // `titleName`, "car" and "track".
+    // size, the car and the track, plain text that lets taps through and ends in "…" where
+    // the card is too narrow for it. The labels are named `titleName`, "car" and "track".
     struct Texts {
-        QLabel *title;
-        QLabel *car;
-        QLabel *track;
+        ElidedLabel *title;
+        ElidedLabel *car;
+        ElidedLabel *track;
         QVBoxLayout *column;
     };
     static Texts texts(const QString &title, const QString &car, const QString &track,
@@ -55,8 +56,14 @@ public:
     static constexpr int kRadius = 15;
     static constexpr int kMargin = 10;
 
+    // Shows the whole text of a shortened label of `texts` under `pos` as a tooltip; the
+    // labels let the mouse through, so their card answers for them.
+    static bool showTextTip(const QWidget *card, const Texts &texts, const QPoint &pos,
+                            const QPoint &globalPos);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void examine();
@@ -67,8 +74,8 @@ private:
     SetupPtr setup_;
     QWidget *trailing_;
     bool highlighted_;
-    QLabel *name_;
-    QLabel *car_;
-    QLabel *track_;
+    ElidedLabel *name_;
+    ElidedLabel *car_;
+    ElidedLabel *track_;
     QToolButton *examine_;
 };

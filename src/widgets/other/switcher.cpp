@@ -2,6 +2,7 @@
 
 #include "widgets/icons.h"
 #include "widgets/image_cache.h"
+#include "widgets/keyboard_habits.h"
 #include "widgets/theme.h"
 
 #include <QKeyEvent>
@@ -28,14 +29,16 @@ Switcher::Switcher(Params params, QWidget *parent) : QWidget(parent), params_(st
     spin_.setEndValue(360.0);
     spin_.setLoopCount(-1);
     connect(&spin_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    setFocusPolicy(Qt::StrongFocus);
+    setProperty(KeyboardHabits::kOwnFocusRing, true);
     applyState();
 }
 
 void Switcher::applyState()
 {
     setAccessibleName(params_.text);
-    setToolTip(params_.unavailable);
+    setToolTip(isAvailable() ? params_.tip : params_.unavailable);
+    // A tile that does nothing when tapped is no stop of the Tab key.
+    setFocusPolicy(isActionable() ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(!isAvailable() ? Qt::ForbiddenCursor
               : params_.busy ? Qt::BusyCursor
                              : Qt::PointingHandCursor);
@@ -232,9 +235,15 @@ void Switcher::paintEvent(QPaintEvent *)
         p.restore();
     }
     if (keyboardFocus_ && hasFocus()) {
+        // The program's focus ring, just outside the tile.
         p.save();
         p.setClipPath(shape);
         p.fillRect(tile, QColor(255, 255, 255, 18));
+        p.restore();
+        p.save();
+        p.setPen(QPen(Theme::kFocusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(tile.adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
         p.restore();
     }
 
@@ -371,13 +380,15 @@ void Switcher::keyPressEvent(QKeyEvent *event)
 void Switcher::focusInEvent(QFocusEvent *event)
 {
     // The highlight shows where the keyboard is, not where the mouse was.
-    keyboardFocus_ =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // A window or menu coming back leaves it as it was.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        keyboardFocus_ = KeyboardHabits::showsRing(event->reason());
     QWidget::focusInEvent(event);
 }
 
 void Switcher::focusOutEvent(QFocusEvent *event)
 {
-    keyboardFocus_ = false;
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        keyboardFocus_ = false;
     QWidget::focusOutEvent(event);
 }

@@ -28,6 +28,8 @@ public:
         // Why the tile cannot be used now (its tooltip); empty: it can. Drawn faded, it
         // takes no taps.
         QString unavailable;
+        // What a tap does, in a few words (the tooltip while the tile can be used).
+        QString tip;
     };
 
     // What the tile's frame looks like; changes of it are animated.
@@ -49,6 +51,8 @@ public:
     bool isSelected() const { return params_.selected; }
     bool isBusy() const { return params_.busy; }
     bool isAvailable() const { return params_.unavailable.isEmpty(); }
+    // A tile that does something when tapped now; only those are stops of the Tab key.
+    bool isActionable() const { return params_.onTap && isAvailable(); }
 
     // The look drawn now (in the middle of an animation: the blend), and the look the
     // tile settles on.

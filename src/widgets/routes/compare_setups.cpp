@@ -1,8 +1,8 @@
 #include "compare_setups.h"
 
-#include "widgets/icons.h"
+#include "logic/readable_value.h"
+#include "widgets/back_paths.h"
 #include "widgets/labels.h"
-#include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
 #include "widgets/other/toggle_switch.h"
 #include "widgets/page_frame.h"
@@ -18,7 +18,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
-#include <QTransform>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,9 +120,9 @@ public:
         case Qt::AccessibleDescriptionRole: {
             QString what = stateText(row.state);
             if (column == CompareSetupsView::FirstColumn && !missing)
-                what += QStringLiteral("\n") + cut(textOf(row, row.first), kMaxTipLength);
+                what += QStringLiteral("\n") + cut(wholeTextOf(row, row.first), kMaxTipLength);
             if (column == CompareSetupsView::SecondColumn && !missing)
-                what += QStringLiteral("\n") + cut(textOf(row, row.second), kMaxTipLength);
+                what += QStringLiteral("\n") + cut(wholeTextOf(row, row.second), kMaxTipLength);
             return QString(diff_->pathText(row) + QStringLiteral(": ") + what);
         }
         case Qt::BackgroundRole:
@@ -152,9 +151,22 @@ public:
     }
 
 private:
-    // A value in its plain text form; where two different values read the same that way
-    // (the text "1" and the number 1), both in JSON form, so that the difference shows.
+    // A value as a driver reads it, its numbers rounded; two values that differ keep as
+    // many decimals as tell them apart. Where two different values read the same in their
+    // plain text form (the text "1" and the number 1), both in JSON form, so that the
+    // difference shows.
     static QString textOf(const SetupDiff::Row &row, const JsonValue &value)
+    {
+        if (row.state != SetupDiff::State::Changed)
+            return ReadableValue::text(value);
+        if (row.first.plainText() == row.second.plainText())
+            return value.toJson();
+        const auto [first, second] = ReadableValue::apart(row.first, row.second);
+        return &value == &row.first ? first : second;
+    }
+
+    // The whole value, every digit of it, for the tooltip.
+    static QString wholeTextOf(const SetupDiff::Row &row, const JsonValue &value)
     {
         if (row.state == SetupDiff::State::Changed &&
             row.first.plainText() == row.second.plainText())
@@ -243,7 +255,10 @@ CompareSetupsView::CompareSetupsView(UiState &ui, SetupPtr first, SetupPtr secon
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(new TitleGeneral(ui_, VP::MySetups));
+    auto *bar = new TitleGeneral(ui_, VP::MySetups);
+    bar->followPageBelow();
+    frame_->setTopBar(bar);
+    backPaths_ = new BackPaths(this);
     layout->addWidget(frame_);
 
     auto *body = new QWidget;
@@ -303,18 +318,7 @@ QWidget *CompareSetupsView::header()
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    back_ = new QToolButton;
-    back_->setObjectName(QStringLiteral("back"));
-    back_->setText(QStringLiteral("Back"));
-    back_->setIcon(QIcon(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kText, 24)
-                             .transformed(QTransform().scale(-1, 1))));
-    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back_->setAutoRaise(true);
-    back_->setCursor(Qt::PointingHandCursor);
-    connect(back_, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = Navigator::of(this))
-            nav->closeEntryOf(this);
-    });
+    back_ = backPaths_->makeButton();
     row->addWidget(back_);
     auto *title = Labels::plain(QStringLiteral("Compare setups"), 1.4);
     title->setFont(Theme::font(1.4, QFont::DemiBold));

@@ -1,7 +1,8 @@
 // The page behind "/compareSetups": two setups side by side, one row per value in the first
 // setup's order under the headings of their groups, both values, and the rows that differ
 // marked with "≠" and a tint. At the top: how many values differ and the switch "Only
-// differences". Read-only, like the examine page; "Back" returns to it.
+// differences". Read-only, like the examine page; "Back", Esc, Alt+Left and the mouse's back
+// button return to it.
 #pragma once
 
 #include "domain/setup.h"
@@ -9,6 +10,7 @@
 
 #include <QWidget>
 
+class BackPaths;
 class PageFrame;
 class QAbstractTableModel;
 class QLabel;
@@ -58,6 +60,7 @@ private:
     PageFrame *frame_;
     QLabel *count_ = nullptr;
     ToggleSwitch *switch_ = nullptr;
+    BackPaths *backPaths_ = nullptr;
     QToolButton *back_ = nullptr;
     QTableView *table_ = nullptr;
     QAbstractTableModel *model_ = nullptr;

@@ -5,9 +5,11 @@
 #include "logic/settings_handler.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/other/form_message.h"
 #include "widgets/other/login_card.h"
 #include "widgets/other/text_field.h"
 #include "widgets/page_frame.h"
+#include "widgets/routes/login.h"
 #include "widgets/theme.h"
 #include "widgets/ui_state.h"
 
@@ -60,6 +62,7 @@ void CreateAccountView::redraw()
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
+        setFocusProxy(nullptr);
         frame_->showProgress();
         return;
     }
@@ -70,29 +73,58 @@ void CreateAccountView::redraw()
     submit_ = card->addButton(QStringLiteral("Submit"), true);
     connect(submit_, &QPushButton::clicked, this,
             [this] { startChain(submit(), "CreateAccountView::submit"); });
-    // Enter in either password field submits, as on the login form.
-    for (TextField *field : {password_, repeat_})
+    // Enter in any field submits, as on the login form.
+    for (TextField *field : {user_, password_, repeat_})
         connect(field->edit(), &QLineEdit::returnPressed, this,
                 [this] { startChain(submit(), "CreateAccountView::submit"); });
+    message_ = new FormMessage(LoginCard::kSize);
     auto *body = new QWidget;
     auto *centre = new QVBoxLayout(body);
-    centre->addWidget(card, 0, Qt::AlignCenter);
+    centre->addStretch();
+    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addWidget(message_, 0, Qt::AlignHCenter);
+    centre->addStretch();
     form_ = card;
     frame_->setBody(body);
+    // The keyboard starts in the first field, not on the way back.
+    setFocusProxy(user_->edit());
+    user_->edit()->setFocus();
 }
 
 QCoro::Task<void> CreateAccountView::submit()
 {
-    // Two different passwords: nothing is sent and nothing is shown.
-    if (password_->text() != repeat_->text())
+    if (busy_ || !isFormShown())
         co_return;
+    // Two different passwords: nothing is sent.
+    if (password_->text() != repeat_->text()) {
+        message_->showError(passwordsDifferText());
+        repeat_->edit()->setFocus();
+        repeat_->edit()->selectAll();
+        co_return;
+    }
     const QPointer<CreateAccountView> self(this);
-    const bool created = co_await ui_.access().createAccount(user_->text(), password_->text());
+    const QString userName = user_->text();
+    busy_ = true;
+    LoginCard::setBusy(submit_, true, busyText());
+    message_->clear();
+    const AccountAnswer answer =
+        co_await ui_.access().createAccountAnswer(userName, password_->text());
     if (!self)
         co_return;
+    busy_ = false;
+    LoginCard::setBusy(submit_, false);
+    // No reply from the service is no account: the form stays, and says so.
+    const bool created = answer.accepted && answer.failure == ServiceFailure::None;
     emit answered(created);
-    if (created) {
-        if (auto *nav = Navigator::of(this); nav && nav->top() == this)
-            nav->replace(QStringLiteral("/login"));
+    if (!created) {
+        message_->showError(answer.message.isEmpty() ? unreachableText() : answer.message);
+        co_return;
     }
+    Navigator *nav = Navigator::of(this);
+    if (!nav || nav->top() != this)
+        co_return;
+    // The name as the service keeps it, which is how it logs in.
+    auto *login = new LoginView(ui_);
+    nav->replace(QStringLiteral("/login"), login);
+    login->showCreatedAccount(userName.toLower());
 }

@@ -1,10 +1,13 @@
 // The create-account screen: a user name and the password twice. A created account sends
-// the user back to the login screen; so does the back button of its title bar.
+// the user back to the login screen, its name filled in; so does the back button of its
+// title bar, without a name. Whatever keeps an account from being made shows under the
+// form.
 #pragma once
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class FormMessage;
 class PageFrame;
 class QPushButton;
 class QToolButton;
@@ -22,6 +25,17 @@ public:
     TextField *repeatField() const { return repeat_; }
     QPushButton *submitButton() const { return submit_; }
     QToolButton *backButton() const { return back_; }
+    // The line under the form: why no account was made.
+    FormMessage *message() const { return message_; }
+    // True while the request is out (the "Submit" button is disabled meanwhile).
+    bool isBusy() const { return busy_; }
+    static QString busyText() { return QStringLiteral("Creating account\u2026"); }
+    static QString passwordsDifferText() { return QStringLiteral("The two passwords differ."); }
+    static QString unreachableText()
+    {
+        return QStringLiteral("No answer came from the service, so no account was made. "
+                              "Try again in a moment.");
+    }
 
 signals:
     // The service has answered an account request (tests wait on it).
@@ -39,4 +53,6 @@ private:
     TextField *repeat_ = nullptr;
     QPushButton *submit_ = nullptr;
     QToolButton *back_ = nullptr;
+    FormMessage *message_ = nullptr;
+    bool busy_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "widgets/routes/compare_setups.h"
 
+#include "widgets/back_paths.h"
 #include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/compare_chooser.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +47,10 @@ public:
         const auto &entry = entries_[index.row()];
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return entry.text;
+        if (role == Qt::ToolTipRole)
+            return entry.kind == SetupListing::Kind::Line
+                       ? (entry.whole.isEmpty() ? entry.text : entry.whole)
+                       : QVariant();
         if (role == kKindRole)
             return int(entry.kind);
         return {};
@@ -63,7 +69,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const Look look = lookOf(index);
-        QTextLayout layout(index.data().toString(), look.font);
+        QTextLayout layout(shownText(index), look.font);
         const qreal height = lay(layout, textWidth(look));
         return QSize(view_->width(), qCeil(height) + look.above + look.below);
     }
@@ -72,7 +78,7 @@ public:
                const QModelIndex &index) const override
     {
         const Look look = lookOf(index);
-        QTextLayout layout(index.data().toString(), look.font);
+        QTextLayout layout(shownText(index), look.font);
         lay(layout, textWidth(look));
         painter->save();
         painter->setPen(look.colour);
@@ -81,15 +87,25 @@ public:
         painter->restore();
     }
 
-    // The width a list needs so that none of the words of `entries` is broken: at least
-    // kListWidth, at most kMaxListWidth.
+    // The width a list needs so that every value's line that can stays on one row and no
+    // word (or list of numbers) of the others is broken: at least kListWidth, at most
+    // kMaxListWidth.
     int neededWidth(const QList<SetupListing::Entry> &entries) const
     {
         int widest = 0;
         for (const auto &entry : entries) {
             const Look look = lookOf(entry.kind, false);
             const QFontMetrics metrics(look.font);
-            for (const auto word : QStringView(entry.text).split(QLatin1Char(' ')))
+            const QString text =
+                entry.kind == SetupListing::Kind::Line ? keptTogether(entry.text) : entry.text;
+            // A value's line on one row where the widest list takes it.
+            const int whole = metrics.horizontalAdvance(text) + look.indent;
+            if (entry.kind == SetupListing::Kind::Line &&
+                whole + chrome() + 2 <= ExamineSetupView::kMaxListWidth) {
+                widest = qMax(widest, whole);
+                continue;
+            }
+            for (const auto word : QStringView(text).split(QLatin1Char(' ')))
                 widest = qMax(widest, metrics.horizontalAdvance(word.toString()) + look.indent);
         }
         return qBound(ExamineSetupView::kListWidth, widest + chrome() + 2,
@@ -104,6 +120,36 @@ private:
         int above = 2;
         int below = 2;
     };
+
+    // A line as drawn: the blanks inside a list that holds no lists or objects do not
+    // break, so that a line too long for the list breaks between values and groups of
+    // values rather than inside a list of numbers.
+    static QString keptTogether(QString text)
+    {
+        qsizetype open = -1; // the last '[' with nothing nested after it so far
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == QLatin1Char('[')) {
+                open = i;
+            } else if (c == QLatin1Char('{')) {
+                open = -1;
+            } else if (c == QLatin1Char(']') && open >= 0) {
+                for (qsizetype k = open; k < i; ++k)
+                    if (text[k] == QLatin1Char(' '))
+                        text[k] = QChar(0x00A0);
+                open = -1;
+            }
+        }
+        return text;
+    }
+
+    static QString shownText(const QModelIndex &index)
+    {
+        const QString text = index.data().toString();
+        return SetupListing::Kind(index.data(kKindRole).toInt()) == SetupListing::Kind::Line
+                   ? keptTogether(text)
+                   : text;
+    }
 
     static Look lookOf(const QModelIndex &index)
     {
@@ -182,8 +228,11 @@ ExamineSetupView::ExamineSetupView(UiState &ui, SetupPtr setup, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(new TitleGeneral(ui_, VP::MySetups, [this] { redraw(); }));
+    auto *bar = new TitleGeneral(ui_, VP::MySetups, [this] { redraw(); });
+    bar->followPageBelow();
+    frame_->setTopBar(bar);
     layout->addWidget(frame_);
+    back_ = new BackPaths(this);
     redraw();
 }
 
@@ -225,9 +274,16 @@ QWidget *ExamineSetupView::details()
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("details"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(32, 20, 32, 20);
+    column->setContentsMargins(24, 12, 32, 20);
     column->setSpacing(6);
     compare_ = nullptr;
+
+    auto *backRow = new QHBoxLayout;
+    backButton_ = back_->makeButton();
+    backRow->addWidget(backButton_);
+    backRow->addStretch();
+    column->addLayout(backRow);
+    column->addSpacing(6);
 
     if (setup_) {
         auto *name = Labels::plain(setup_->getHumanName(), 1.5);

@@ -1,9 +1,10 @@
 // The page behind "/examineSetup": a read-only listing of one setup file's values. Below the
 // navigation bar a scrolling list at the left edge shows the groups of "basicSetup" and
 // then those of "advancedSetup", each with its values as "{name} : {value}". The list is 200
-// wide, or as much wider as its longest word needs (up to 440), so that a number is never
-// broken over two lines. Beside it stand the setup's name, car, track and owner, and the
-// "Compare with…" action. A file that cannot be listed gets a sentence saying why.
+// wide, or as much wider as its longest value's line needs (up to 520), so that a value stays
+// on one row. Beside it stand a way back, the setup's name, car, track and owner, and the
+// "Compare with…" action. Esc, Alt+Left and the mouse's back button close the page. A file that
+// cannot be listed gets a sentence saying why.
 #pragma once
 
 #include "domain/setup.h"
@@ -13,7 +14,9 @@
 
 class PageFrame;
 class QLabel;
+class BackPaths;
 class QListView;
+class QToolButton;
 class Switcher;
 class UiState;
 
@@ -30,12 +33,14 @@ public:
     QLabel *notice() const { return notice_; }
     // Present only for a setup that can be compared.
     Switcher *compareTile() const { return compare_; }
+    // Closes the page, as Esc, Alt+Left and the mouse's back button do.
+    QToolButton *backButton() const { return backButton_; }
 
     // The chooser of the setup to compare with, as a dialog over this page.
     void openChooser();
 
     static constexpr int kListWidth = 200;
-    static constexpr int kMaxListWidth = 440;
+    static constexpr int kMaxListWidth = 520;
 
 private:
     void redraw();
@@ -48,4 +53,6 @@ private:
     QListView *list_ = nullptr;
     QLabel *notice_ = nullptr;
     Switcher *compare_ = nullptr;
+    BackPaths *back_ = nullptr;
+    QToolButton *backButton_ = nullptr;
 };

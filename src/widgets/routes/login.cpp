@@ -6,6 +6,7 @@
 #include "logic/settings_handler.h"
 #include "logic/startup.h"
 #include "widgets/navigator.h"
+#include "widgets/other/form_message.h"
 #include "widgets/other/game_missing_dialog.h"
 #include "widgets/other/login_card.h"
 #include "widgets/other/text_field.h"
@@ -45,9 +46,11 @@ void LoginView::redraw()
     if (showForm == isFormShown() && frame_->body())
         return;
     if (!showForm) {
+        setFocusProxy(nullptr);
         form_ = nullptr;
         user_ = password_ = nullptr;
         submit_ = createAccount_ = nullptr;
+        message_ = nullptr;
         frame_->showProgress();
         // A way out when the service keeps the start waiting.
         QTimer::singleShot(kWorkOfflineAfter, this, &LoginView::offerWorkOffline);
@@ -60,18 +63,49 @@ void LoginView::redraw()
     createAccount_ = card->addButton(QStringLiteral("Create Account"), false);
     connect(submit_, &QPushButton::clicked, this,
             [this] { startChain(submit(), "LoginView::submit"); });
-    connect(password_->edit(), &QLineEdit::returnPressed, this,
-            [this] { startChain(submit(), "LoginView::submit"); });
+    // Enter in either field logs in, as "Submit" does.
+    for (TextField *field : {user_, password_})
+        connect(field->edit(), &QLineEdit::returnPressed, this,
+                [this] { startChain(submit(), "LoginView::submit"); });
     connect(createAccount_, &QPushButton::clicked, this, [this] {
         if (auto *nav = Navigator::of(this))
             nav->replace(QStringLiteral("/createAccount"));
     });
+    message_ = new FormMessage(LoginCard::kSize);
     auto *body = new QWidget;
     auto *centre = new QVBoxLayout(body);
-    centre->addWidget(card, 0, Qt::AlignCenter);
+    centre->addStretch();
+    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addWidget(message_, 0, Qt::AlignHCenter);
+    centre->addStretch();
     form_ = card;
     frame_->setBody(body);
+    if (!createdAccount_.isEmpty()) {
+        showCreatedAccount(createdAccount_);
+        return;
+    }
+    // The keyboard starts in the user name, also when the navigator hands it to the page.
+    setFocusProxy(user_->edit());
     user_->edit()->setFocus();
+}
+
+void LoginView::showCreatedAccount(const QString &userName)
+{
+    createdAccount_ = userName;
+    if (!isFormShown())
+        return;
+    user_->edit()->setText(userName);
+    message_->showInfo(
+        QStringLiteral("The account \u201C%1\u201D is ready. Log in with its password.")
+            .arg(userName));
+    setFocusProxy(password_->edit());
+    password_->edit()->setFocus();
+}
+
+void LoginView::setBusy(bool busy)
+{
+    busy_ = busy;
+    LoginCard::setBusy(submit_, busy, busyText());
 }
 
 QCoro::Task<void> LoginView::restore()
@@ -90,18 +124,29 @@ QCoro::Task<void> LoginView::restore()
 
 QCoro::Task<void> LoginView::submit()
 {
+    // One login at a time: Enter and the button do nothing while one is out.
+    if (busy_ || !isFormShown())
+        co_return;
     const QPointer<LoginView> self(this);
     // The texts exactly as typed: nothing is trimmed or checked.
     const QString user = user_->text();
     const QString password = password_->text();
-    const bool accepted = co_await ui_.access().tryLogin(user, password);
+    setBusy(true);
+    message_->clear();
+    const AccountAnswer answer = co_await ui_.access().loginAnswer(user, password);
     if (!self)
         co_return;
-    emit loginAnswered(accepted);
-    if (accepted)
+    emit loginAnswered(answer.accepted);
+    if (answer.accepted) {
+        // The button stays busy while everything loads; My Setups then takes this place.
         co_await load();
-    else
-        redraw();
+        if (self && isFormShown())
+            setBusy(false);
+        co_return;
+    }
+    setBusy(false);
+    message_->showError(answer.message);
+    redraw();
 }
 
 QCoro::Task<void> LoginView::load()

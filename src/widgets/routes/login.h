@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 class PageFrame;
 #include <QPushButton>
+class FormMessage;
 class TextField;
 class UiState;
 
@@ -25,6 +26,14 @@ public:
     TextField *passwordField() const { return password_; }
     QPushButton *submitButton() const { return submit_; }
     QPushButton *createAccountButton() const { return createAccount_; }
+    // The line under the form: the service's refusal, or that an account was just made.
+    FormMessage *message() const { return message_; }
+    // True while a login is out (the "Submit" button is disabled meanwhile).
+    bool isBusy() const { return busy_; }
+    // The form after an account was made: its name filled in and a line that it exists.
+    void showCreatedAccount(const QString &userName);
+    // What "Submit" says while a login is out.
+    static QString busyText() { return QStringLiteral("Logging in\u2026"); }
     // Below the progress indicator once it has spun for kWorkOfflineAfter: ends the waiting
     // for the service, and the start goes on offline. Null until then.
     QPushButton *workOfflineButton() const { return workOffline_; }
@@ -44,6 +53,7 @@ signals:
 private:
     QCoro::Task<void> restore();
     QCoro::Task<void> submit();
+    void setBusy(bool busy);
     void redraw();
     void openMySetups();
     void gameMissingClosed();
@@ -57,6 +67,9 @@ private:
     QPushButton *submit_ = nullptr;
     QPushButton *createAccount_ = nullptr;
     QPointer<QPushButton> workOffline_;
+    FormMessage *message_ = nullptr;
+    bool busy_ = false;
+    QString createdAccount_; // the account just made, to show once the form is drawn
     // The form is drawn once the settings have loaded and no restored session is loading.
     bool restoring_ = true;
     QPointer<GameMissingDialog> missing_;

@@ -158,11 +158,26 @@ SetupRows MarketPlaceView::narrow(SetupRows rows)
 void MarketPlaceView::shown()
 {
     if (shownSetups_.isEmpty()) {
-        emptyText_->setText(
-            QStringLiteral("You've installed all available Setups for this filter (%1)")
-                .arg(hiddenInstalled_));
-        emptyHint_->setText(QStringLiteral("Turn \"%1\" on to show already installed setups")
-                                .arg(ui_.settings().getSetting(kInstalledSetting).title));
+        // Without the service and without a copy of its last list there is nothing to
+        // install: the page says so rather than counting installed setups.
+        const ListSource kind = sourceKind();
+        const bool offline = ui_.catalogue().marketSetups().isEmpty() &&
+                             (kind == ListSource::Unreachable || kind == ListSource::Failed);
+        if (offline) {
+            emptyText_->setText(kind == ListSource::Unreachable
+                                    ? QStringLiteral("Offline: the Marketplace could not be "
+                                                     "reached")
+                                    : QStringLiteral("The Marketplace could not be loaded"));
+            emptyHint_->setText(QStringLiteral("Press the refresh button at the top to try "
+                                               "again."));
+        } else {
+            emptyText_->setText(
+                QStringLiteral("You've installed all available Setups for this filter (%1)")
+                    .arg(hiddenInstalled_));
+            emptyHint_->setText(QStringLiteral("Turn \"%1\" on to show already installed setups")
+                                    .arg(ui_.settings().getSetting(kInstalledSetting).title));
+        }
+        openSettings_->setVisible(!offline);
         stack_->setCurrentWidget(empty_);
     } else {
         stack_->setCurrentWidget(list_);
@@ -199,7 +214,8 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
                                           self->shareSetup(setup);
                                   },
                               .icon = QStringLiteral("share"),
-                              .color = Theme::kGreen});
+                              .color = Theme::kGreen,
+                              .tip = QStringLiteral("Tap to choose who may borrow it.")});
     }
     // The examine tile does what the card's own examine button does.
     UiState &ui = ui_;
@@ -211,7 +227,8 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
                                  SetupCard::examineSetup(ui, self, setup);
                          },
                      .icon = QStringLiteral("segment"),
-                     .color = Theme::kGreen};
+                     .color = Theme::kGreen,
+                     .tip = QStringLiteral("Tap to see every value of this setup.")};
     row->setSlots(std::move(cells), animate);
 }
 

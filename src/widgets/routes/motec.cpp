@@ -5,6 +5,8 @@
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
 #include "logic/settings_handler.h"
+#include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/navigator.h"
 #include "widgets/other/lap_chart.h"
 #include "widgets/other/motec_log.h"
@@ -18,9 +20,13 @@
 #include "widgets/ui_state.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -71,13 +77,21 @@ MoTec::MoTec(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
             [this](int index) { setOrder(Order(orderMenu_->itemData(index).toInt())); });
     header->addWidget(orderMenu_);
     column->addLayout(header);
-    column->addWidget(list_, 1);
+    stack_ = new QStackedWidget;
+    stack_->addWidget(list_);
+    stack_->addWidget(buildEmptyView());
+    column->addWidget(stack_, 1);
     frame->setBody(body);
     layout->addWidget(frame);
 
     // Every change of the logs: a new log adds its card, an upload the service took turns
     // its card to "Done"; the other cards stay as they are.
     connect(&ui_.local(), &LocalManager::motecLogsChanged, this, &MoTec::redraw);
+    // A scan settles the folders: the empty view names what was found.
+    connect(&ui_.local(), &LocalManager::setupsScanned, this, [this] {
+        if (!isClosed())
+            showLogs();
+    });
     // An upload waits while the service cannot be reached: the tiles say so.
     connect(&ui_.actions(), &SetupActions::availabilityChanged, this, [this] {
         if (!isClosed())
@@ -135,6 +149,7 @@ void MoTec::showLogs()
     const int fewest = minimumLaps();
     if (order_ == Order::Date && fewest == 0) {
         list_->setLogs(logs_);
+        showEmptyState(logs_->size());
         return;
     }
     const auto &known = list_->figures();
@@ -165,6 +180,84 @@ void MoTec::showLogs()
             [&](const MotecLogPtr &a, const MotecLogPtr &b) { return bestOf(a) < bestOf(b); });
     }
     list_->setLogs(shown);
+    showEmptyState(shown->size());
+}
+
+QWidget *MoTec::buildEmptyView()
+{
+    empty_ = new QWidget;
+    empty_->setObjectName(QStringLiteral("empty"));
+    auto *column = new QVBoxLayout(empty_);
+    column->setContentsMargins(40, 0, 40, 0);
+    column->setSpacing(16);
+    column->addStretch();
+    emptyText_ = Labels::plain(QString(), 1.7);
+    emptyText_->setObjectName(QStringLiteral("emptyText"));
+    emptyText_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyText_);
+    emptyHint_ = Labels::plain(QString(), 1.1, Theme::kSecondaryText);
+    emptyHint_->setObjectName(QStringLiteral("emptyHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(emptyHint_);
+    emptySettings_ = new QPushButton(QStringLiteral("Open Settings"));
+    emptySettings_->setObjectName(QStringLiteral("openSettings"));
+    emptySettings_->setIcon(Icons::icon(QStringLiteral("gear"), Theme::kText));
+    emptySettings_->setCursor(Qt::PointingHandCursor);
+    connect(emptySettings_, &QPushButton::clicked, this, [this] {
+        const QPointer<MoTec> self(this);
+        if (ui_.showSettings)
+            ui_.showSettings(this, [self] {
+                if (self)
+                    self->redraw();
+            });
+    });
+    column->addWidget(emptySettings_, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return empty_;
+}
+
+void MoTec::showEmptyState(qsizetype shown)
+{
+    if (shown > 0) {
+        stack_->setCurrentWidget(list_);
+        return;
+    }
+    const LocalManager &local = ui_.local();
+    bool noFolder = false;
+    if (local.motecFolder()) {
+        if (logs_->isEmpty()) {
+            emptyText_->setText(QStringLiteral("No MoTeC logs yet"));
+            emptyHint_->setText(QStringLiteral("The logs the game writes into %1 show here as "
+                                               "they appear.")
+                                    .arg(QDir::toNativeSeparators(*local.motecFolder())));
+        } else {
+            emptyText_->setText(QStringLiteral("No log has %1 timed laps").arg(minimumLaps()));
+            emptyHint_->setText(QStringLiteral("The setting \"Fewest laps of a MoTeC log\" "
+                                               "hides the shorter ones."));
+        }
+    } else {
+        noFolder = true;
+        emptyText_->setText(QStringLiteral("No MoTeC folder found"));
+        if (local.setupsFolder()) {
+            const QString looked =
+                QDir::toNativeSeparators(QFileInfo(QDir::cleanPath(*local.setupsFolder()))
+                                             .dir()
+                                             .filePath(QStringLiteral("MoTeC")));
+            emptyHint_->setText(
+                QStringLiteral("Tuneshelf looks for it beside the Setups folder, at %1. "
+                               "The game makes it when it writes its first MoTeC log: "
+                               "press refresh then. If the game keeps its folders "
+                               "elsewhere, set the Setup folder in the settings.")
+                    .arg(looked));
+        } else {
+            emptyHint_->setText(QStringLiteral("Tuneshelf looks for it beside the game's Setups "
+                                               "folder, which was not found. Set the Setup "
+                                               "folder in the settings."));
+        }
+    }
+    emptySettings_->setVisible(noFolder);
+    stack_->setCurrentWidget(empty_);
 }
 
 QCoro::Task<void> MoTec::readFigures()
@@ -208,8 +301,10 @@ QWidget *MoTec::tileFor(const MotecLogPtr &log)
 {
     Switcher *tile;
     if (log->setupId) {
-        tile = new Switcher(
-            {.text = QStringLiteral("Done"), .selected = false, .color = Theme::kGreen});
+        tile = new Switcher({.text = QStringLiteral("Done"),
+                             .selected = false,
+                             .color = Theme::kGreen,
+                             .tip = QStringLiteral("Uploaded with the setup it was driven with.")});
     } else {
         QPointer<MoTec> self(this);
         // The upload needs the service.
@@ -222,7 +317,9 @@ QWidget *MoTec::tileFor(const MotecLogPtr &log)
                                          self->associate(log);
                                  },
                              .color = kOrange,
-                             .unavailable = unavailable});
+                             .unavailable = unavailable,
+                             .tip = QStringLiteral("Tap to choose the setup you drove with "
+                                                   "and upload this log.")});
     }
     tile->setObjectName(QStringLiteral("motecTile"));
     tile->setFixedSize(kTileWidth, 64);

@@ -21,6 +21,9 @@
 
 class MotecLogListView;
 class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
 struct LapSummary;
 class TitleGeneral;
 class UiState;
@@ -48,6 +51,12 @@ public:
     Order order() const { return order_; }
     void setOrder(Order order);
     QComboBox *orderMenu() const { return orderMenu_; }
+    // Shown instead of the list while it has no card: why, and what to do.
+    QWidget *emptyView() const { return empty_; }
+    QLabel *emptyText() const { return emptyText_; }
+    QLabel *emptyHint() const { return emptyHint_; }
+    // "Open Settings", shown while no MoTeC folder was found.
+    QPushButton *emptySettingsButton() const { return emptySettings_; }
     // The fewest timed laps a log needs to be listed (the setting; 0: every log).
     int minimumLaps() const;
     // The figures read so far, by the .ld's path.
@@ -63,6 +72,9 @@ signals:
     void figuresRead();
 
 private:
+    QWidget *buildEmptyView();
+    // Shows the list, or the empty view with the reason it is empty.
+    void showEmptyState(qsizetype shown);
     bool isClosed() const;
     QWidget *tileFor(const MotecLogPtr &log);
     // Gives the list view the logs to show, in the page's order and filter.
@@ -74,6 +86,11 @@ private:
     TitleGeneral *bar_;
     MotecLogListView *list_;
     QComboBox *orderMenu_;
+    QStackedWidget *stack_;
+    QWidget *empty_;
+    QLabel *emptyText_;
+    QLabel *emptyHint_;
+    QPushButton *emptySettings_;
     Order order_ = Order::Date;
     quint64 reads_ = 0; // reads of the figures started; only the latest one lands
 };

@@ -88,7 +88,9 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                                                          "MySetupView::takeOfflineSetup");
                                       },
                                   .icon = QStringLiteral("cloud"),
-                                  .color = Theme::kGreen});
+                                  .color = Theme::kGreen,
+                                  .tip = QStringLiteral("Saved online. Tap to take it offline: "
+                                                        "the online copy is removed.")});
         else
             cells[0].tile =
                 tile(setup, Action::Publish,
@@ -99,7 +101,8 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                                   startChain(self->uploadSetup(setup), "MySetupView::uploadSetup");
                           },
                       .icon = QStringLiteral("cloud_off"),
-                      .color = Theme::kPrimary});
+                      .color = Theme::kPrimary,
+                      .tip = QStringLiteral("Only on this computer. Tap to save it online.")});
     }
 
     if (other) {
@@ -116,12 +119,14 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                                   },
                               .icon = QStringLiteral("share"),
                               .color = Theme::kGreen,
-                              .unselectedColor = Theme::kPrimary});
+                              .unselectedColor = Theme::kPrimary,
+                              .tip = QStringLiteral("Tap to choose who may borrow it.")});
     } else {
         cells[1].kind = Kind::Tile;
         cells[1].tile = {.text = QStringLiteral("UNAVAILABLE"),
                          .icon = QStringLiteral("share"),
-                         .color = Theme::kGrey};
+                         .color = Theme::kGrey,
+                         .tip = QStringLiteral("Save it online to share it.")};
     }
 
     cells[2] = BadgeRow::installSlot(local, [self, setup, local] {
