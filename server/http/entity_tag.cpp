@@ -1,4 +1,5 @@
 #include "http/entity_tag.h"
+#include "support/header_text.h"
 
 #include <httplib.h>
 
@@ -17,17 +18,6 @@ std::string_view opaque(std::string_view tag)
         tag.remove_prefix(2);
     }
     return tag;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -92,7 +82,7 @@ std::vector<std::string> namedItems(const httplib::Request &request)
         while (!list.empty()) {
             // Tags hold no comma, so a list splits at each one.
             const auto comma = list.find(',');
-            const std::string_view item = trimmed(list.substr(0, comma));
+            const std::string_view item = withoutOptionalSpace(list.substr(0, comma));
             if (!item.empty()) {
                 items.emplace_back(item);
             }

@@ -1,4 +1,5 @@
 #include "http/gzip.h"
+#include "support/header_text.h"
 
 #include <httplib.h>
 #include <zlib.h>
@@ -23,20 +24,6 @@ std::string_view trimmed(std::string_view text)
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Runs deflate over `text` with `windowBits` and ends with `flush`.

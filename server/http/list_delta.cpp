@@ -1,37 +1,13 @@
 #include "http/list_delta.h"
 
 #include "http/entity_tag.h"
+#include "support/header_text.h"
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace service::delta {
-
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool sameToken(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 bool asked(const httplib::Request &request)
 {
@@ -42,9 +18,9 @@ bool asked(const httplib::Request &request)
         while (!list.empty()) {
             const auto comma = list.find(',');
             // A token may carry parameters (";q=0.5"), which change nothing here.
-            const std::string_view item =
-                trimmed(list.substr(0, comma).substr(0, list.substr(0, comma).find(';')));
-            if (sameToken(item, manipulation)) {
+            const std::string_view item = withoutOptionalSpace(
+                list.substr(0, comma).substr(0, list.substr(0, comma).find(';')));
+            if (equalsIgnoringCase(item, manipulation)) {
                 return true;
             }
             list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);

@@ -1,7 +1,7 @@
 #include "http/multipart_parser.h"
+#include "support/header_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace service {
@@ -13,38 +13,19 @@ constexpr std::size_t maxBoundary = 70;
 // The head of one part: its header lines together.
 constexpr std::size_t maxPartHead = 8 * 1024;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The parameters after the first ";" of a header value: key=value or key="value".
 // Calls `found` with each key and its value (quotes removed).
 template <typename Found> void forEachParameter(std::string_view value, Found found)
 {
     auto at = value.find(';');
     while (at != std::string_view::npos) {
-        std::string_view rest = trimmed(value.substr(at + 1));
+        std::string_view rest = withoutOptionalSpace(value.substr(at + 1));
         const auto equals = rest.find('=');
         if (equals == std::string_view::npos) {
             return;
         }
-        const std::string_view key = trimmed(rest.substr(0, equals));
-        rest = trimmed(rest.substr(equals + 1));
+        const std::string_view key = withoutOptionalSpace(rest.substr(0, equals));
+        rest = withoutOptionalSpace(rest.substr(equals + 1));
         std::string_view parameter;
         std::size_t next = 0;
         if (!rest.empty() && rest.front() == '"') {
@@ -52,7 +33,7 @@ template <typename Found> void forEachParameter(std::string_view value, Found fo
             // send a quote inside a file name as it is.
             auto close = rest.find('"', 1);
             while (close != std::string_view::npos) {
-                const std::string_view after = trimmed(rest.substr(close + 1));
+                const std::string_view after = withoutOptionalSpace(rest.substr(close + 1));
                 if (after.empty() || after.front() == ';') {
                     break;
                 }
@@ -65,7 +46,7 @@ template <typename Found> void forEachParameter(std::string_view value, Found fo
             next = close + 1;
         } else {
             next = std::min(rest.find(';'), rest.size());
-            parameter = trimmed(rest.substr(0, next));
+            parameter = withoutOptionalSpace(rest.substr(0, next));
         }
         found(key, parameter);
         const auto semicolon = rest.find(';', next);
@@ -81,7 +62,8 @@ template <typename Found> void forEachParameter(std::string_view value, Found fo
 
 std::string MultipartParser::boundaryOf(std::string_view contentType)
 {
-    const std::string_view type = trimmed(contentType.substr(0, contentType.find(';')));
+    const std::string_view type =
+        withoutOptionalSpace(contentType.substr(0, contentType.find(';')));
     if (!equalsIgnoringCase(type, "multipart/form-data")) {
         return {};
     }
@@ -122,11 +104,13 @@ bool MultipartParser::beginPart(std::string_view head)
         start = end + crlf.size();
         const auto colon = line.find(':');
         if (colon == std::string_view::npos ||
-            !equalsIgnoringCase(trimmed(line.substr(0, colon)), "content-disposition")) {
+            !equalsIgnoringCase(withoutOptionalSpace(line.substr(0, colon)),
+                                "content-disposition")) {
             continue;
         }
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        if (!equalsIgnoringCase(trimmed(value.substr(0, value.find(';'))), "form-data")) {
+        const std::string_view value = withoutOptionalSpace(line.substr(colon + 1));
+        if (!equalsIgnoringCase(withoutOptionalSpace(value.substr(0, value.find(';'))),
+                                "form-data")) {
             continue;
         }
         Part found;

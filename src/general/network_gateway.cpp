@@ -266,6 +266,9 @@ void NetworkGateway::settle(const Exchange &e)
                 dlog(QStringLiteral("%1the service cannot be reached; this load asks it nothing "
                                     "more")
                          .arg(QLatin1String(kLogPrefix)));
+                // What was asked ahead is not waited for either: left running, each would
+                // wait out its own time-out and free its connection for the next one queued.
+                dropAhead();
             }
             setOffline(true);
         } else if (e.answered()) {

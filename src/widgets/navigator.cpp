@@ -67,13 +67,7 @@ QWidget *Navigator::open(const QString &name, QWidget *page)
 
 QWidget *Navigator::replace(const QString &name)
 {
-    QWidget *page = create(name);
-    if (!page)
-        return nullptr;
-    if (!entries_.isEmpty())
-        removeAt(int(entries_.size()) - 1);
-    push({.name = name, .widget = page, .content = page});
-    return page;
+    return replace(name, create(name));
 }
 
 QWidget *Navigator::replace(const QString &name, QWidget *page)

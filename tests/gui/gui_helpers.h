@@ -3,7 +3,9 @@
 
 #include "widgets/navigator.h"
 
+#include <QAbstractItemView>
 #include <QByteArray>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 
@@ -32,6 +34,17 @@ private:
 inline void click(QWidget *widget, QPoint at = {})
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+// Picks `label` in the menu as a person does: opens the popup and taps the entry.
+inline void pick(QComboBox *menu, const QString &label)
+{
+    menu->showPopup();
+    QAbstractItemView *list = menu->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex entry = list->model()->index(menu->findText(label), 0);
+    list->scrollTo(entry);
+    click(list->viewport(), list->visualRect(entry).center());
 }
 
 // A tap on the dimmed barrier of the top-most dialog, outside its box.

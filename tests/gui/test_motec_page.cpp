@@ -167,17 +167,6 @@ QStringList namesOf(const MotecLogList &logs)
     return out;
 }
 
-// Picks `label` in the open menu as a person does: opens the popup and taps the entry.
-void pick(QComboBox *menu, const QString &label)
-{
-    menu->showPopup();
-    QAbstractItemView *list = menu->view();
-    QTRY_VERIFY(list->isVisible());
-    const QModelIndex entry = list->model()->index(menu->findText(label), 0);
-    list->scrollTo(entry);
-    gui::click(list->viewport(), list->visualRect(entry).center());
-}
-
 QString labelText(QWidget *in, const QString &objectName)
 {
     auto *label = in ? in->findChild<QLabel *>(objectName) : nullptr;
@@ -281,7 +270,7 @@ private slots:
         QTRY_COMPARE(page->figures().size(), 5);
 
         w.home.settings().updateSetting(MoTec::kMinimumLapsKey, fewest);
-        pick(page->orderMenu(), order);
+        gui::pick(page->orderMenu(), order);
         QCOMPARE(page->orderMenu()->currentText(), order);
         QStringList expected;
         for (const QString &key : shown)

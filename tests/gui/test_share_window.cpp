@@ -94,17 +94,6 @@ struct Window {
     }
 };
 
-// Picks `label` in the open menu as a person does: opens the popup and taps the entry.
-void pick(QComboBox *menu, const QString &label)
-{
-    menu->showPopup();
-    QAbstractItemView *list = menu->view();
-    QTRY_VERIFY(list->isVisible());
-    const QModelIndex entry = list->model()->index(menu->findText(label), 0);
-    list->scrollTo(entry);
-    gui::click(list->viewport(), list->visualRect(entry).center());
-}
-
 } // namespace
 
 class TestShareWindow : public QObject {
@@ -205,7 +194,7 @@ private slots:
         QVERIFY(read.wait(10000));
         QCOMPARE(share->borrowingPolicy(), std::optional<QString>("everyone"));
 
-        pick(share->policyMenu(), label);
+        gui::pick(share->policyMenu(), label);
         QVERIFY(read.wait(10000));
         QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id, w.token)["borrowing_policy"]
                      .toString(),
@@ -217,7 +206,7 @@ private slots:
         // Without a session the pick is not sent: the menu goes back to what the service
         // reported before.
         w.home.access().logout();
-        pick(share->policyMenu(), "Everyone");
+        gui::pick(share->policyMenu(), "Everyone");
         QVERIFY(read.size() == 3 || read.wait(10000));
         QCOMPARE(share->policyMenu()->currentText(), label);
         QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));

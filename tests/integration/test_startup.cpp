@@ -207,11 +207,19 @@ private slots:
         bool opened = false;
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
-        // What the load asks at once took the managers' connections; one time-out waited
-        // for; nothing asked after it.
-        QVERIFY(server.connections() >= 1 &&
-                server.connections() <= NetworkGateway::kMostConnections);
+        // One time-out waited for; nothing asked after it. What was asked ahead of it ends with
+        // it, and nothing lingers past the load. (How many connections those took depends on the
+        // order their time-outs fired in, so the count is not checked.)
+        QVERIFY(server.connections() >= 1);
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        const QStringList requests = log.requestLog();
+        const qsizetype gaveUp = requests.indexOf(QRegularExpression(".*cannot be reached.*"));
+        QVERIFY(gaveUp >= 0);
+        for (const QString &line : requests.mid(gaveUp + 1))
+            QVERIFY2(line.endsWith(" not sent: offline") || line.contains(" failed ("),
+                     qPrintable(line));
+        QTest::qWait(3 * 500);
+        QCOMPARE(log.requestLog().size(), requests.size());
         QVERIFY(home.state().gateway().offline());
         QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
         QVERIFY(!home.catalogue().localSetups().isEmpty());
@@ -269,8 +277,9 @@ private slots:
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(server.connections() >= 1 &&
-                server.connections() <= NetworkGateway::kMostConnections);
+        QVERIFY2(server.connections() >= 1 &&
+                     server.connections() <= NetworkGateway::kMostConnections,
+                 qPrintable(QString::number(server.connections())));
         QVERIFY(home.state().gateway().offline());
     }
 
