@@ -148,9 +148,7 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
             proxy.timeline(), log};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
@@ -237,4 +235,16 @@ int main(int argc, char **argv)
 #endif
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_startup: %s\n", error.what());
+        return 1;
+    }
 }

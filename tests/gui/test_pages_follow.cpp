@@ -41,7 +41,7 @@ QByteArray servicePost(const QString &baseUrl, const char *path,
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!finished.wait(10000))
         qFatal("no reply from the service");
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
     reply->deleteLater();
     return body;
 }

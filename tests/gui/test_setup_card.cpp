@@ -26,8 +26,8 @@ SetupPtr makeSetup(const QString &name, const QString &car, const QString &track
                                                .content = content,
                                                .track = track,
                                                .id = Setup::localId(name, content, track),
-                                               .carWidget = carIcon,
-                                               .trackWidget = trackIcon});
+                                               .carWidget = std::move(carIcon),
+                                               .trackWidget = std::move(trackIcon)});
 }
 
 QColor pixel(QWidget *w, QPoint at)

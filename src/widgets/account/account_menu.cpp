@@ -93,7 +93,7 @@ QPushButton *AccountMenu::entry(const QString &text, const QString &icon,
                                          "QPushButton:hover { background: rgba(244,67,54,28); }")
                               .arg(Theme::kPrimary.name())
                               .arg(int(Theme::kTextSize * 1.15)));
-    connect(button, &QPushButton::clicked, this, [action] {
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
     });

@@ -35,7 +35,7 @@ Navigator *Navigator::of(const QWidget *widget)
 
 void Navigator::addRoute(const QString &name, Factory factory)
 {
-    routes_.insert(name, std::move(factory));
+    routes_.emplace(name, std::move(factory));
 }
 
 QWidget *Navigator::create(const QString &name)

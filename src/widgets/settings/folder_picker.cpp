@@ -78,8 +78,8 @@ FolderPicker *FolderPicker::open(UiState &ui, QWidget *context,
     return picker;
 }
 
-FolderPicker::FolderPicker(QString root, QString rootName, std::function<void(QString)> onPicked,
-                           QWidget *parent)
+FolderPicker::FolderPicker(const QString &root, QString rootName,
+                           std::function<void(QString)> onPicked, QWidget *parent)
     : QWidget(parent), root_(clean(root)), rootName_(std::move(rootName)), current_(root_),
       onPicked_(std::move(onPicked))
 {

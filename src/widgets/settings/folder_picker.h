@@ -19,7 +19,7 @@ class FolderPicker : public QWidget {
     Q_OBJECT
 public:
     // `onPicked` receives the chosen folder's full path (native separators).
-    FolderPicker(QString root, QString rootName, std::function<void(QString)> onPicked,
+    FolderPicker(const QString &root, QString rootName, std::function<void(QString)> onPicked,
                  QWidget *parent = nullptr);
 
     // Where a picker for a Setups folder starts: the Setups folder in use, else HOME, else
