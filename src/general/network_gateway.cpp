@@ -401,8 +401,7 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
 {
     QNetworkRequest request(url);
     const QPointer<QObject> receiver(context);
-    // Pictures are the same for every user.
-    KeptKey key{.url = url.toString(QUrl::FullyEncoded), .fields = {}, .owner = {}};
+    KeptKey key = pictureKey(url);
     std::optional<KeptReply> kept = kept_ ? kept_->read(key) : std::nullopt;
     if (!wouldSend()) {
         Exchange e = notSent(request, "GET");
@@ -441,6 +440,22 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
                 if (receiver && done)
                     done(e);
             });
+}
+
+KeptKey NetworkGateway::pictureKey(const QUrl &url)
+{
+    // Pictures are the same for every user.
+    return KeptKey{.url = url.toString(QUrl::FullyEncoded), .fields = {}, .owner = {}};
+}
+
+std::optional<QByteArray> NetworkGateway::keptPicture(const QUrl &url) const
+{
+    if (!kept_)
+        return std::nullopt;
+    std::optional<KeptReply> kept = kept_->read(pictureKey(url));
+    if (!kept)
+        return std::nullopt;
+    return std::move(kept->body);
 }
 
 void NetworkGateway::keepCopiesIn(const QString &folder)

@@ -131,6 +131,9 @@ public:
     void keepCopiesIn(const QString &folder);
     // The kept replies; null when none are kept.
     const KeptCopies *keptCopies() const { return kept_.get(); }
+    // The picture kept for `url` (see download), read from disk without asking; nothing
+    // when none is kept.
+    std::optional<QByteArray> keptPicture(const QUrl &url) const;
 
     // Sends the form post now when a load is running and asking ahead is on (see above).
     void askAhead(QNetworkRequest request, QByteArray body);
@@ -196,6 +199,8 @@ private:
     // The reply asked ahead for this request, taken off the list; null when there is none.
     std::shared_ptr<AskedAhead> takeAhead(const QByteArray &key);
     static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
+    // Where the picture at `url` is kept.
+    static KeptKey pictureKey(const QUrl &url);
     // The manager with the fewest exchanges under way, the main one among equals.
     QNetworkAccessManager *leastBusyManager();
     // Opens the connections that asked-ahead posts to `url`'s host will take, once per
