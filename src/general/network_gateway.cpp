@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <utility>
 
@@ -47,57 +48,8 @@ QString pastDeadlineText(std::chrono::milliseconds deadline)
                : QStringLiteral("no whole reply within %1 ms").arg(deadline.count());
 }
 
-// Whether a JSON text ends where it should: its brackets close, outside strings, exactly
-// once, and nothing but white space follows. A body cut anywhere inside does not.
-bool jsonLooksWhole(const QByteArray &body)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    bool closed = false; // the outermost bracket has closed
-    bool opened = false;
-    for (const char c : body) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-        if (closed) {
-            if (!space)
-                return false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '{':
-        case '[':
-            ++depth;
-            opened = true;
-            break;
-        case '}':
-        case ']':
-            if (--depth < 0)
-                return false;
-            closed = depth == 0;
-            break;
-        default:
-            break;
-        }
-    }
-    // A bare value (a number, true...) has no brackets: nothing to tell it by.
-    return !inString && depth == 0 && (closed || !opened);
-}
-
 // Why a reply that Qt gave as whole cannot be: shorter or longer than its Content-Length
-// (kept by Qt only while the body is not compressed), or a JSON body that does not close.
-// Empty when nothing is wrong with it.
+// (kept by Qt only while the body is not compressed). Empty when nothing is wrong with it.
 QString damageOf(QNetworkReply *reply, const Exchange &e)
 {
     // "Not modified" and "no content" carry no body, whatever length they name.
@@ -109,9 +61,14 @@ QString damageOf(QNetworkReply *reply, const Exchange &e)
         return QStringLiteral("%1 of the %2 bytes announced arrived")
             .arg(e.body.size())
             .arg(length);
-    if (e.contentType.toLower().contains("json") && !jsonLooksWhole(e.body))
-        return QStringLiteral("the JSON body does not end where it should");
     return {};
+}
+
+// Whether the reply has a JSON body to decode.
+bool carriesJson(const Exchange &e)
+{
+    return e.answered() && e.status != 304 && e.status != 204 &&
+           e.contentType.toLower().contains("json");
 }
 
 } // namespace
@@ -310,6 +267,10 @@ void NetworkGateway::askAhead(QNetworkRequest request, const QByteArray &body)
             e = Exchange{};
             e.outcome = Exchange::Outcome::Failed;
             e.error = damage;
+        } else if (carriesJson(e)) {
+            // Decoded on the thread pool while the load goes on; a body that does not decode
+            // (cut short, a neighbour's bytes) is found damaged when the load takes it.
+            e.json = JsonBody::decodeLater(e.body, e.contentType);
         }
         asked->outcome = std::move(e);
     });
@@ -378,6 +339,18 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
             e.outcome = Exchange::Outcome::Failed;
             e.error = QStringLiteral("the request was abandoned");
         }
+        if (e.json.isValid()) {
+            const QFuture<JsonBody::Decoded> json = e.json;
+            const JsonBody::Decoded decoded = co_await json;
+            if (!decoded.ok) {
+                // Taken as a failure in transport: the request is sent again below.
+                dlog(QStringLiteral("%1POST %2 damaged: the JSON body does not read: %3")
+                         .arg(QLatin1String(kLogPrefix), request.url().path(), decoded.error));
+                e = Exchange{};
+                e.outcome = Exchange::Outcome::Failed;
+                e.error = decoded.error;
+            }
+        }
         if (e.outcome != Exchange::Outcome::Failed) {
             // Counted now, in the load's order, as if it had just been sent and answered.
             settle(e);
@@ -428,8 +401,7 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
 {
     QNetworkRequest request(url);
     const QPointer<QObject> receiver(context);
-    // Pictures are the same for every user.
-    KeptKey key{.url = url.toString(QUrl::FullyEncoded), .fields = {}, .owner = {}};
+    KeptKey key = pictureKey(url);
     std::optional<KeptReply> kept = kept_ ? kept_->read(key) : std::nullopt;
     if (!wouldSend()) {
         Exchange e = notSent(request, "GET");
@@ -468,6 +440,22 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
                 if (receiver && done)
                     done(e);
             });
+}
+
+KeptKey NetworkGateway::pictureKey(const QUrl &url)
+{
+    // Pictures are the same for every user.
+    return KeptKey{.url = url.toString(QUrl::FullyEncoded), .fields = {}, .owner = {}};
+}
+
+std::optional<QByteArray> NetworkGateway::keptPicture(const QUrl &url) const
+{
+    if (!kept_)
+        return std::nullopt;
+    std::optional<KeptReply> kept = kept_->read(pictureKey(url));
+    if (!kept)
+        return std::nullopt;
+    return std::move(kept->body);
 }
 
 void NetworkGateway::keepCopiesIn(const QString &folder)

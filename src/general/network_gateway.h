@@ -23,11 +23,13 @@
 // and body) later takes that reply instead of sending it again, and only then does its
 // outcome count (offline, the load's failure): the load behaves as if its requests had gone
 // out one after the other, in the order it takes them. A reply asked ahead that failed in
-// transport, or came shorter than its Content-Length, or a JSON body that does not end
-// where its opening bracket does, is sent again in its turn. Replies nobody took are dropped
-// when the outermost load ends.
+// transport, or came shorter than its Content-Length, or with a JSON body that does not
+// decode, is sent again in its turn. A JSON body is decoded on the thread pool as soon as
+// it arrives; the request that takes the reply takes that decoding too. Replies nobody took are
+// dropped when the outermost load ends.
 #pragma once
 
+#include "json_body.h"
 #include "kept_copies.h"
 #include "service_result.h"
 
@@ -69,6 +71,8 @@ struct Exchange {
     // Downloads only: Revalidated, a "not modified" answer gave the kept picture (status
     // 200 then); OfflineCopy, the exchange failed and `body` is the kept picture.
     ReplySource source = ReplySource::Service;
+    // A JSON reply asked ahead: its body decoding on the thread pool since it arrived.
+    QFuture<JsonBody::Decoded> json;
 
     bool answered() const { return outcome == Outcome::Answered; }
     bool ok() const { return answered() && status == 200; }
@@ -127,6 +131,9 @@ public:
     void keepCopiesIn(const QString &folder);
     // The kept replies; null when none are kept.
     const KeptCopies *keptCopies() const { return kept_.get(); }
+    // The picture kept for `url` (see download), read from disk without asking; nothing
+    // when none is kept.
+    std::optional<QByteArray> keptPicture(const QUrl &url) const;
 
     // Sends the form post now when a load is running and asking ahead is on (see above).
     void askAhead(QNetworkRequest request, const QByteArray &body);
@@ -192,6 +199,8 @@ private:
     // The reply asked ahead for this request, taken off the list; null when there is none.
     std::shared_ptr<AskedAhead> takeAhead(const QByteArray &key);
     static QByteArray aheadKey(const QNetworkRequest &request, const QByteArray &body);
+    // Where the picture at `url` is kept.
+    static KeptKey pictureKey(const QUrl &url);
     // The manager with the fewest exchanges under way, the main one among equals.
     QNetworkAccessManager *leastBusyManager();
     // Opens the connections that asked-ahead posts to `url`'s host will take, once per

@@ -1,74 +1,76 @@
 #include "webservice.h"
 
 #include "debug_log.h"
+#include "json_body.h"
 #include "json_error.h"
-#include "json_reader.h"
 #include "list_changes.h"
 
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUrl>
-#include <simdjson.h>
+#include <qcoro/qcorofuture.h>
 #include <type_traits>
 
 namespace {
 
 const QString kEmptyReply = QStringLiteral("{}");
 
-// The "charset" parameter of a content-type header, or nothing.
-QByteArray charsetOf(const QByteArray &contentType)
-{
-    const auto parts = contentType.split(';');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray part = parts[i].trimmed();
-        const auto eq = part.indexOf('=');
-        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
-            continue;
-        QByteArray value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
-
-// The encoding that a charset names; ISO-8859-1 when it names none or an unknown one.
-QStringConverter::Encoding encodingOf(const QByteArray &charset)
-{
-    std::optional<QStringConverter::Encoding> encoding;
-    if (!charset.isEmpty())
-        encoding = QStringConverter::encodingForName(charset.constData());
-    return encoding.value_or(QStringConverter::Latin1);
-}
-
-JsonError notValidText(const QByteArray &charset)
-{
-    return JsonError(QStringLiteral("the reply is not valid %1 text")
-                         .arg(QString::fromLatin1(charset.isEmpty() ? "ISO-8859-1" : charset)));
-}
-
-constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
-
 // The form field of the session token: it takes no part in a kept copy's key, so that a
 // new session of the same user finds the copy.
 const QString kTokenField = QStringLiteral("token");
 
-// The body decoded as the JSON value a request of type T expects.
-template <typename T> ServiceResult<T> decoded(QByteArray body, const QByteArray &contentType)
+// Bodies from this size on are decoded on the thread pool, so that a large list does not
+// hold up the user interface meanwhile; a smaller one costs less than the hand-over.
+constexpr qsizetype kDecodeApartFrom = 64 * 1024;
+
+// The body decoded as JSON: the decoding started already when there is one (a reply asked
+// ahead), else one of its own.
+QCoro::Task<JsonBody::Decoded> decodeJson(QByteArray bytes, QByteArray contentType,
+                                          QFuture<JsonBody::Decoded> started)
 {
-    try {
-        const JsonValue value = WebService::decodeJsonBody(std::move(body), contentType);
-        if constexpr (std::is_same_v<T, JsonArray>) {
-            // Any other JSON value reads as an empty list.
-            return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
-        } else {
-            if (!value.isObject())
-                throw JsonError(QStringLiteral("the reply is not a JSON object"));
-            return ServiceResult<T>{.value = value.toObject()};
-        }
-    } catch (const JsonError &e) {
-        return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = e.message()};
+    if (started.isValid())
+        co_return co_await started;
+    if (bytes.size() < kDecodeApartFrom)
+        co_return JsonBody::tryDecode(bytes, contentType);
+    co_return co_await JsonBody::decodeLater(bytes, contentType);
+}
+
+// The decoded body as the JSON value a request of type T expects.
+template <typename T> ServiceResult<T> resultOf(const JsonBody::Decoded &decoded)
+{
+    if (!decoded.ok)
+        return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = decoded.error};
+    const JsonValue &value = decoded.value;
+    if constexpr (std::is_same_v<T, JsonArray>) {
+        // Any other JSON value reads as an empty list.
+        return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
+    } else {
+        if (!value.isObject())
+            return ServiceResult<T>{.failure = ServiceFailure::Unreadable,
+                                    .reason = QStringLiteral("the reply is not a JSON object")};
+        return ServiceResult<T>{.value = value.toObject()};
     }
+}
+
+// The kept reply decoded; with `sameValidator` only the one whose validator was sent (none
+// when none was), not one that replaced it meanwhile. A copy that does not decode is no
+// copy: it is removed.
+template <typename T>
+QCoro::Task<std::optional<ServiceResult<T>>>
+keptValue(KeptCopies copies, KeptKey key, bool sameValidator, std::optional<QByteArray> validator)
+{
+    const std::optional<KeptReply> kept = copies.read(key);
+    if (!kept || (sameValidator && (!validator || kept->etag != *validator)))
+        co_return std::nullopt;
+    // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
+    const QFuture<JsonBody::Decoded> none;
+    const JsonBody::Decoded decoded = co_await decodeJson(kept->body, kept->contentType, none);
+    ServiceResult<T> value = resultOf<T>(decoded);
+    if (value.ok())
+        co_return value;
+    dlog(QStringLiteral("the kept reply of %1 was ignored: %2")
+             .arg(QUrl(key.url).path(), value.reason));
+    copies.remove(key);
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -82,25 +84,12 @@ QCoro::Task<bool> WebService::checkOnline()
 
 QString WebService::decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
-    const QByteArray charset = charsetOf(contentType);
-    QStringDecoder decoder(encodingOf(charset), QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(body);
-    if (decoder.hasError())
-        throw notValidText(charset);
-    return text;
+    return JsonBody::text(body, contentType);
 }
 
 JsonValue WebService::decodeJsonBody(QByteArray body, const QByteArray &contentType)
 {
-    const QByteArray charset = charsetOf(contentType);
-    if (encodingOf(charset) != QStringConverter::Utf8)
-        return JsonReader::parse(decodeBody(body, contentType));
-    if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
-        throw notValidText(charset);
-    // The decoder drops a leading byte order mark; so does this path.
-    if (body.startsWith(kUtf8Bom))
-        body.remove(0, qsizetype(sizeof kUtf8Bom - 1));
-    return JsonReader::parseUtf8(std::move(body));
+    return JsonBody::decode(std::move(body), contentType);
 }
 
 QNetworkRequest WebService::formRequest(const QString &url, const QByteArray &ifNoneMatch,
@@ -171,7 +160,9 @@ WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool t
     if (e.status != 200)
         co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
                                       .reason = QStringLiteral("status %1").arg(e.status)};
-    co_return ServiceResult<Body>{.value = Body{e.body, e.contentType, e.etag}};
+    co_return ServiceResult<Body>{
+        .value =
+            Body{.bytes = e.body, .contentType = e.contentType, .etag = e.etag, .json = e.json}};
 }
 
 std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, const KeptKey &key,
@@ -189,8 +180,7 @@ std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, cons
         *why = QStringLiteral("the list they change is no longer kept");
         return std::nullopt;
     }
-    if (encodingOf(charsetOf(kept->contentType)) != QStringConverter::Utf8 ||
-        encodingOf(charsetOf(changes.contentType)) != QStringConverter::Utf8) {
+    if (!JsonBody::isUtf8(kept->contentType) || !JsonBody::isUtf8(changes.contentType)) {
         *why = QStringLiteral("they or the kept list are not UTF-8");
         return std::nullopt;
     }
@@ -211,7 +201,9 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
         if (!body.ok())
             co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
-        co_return decoded<T>(std::move(body.value.bytes), body.value.contentType);
+        const JsonBody::Decoded decoded =
+            co_await decodeJson(body.value.bytes, body.value.contentType, body.value.json);
+        co_return resultOf<T>(decoded);
     }
 
     const KeptCopies copies = *gateway_->keptCopies(); // a folder: the gateway may change it
@@ -220,27 +212,18 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     const std::optional<KeptReply> head = copies.read(key, false);
     // (Worked out apart: g++ 12 evaluates both arms of a ?: within a co_await's operand.)
     QByteArray validator;
-    if (head)
+    std::optional<QByteArray> sentValidator;
+    if (head) {
         validator = head->etag;
-    // The kept reply decoded (for "not modified": only the one whose validator was sent,
-    // not one that replaced it meanwhile); a copy that does not decode is no copy.
-    const auto keptValue = [&](bool sameValidator) -> std::optional<ServiceResult<T>> {
-        const std::optional<KeptReply> kept = copies.read(key);
-        if (!kept || (sameValidator && (!head || kept->etag != validator)))
-            return std::nullopt;
-        ServiceResult<T> value = decoded<T>(kept->body, kept->contentType);
-        if (value.ok())
-            return value;
-        dlog(QStringLiteral("the kept reply of %1 was ignored: %2")
-                 .arg(QUrl(url).path(), value.reason));
-        copies.remove(key);
-        return std::nullopt;
-    };
+        sentValidator = validator;
+    }
 
     constexpr bool isList = std::is_same_v<T, JsonArray>;
     ServiceResult<Body> body = co_await fetch(url, fields, validator, isList);
     if (body.ok() && body.value.notModified) {
-        if (auto value = keptValue(true)) {
+        std::optional<ServiceResult<T>> value =
+            co_await keptValue<T>(copies, key, true, sentValidator);
+        if (value) {
             value->source = ReplySource::Revalidated;
             co_return std::move(*value);
         }
@@ -251,20 +234,25 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         QString why;
         if (auto rebuilt = rebuiltList(copies, key, validator, body.value, &why)) {
             body.value.bytes = std::move(*rebuilt);
+            body.value.json = {}; // what was decoded ahead are the changes
         } else {
             dlog(QStringLiteral("the changes of %1 were not used: %2").arg(QUrl(url).path(), why));
             body = co_await fetch(url, fields);
         }
     }
     if (body.ok()) {
-        ServiceResult<T> result = decoded<T>(body.value.bytes, body.value.contentType);
+        const JsonBody::Decoded decoded =
+            co_await decodeJson(body.value.bytes, body.value.contentType, body.value.json);
+        ServiceResult<T> result = resultOf<T>(decoded);
         if (result.ok())
             copies.write(key, KeptReply{body.value.etag, body.value.contentType,
                                         std::move(body.value.bytes)});
         co_return result;
     }
     if (body.failure == ServiceFailure::Transport || body.failure == ServiceFailure::NotSent) {
-        if (auto value = keptValue(false)) {
+        std::optional<ServiceResult<T>> value =
+            co_await keptValue<T>(copies, key, false, sentValidator);
+        if (value) {
             value->failure = body.failure;
             value->reason = body.reason;
             value->source = ReplySource::OfflineCopy;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "form_fields.h"
+#include "json_body.h"
 #include "json_value.h"
 #include "network_gateway.h"
 #include "service_result.h"
@@ -73,6 +74,8 @@ private:
         bool changesOnly = false;
         QByteArray manipulation; // with changesOnly: the reply's IM and Delta-Base
         QByteArray deltaBase;
+        // A reply asked ahead: its body's decoding, started when it arrived.
+        QFuture<JsonBody::Decoded> json;
     };
     // The reply's body and content type when the status is exactly 200 (or 304 when
     // `ifNoneMatch` was sent, or 226 when `takesChanges` too), else why not. With

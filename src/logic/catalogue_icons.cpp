@@ -43,20 +43,28 @@ CatalogueIcons::CatalogueIcons(AppContext &context, AccessHandler &access)
 {
 }
 
-// The picture name of a car from the service; nothing without a session or a usable reply.
-QCoro::Task<std::optional<QString>> CatalogueIcons::askPicture(QString car)
+KeepCopy CatalogueIcons::keepPictureNames() const
+{
+    return KeepCopy{access_.username().value_or(QString()).toLower()};
+}
+
+// The picture name of a car: the service's answer, or, while the service cannot be asked,
+// the answer it last gave (kept on disk); nothing without a session or a usable reply.
+QCoro::Task<std::optional<CatalogueIcons::PictureName>> CatalogueIcons::askPicture(QString car)
 {
     FormFields fields{{Protocol::Key::carname, car}};
-    const auto reply = co_await access_.requestObject(Protocol::kCarIcons, fields);
+    const auto reply =
+        co_await access_.requestObject(Protocol::kCarIcons, fields, keepPictureNames());
+    const bool kept = reply.source == ReplySource::OfflineCopy;
     // Not asked, no reply or an unreadable one: no icon now, asked again at the next load.
-    if (!reply.answered() || reply.failure == ServiceFailure::Unreadable)
+    if ((!reply.answered() && !kept) || reply.failure == ServiceFailure::Unreadable)
         co_return std::nullopt;
     const JsonValue picture = reply.value.value(Protocol::Key::picture);
     if (!picture.isString()) {
         dlog(QStringLiteral("no icon for the car %1").arg(car));
         co_return std::nullopt;
     }
-    co_return picture.toString();
+    co_return PictureName{.name = picture.toString(), .kept = kept};
 }
 
 void CatalogueIcons::askAheadCarIcons(const SetupList &list)
@@ -66,27 +74,33 @@ void CatalogueIcons::askAheadCarIcons(const SetupList &list)
         if (carnames_.contains(car) || askedAhead_.contains(car))
             continue;
         askedAhead_.insert(car);
-        access_.askAhead(Protocol::kCarIcons, FormFields{{Protocol::Key::carname, car}});
+        access_.askAhead(Protocol::kCarIcons, FormFields{{Protocol::Key::carname, car}},
+                         keepPictureNames());
     }
 }
 
 // One request per car not met before, taken strictly one after the other (the replies of
 // those asked ahead are taken in the same order). A car without an
 // answer keeps the icon it had and is asked for again at a later load, but only once in
-// this one. True when every car of the list has its picture.
+// this one; one whose answer only a kept copy gave shows that picture meanwhile. True when
+// the service named the picture of every car of the list.
 template <typename List> QCoro::Task<bool> CatalogueIcons::carIcons(List list)
 {
     const QPointer<CatalogueIcons> self(this);
+    const QString base = context_.serviceBaseUrl();
     QSet<QString> unanswered;
     for (const auto &record : list) {
         const QString car = carOf(*record);
         if (carnames_.contains(car)) {
-            record->carWidget = IconView::network(
-                Protocol::carIconUrl(context_.serviceBaseUrl(), carnames_.value(car)));
+            record->carWidget = IconView::network(Protocol::carIconUrl(base, carnames_.value(car)));
             continue;
         }
-        if (unanswered.contains(car))
+        if (unanswered.contains(car)) {
+            if (keptCarnames_.contains(car))
+                record->carWidget =
+                    IconView::network(Protocol::carIconUrl(base, keptCarnames_.value(car)));
             continue;
+        }
         const auto picture = co_await askPicture(car);
         if (!self || context_.closing())
             co_return false;
@@ -94,10 +108,14 @@ template <typename List> QCoro::Task<bool> CatalogueIcons::carIcons(List list)
             unanswered.insert(car);
             continue;
         }
-        record->carWidget =
-            IconView::network(Protocol::carIconUrl(context_.serviceBaseUrl(), *picture));
-        if (!carnames_.contains(car))
-            carnames_.insert(car, *picture);
+        record->carWidget = IconView::network(Protocol::carIconUrl(base, picture->name));
+        if (picture->kept) {
+            // Not the service's answer: asked for again at the next load.
+            unanswered.insert(car);
+            keptCarnames_.insert(car, picture->name);
+        } else if (!carnames_.contains(car)) {
+            carnames_.insert(car, picture->name);
+        }
     }
     co_return unanswered.isEmpty();
 }
@@ -166,6 +184,9 @@ void CatalogueIcons::giveKnownIcons(const SetupList &list)
         const QString &car = record->getCarString();
         if (carnames_.contains(car))
             record->carWidget = IconView::network(Protocol::carIconUrl(base, carnames_.value(car)));
+        else if (keptCarnames_.contains(car))
+            record->carWidget =
+                IconView::network(Protocol::carIconUrl(base, keptCarnames_.value(car)));
     }
     trackIcons(list);
 }

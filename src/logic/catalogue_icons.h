@@ -6,6 +6,7 @@
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/service_result.h"
 #include "logic/filter_entry.h"
 
 #include <QHash>
@@ -40,7 +41,8 @@ public:
     CatalogueIcons(AppContext &context, AccessHandler &access);
 
     // Gives every record its car icon; asks the service once for each car not met before,
-    // one request after the other.
+    // one request after the other. The answers are kept on disk: while the service cannot
+    // be asked, the picture it last named for a car is shown.
     QCoro::Task<void> getCaricons(SetupList list);
     QCoro::Task<void> getCaricons(MotecLogList list);
     // Asks the service now, side by side, for the picture of every car of the list that
@@ -83,12 +85,22 @@ signals:
 private:
     template <typename List> QCoro::Task<bool> carIcons(List list);
     template <typename List> void trackIcons(const List &list);
-    QCoro::Task<std::optional<QString>> askPicture(QString car);
+    // A car's picture name, and whether only a kept copy of the service's answer gave it.
+    struct PictureName {
+        QString name;
+        bool kept = false;
+    };
+    QCoro::Task<std::optional<PictureName>> askPicture(QString car);
+    // The answers about pictures are kept for the user logged in.
+    KeepCopy keepPictureNames() const;
 
     AppContext &context_;
     AccessHandler &access_;
     OrderedNames carnames_;
     OrderedNames tracknames_;
+    // Car name -> picture name as the kept copies of the service's answers gave them while
+    // it could not be asked: shown until the service names the picture itself.
+    QHash<QString, QString> keptCarnames_;
     QList<FilterEntry> carEntries_;
     QList<FilterEntry> trackEntries_;
     QSet<QString> askedAhead_; // cars whose picture this load has asked for ahead

@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -74,6 +76,31 @@ SetupPtr setupOf(const JsonValue &element, Source source, TextPool &texts,
         fields.trackWidget = IconView::asset(tracknames.value(*track));
     }
     return std::make_shared<Setup>(std::move(fields));
+}
+
+// An element of a setup list as read: the setup, or why there is none.
+struct ReadElement {
+    SetupPtr setup;
+    QString problem;
+};
+
+// The setups that the elements of a list describe, in their order, read on the thread
+// pool; `texts` and `tracknames` are the worker's own copies. (Not a coroutine: g++ 12
+// frees a coroutine's parameter moved into a lambda twice.)
+QFuture<QList<ReadElement>> readSetups(JsonArray elements, Source source, TextPool texts,
+                                       OrderedNames tracknames)
+{
+    return QtConcurrent::run([elements = std::move(elements), source, texts = std::move(texts),
+                              tracknames = std::move(tracknames)]() mutable {
+        QList<ReadElement> read;
+        read.reserve(elements.size());
+        for (const JsonValue &element : std::as_const(elements)) {
+            ReadElement one;
+            one.setup = setupOf(element, source, texts, tracknames, one.problem);
+            read.append(std::move(one));
+        }
+        return read;
+    });
 }
 
 // Where a list came from, by how its request ended.
@@ -409,15 +436,19 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchCloud()
         co_return Fetched{};
     if (!reply.ok())
         icons_.markCarsUnanswered();
-    auto list = std::make_shared<SetupList>();
     TextPool texts;
     texts.add(local_.localSetups());
-    for (const JsonValue &element : reply.value) {
-        QString problem;
-        if (SetupPtr s = setupOf(element, Source::Cloud, texts, icons_.tracknames(), problem))
-            list->append(s);
+    const QList<ReadElement> read =
+        co_await readSetups(reply.value, Source::Cloud, std::move(texts), icons_.tracknames());
+    if (!self || context_.closing())
+        co_return Fetched{};
+    auto list = std::make_shared<SetupList>();
+    list->reserve(read.size());
+    for (const ReadElement &element : read) {
+        if (element.setup)
+            list->append(element.setup);
         else
-            dlog(QStringLiteral("skipped a cloud setup: %1").arg(problem));
+            dlog(QStringLiteral("skipped a cloud setup: %1").arg(element.problem));
     }
     sortByName(*list);
     dlog(QStringLiteral("found %1 cloud setups.").arg(list->size()));
@@ -432,17 +463,21 @@ QCoro::Task<DataHandler::Fetched> DataHandler::fetchMarket(std::shared_ptr<Setup
         co_return Fetched{};
     if (!reply.ok())
         icons_.markCarsUnanswered();
-    auto list = std::make_shared<SetupList>();
     TextPool texts;
     texts.add(local_.localSetups());
     if (cloudSetups_)
         texts.add(*cloudSetups_);
+    const QList<ReadElement> read =
+        co_await readSetups(reply.value, Source::Market, std::move(texts), icons_.tracknames());
+    if (!self || context_.closing())
+        co_return Fetched{};
+    auto list = std::make_shared<SetupList>();
+    list->reserve(read.size());
     bool friendsAsked = false;
-    for (const JsonValue &element : reply.value) {
-        QString problem;
-        SetupPtr s = setupOf(element, Source::Market, texts, icons_.tracknames(), problem);
+    for (const ReadElement &element : read) {
+        const SetupPtr &s = element.setup;
         if (!s) {
-            dlog(QStringLiteral("skipped a marketplace setup: %1").arg(problem));
+            dlog(QStringLiteral("skipped a marketplace setup: %1").arg(element.problem));
             continue;
         }
         // A friends list that is not the service's own (not loaded yet, or loaded while

@@ -162,6 +162,54 @@ private slots:
             QCOMPARE(lines.first().section(' ', 3, 3).remove(','), expected);
         }
     }
+
+    // With the service gone, a start shows the car pictures it showed last time: the kept
+    // answers name them, and the kept pictures are drawn without asking for them.
+    void carPicturesAreShownOffline()
+    {
+        auto service = std::make_unique<ServiceProcess>();
+        TempHome home;
+        useService(home, service->url());
+        home.generate({.setups = 4, .motecPairs = 0});
+        signUp(home, "alice");
+        publish(home, "a1", "alice-own.json", "nobody");
+        const QString url = service->url();
+
+        const auto pictures = [&home] {
+            QMap<QString, IconView> byRecord;
+            for (const SetupPtr &s : home.catalogue().allSetups())
+                byRecord.insert(s->name + "|" + s->path.value_or("cloud"), s->carWidget);
+            return byRecord;
+        };
+        start(home, url);
+        const QMap<QString, IconView> online = pictures();
+        QVERIFY(online.size() > 1);
+        QSet<QString> urls;
+        for (const IconView &view : online) {
+            QCOMPARE(view.kind, IconView::Kind::Network);
+            urls.insert(view.source);
+        }
+        {
+            // Drawn once online: the pictures are kept.
+            ImageCache cache(home.state().gateway());
+            QSignalSpy done(&cache, &ImageCache::finished);
+            for (const QString &source : std::as_const(urls))
+                cache.pixmap(IconView::network(source));
+            QTRY_COMPARE_WITH_TIMEOUT(done.size(), int(urls.size()), 10000);
+            for (const QString &source : std::as_const(urls))
+                QVERIFY(!cache.pixmap(IconView::network(source)).isNull());
+        }
+
+        service.reset();
+        LogCapture log;
+        start(home, url);
+        QVERIFY(home.catalogue().offline());
+        QCOMPARE(pictures(), online);
+        ImageCache cache(home.state().gateway());
+        for (const QString &source : std::as_const(urls))
+            QVERIFY2(!cache.pixmap(IconView::network(source)).isNull(), qPrintable(source));
+        QVERIFY(log.startingWith("[http] GET ").isEmpty());
+    }
 };
 
 QTEST_MAIN(TestKeptReplies)

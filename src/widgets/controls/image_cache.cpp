@@ -66,7 +66,8 @@ QPixmap ImageCache::pixmap(const IconView &view)
         if (!failed_.contains(view.source) && !loading_.contains(view.source) &&
             !postponed_.contains(view.source))
             load(view.source);
-        return {};
+        // A kept picture shown while the service is away is there at once.
+        return images_.value(view.source);
     }
     return {};
 }
@@ -102,7 +103,15 @@ void ImageCache::load(const QString &url)
         return;
     }
     if (gateway_->offline()) {
-        postponed_.insert(url);
+        // While the service is away, a picture kept from an earlier run is shown at once,
+        // without asking; one without a kept copy waits for the service.
+        QImage image;
+        if (const auto kept = gateway_->keptPicture(address))
+            image.loadFromData(*kept);
+        if (!image.isNull())
+            images_.insert(url, QPixmap::fromImage(image));
+        else
+            postponed_.insert(url);
         return;
     }
     loading_.insert(url);

@@ -25,6 +25,7 @@ public:
 
     // The picture of `view`; a null pixmap for a placeholder, for a network image that is
     // still loading (its load starts now) and for a picture that could not be loaded.
+    // While the service is away, a network image kept from an earlier run is given at once.
     QPixmap pixmap(const IconView &view);
 
     // The same picture scaled to fit into `box` (keeping its shape) for a screen of
