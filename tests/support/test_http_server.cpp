@@ -137,6 +137,16 @@ TestHttpServer::~TestHttpServer()
             socket->abort();
 }
 
+void TestHttpServer::setSilent(bool silent)
+{
+    silent_ = silent;
+    if (silent)
+        return;
+    for (const auto &socket : std::as_const(hanging_))
+        if (socket && socket->property("silent").toBool())
+            socket->abort();
+}
+
 QString TestHttpServer::url() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort());
@@ -157,6 +167,7 @@ void TestHttpServer::onConnection()
         socket->setParent(this);
         ++connections_;
         if (silent_) {
+            socket->setProperty("silent", true);
             hanging_.append(socket);
             continue;
         }

@@ -64,8 +64,9 @@ public:
     // "http://127.0.0.1:PORT"
     QString url() const;
     void setResponder(Responder responder) { responder_ = std::move(responder); }
-    // Silent: connections are accepted and then neither read nor answered.
-    void setSilent(bool silent) { silent_ = silent; }
+    // Silent: connections are accepted and then neither read nor answered. Speaking again
+    // closes the connections taken while silent, as a service that came back would have.
+    void setSilent(bool silent);
     // Connections accepted so far.
     int connections() const { return connections_; }
     // Every request received so far.
