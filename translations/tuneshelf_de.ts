@@ -55,6 +55,10 @@
         <translation>Geteilt von
 %1</translation>
     </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueIcons</name>
@@ -113,6 +117,22 @@
         <source>No setup matches the search.</source>
         <translation>Kein Setup passt zur Suche.</translation>
     </message>
+    <message>
+        <source>you</source>
+        <translation>du</translation>
+    </message>
+    <message>
+        <source>local</source>
+        <translation>lokal</translation>
+    </message>
+    <message>
+        <source>cloud</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>marketplace</source>
+        <translation>Marktplatz</translation>
+    </message>
 </context>
 <context>
     <name>CompareSetupsView</name>
@@ -168,6 +188,10 @@
         <source>Both setups hold the same values.</source>
         <translation>Beide Setups enthalten dieselben Werte.</translation>
     </message>
+    <message>
+        <source>differs</source>
+        <translation>unterschiedlich</translation>
+    </message>
 </context>
 <context>
     <name>CreateAccountView</name>
@@ -202,6 +226,14 @@
     <message>
         <source>No answer came from the service, so no account was made. Try again in a moment.</source>
         <translation>Der Dienst hat nicht geantwortet, daher wurde kein Konto erstellt. Versuche es gleich noch einmal.</translation>
+    </message>
+    <message>
+        <source>username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
     </message>
 </context>
 <context>
@@ -625,6 +657,10 @@
         <source>There is no setup of the %1 at %2 in your library or on the marketplace.</source>
         <translation>Es gibt kein Setup für den %1 auf %2 in deiner Sammlung oder auf dem Marktplatz.</translation>
     </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
 </context>
 <context>
     <name>MotecWarning</name>
@@ -737,6 +773,13 @@
     <message>
         <source>Could not import %1</source>
         <translation>%1 konnte nicht importiert werden</translation>
+    </message>
+</context>
+<context>
+    <name>Navigator</name>
+    <message>
+        <source>refreshing...</source>
+        <translation>wird aktualisiert …</translation>
     </message>
 </context>
 <context>
@@ -1114,6 +1157,17 @@ Das Beenden der Freigabe wirkt sich nicht auf seine Kopie aus.</translation>
     <message>
         <source>Account</source>
         <translation>Konto</translation>
+    </message>
+</context>
+<context>
+    <name>ToggleSwitch</name>
+    <message>
+        <source>on</source>
+        <translation>an</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
     </message>
 </context>
 <context>

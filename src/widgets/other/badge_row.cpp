@@ -62,9 +62,8 @@ BadgeRow::Slot BadgeRow::installSlot(bool installed, std::function<void()> onTap
 
 BadgeRow::Slot BadgeRow::sharedBySlot(const Setup &setup)
 {
-    return {.kind = Slot::Kind::SharedBy,
-            .tile = {},
-            .user = setup.username.value_or(QStringLiteral("unknown"))};
+    return {
+        .kind = Slot::Kind::SharedBy, .tile = {}, .user = setup.username.value_or(tr("unknown"))};
 }
 
 void BadgeRow::setSlots(std::array<Slot, 3> cells, bool animate)

@@ -85,7 +85,7 @@ QString CompareChooser::ownerOf(UiState &ui, const Setup &setup)
     const auto me = ui.access().username();
     if (!setup.username || setup.username->isEmpty() ||
         (me && setup.username->compare(*me, Qt::CaseInsensitive) == 0))
-        return QStringLiteral("you");
+        return tr("you");
     return *setup.username;
 }
 
@@ -94,11 +94,11 @@ QString CompareChooser::placeOf(UiState &ui, const Setup &setup)
     const DataHandler &catalogue = ui.catalogue();
     QStringList places;
     if (catalogue.isLocal(setup))
-        places << QStringLiteral("local");
+        places << tr("local");
     if (catalogue.isOnline(setup))
-        places << QStringLiteral("cloud");
+        places << tr("cloud");
     if (catalogue.isOther(setup))
-        places << QStringLiteral("marketplace");
+        places << tr("marketplace");
     return places.join(QStringLiteral(", "));
 }
 

@@ -163,7 +163,7 @@ void MotecSetupChoice::bindTrailing(Trailing *trailing, const SetupPtr &setup)
         return;
     }
     QPointer<MotecSetupChoice> self(this);
-    trailing->showOther(setup->username.value_or(QStringLiteral("unknown")), [self, setup] {
+    trailing->showOther(setup->username.value_or(tr("unknown")), [self, setup] {
         if (self)
             self->select(setup);
     });

@@ -184,7 +184,7 @@ private:
         case SetupDiff::State::Same:
             return QCoreApplication::translate("CompareSetupsView", "the same in both");
         case SetupDiff::State::Changed:
-            return QStringLiteral("differs");
+            return QCoreApplication::translate("CompareSetupsView", "differs");
         case SetupDiff::State::OnlyFirst:
             return QCoreApplication::translate("CompareSetupsView", "only in \"%1\"")
                 .arg(names_.value(0));

@@ -67,8 +67,8 @@ void CreateAccountView::redraw()
         return;
     }
     auto *card = new LoginCard(tr("Create Account"));
-    user_ = card->addField(QStringLiteral("username"));
-    password_ = card->addField(QStringLiteral("password"), true);
+    user_ = card->addField(tr("username"));
+    password_ = card->addField(tr("password"), true);
     repeat_ = card->addField(tr("repeat password"), true);
     submit_ = card->addButton(tr("Submit"), true);
     connect(submit_, &QPushButton::clicked, this,
