@@ -48,9 +48,9 @@ QString SetupActions::unavailable(Action action, Page page) const
     if (action == Action::Uninstall || (action == Action::Install && page == Page::MySetups))
         return {};
     if (app_.gateway().offline())
-        return kOfflineTip;
+        return offlineTip();
     if (app_.catalogue().offline())
-        return kWaitingTip;
+        return waitingTip();
     return {};
 }
 

@@ -307,7 +307,8 @@ QWidget *MoTec::tileFor(const MotecLogPtr &log)
     } else {
         QPointer<MoTec> self(this);
         // The upload needs the service.
-        const QString unavailable = ui_.gateway().offline() ? SetupActions::kOfflineTip : QString();
+        const QString unavailable =
+            ui_.gateway().offline() ? SetupActions::offlineTip() : QString();
         tile = new Switcher({.text = tr("Associate & Upload"),
                              .selected = false,
                              .onTap =
