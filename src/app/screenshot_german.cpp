@@ -5,10 +5,10 @@
 #include "app/screenshot_support.h"
 #include "logic/app_state.h"
 #include "logic/settings_handler.h"
-#include "widgets/other/account_menu.h"
-#include "widgets/other/text_field.h"
-#include "widgets/routes/login.h"
-#include "widgets/routes/marketplace.h"
+#include "widgets/account/account_menu.h"
+#include "widgets/account/login_view.h"
+#include "widgets/controls/text_field.h"
+#include "widgets/setups/market_place_view.h"
 
 #include <QApplication>
 #include <QLineEdit>

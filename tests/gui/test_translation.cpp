@@ -8,9 +8,9 @@
 #include "logic/settings_handler.h"
 #include "service_process.h"
 #include "temp_home.h"
-#include "widgets/other/switcher.h"
-#include "widgets/other/text_field.h"
-#include "widgets/title_general.h"
+#include "widgets/controls/switcher.h"
+#include "widgets/controls/text_field.h"
+#include "widgets/frame/title_general.h"
 
 #include <QAbstractButton>
 #include <QApplication>
