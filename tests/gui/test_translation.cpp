@@ -11,6 +11,7 @@
 #include "widgets/controls/switcher.h"
 #include "widgets/controls/text_field.h"
 #include "widgets/frame/title_general.h"
+#include "widgets/setups/my_setup_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 #include <QXmlStreamReader>
 #include <memory>
 
@@ -150,10 +152,9 @@ private slots:
                                   bar->motecTab()->text()}),
                      QStringList({"Meine Setups", "Marktplatz", "MoTeC (Beta)"}));
             QCOMPARE(bar->refreshButton()->toolTip(), QStringLiteral("Aktualisieren"));
-            auto *heading =
-                app.navigator()->topPage()->findChild<QLabel *>(QStringLiteral("title"));
-            QVERIFY(heading);
-            QCOMPARE(heading->text(), QStringLiteral("Meine Setups"));
+            auto *page = qobject_cast<MySetupView *>(app.navigator()->topPage());
+            QVERIFY(page);
+            QCOMPARE(page->heading()->text(), QStringLiteral("Meine Setups"));
             QTRY_VERIFY(shownTexts(&app).contains(QStringLiteral("JEDES AUTO")));
         }
         {
@@ -214,8 +215,12 @@ private slots:
 
         QCOMPARE(Language::install(*qApp, QStringLiteral("en")), QStringLiteral("en"));
         TempHome home;
-        MyApp app(home.state(), route);
+        // The MoTeC warning comes with a tap on the MoTeC tab, as a person reaches the page.
+        const bool motecTab = route == QLatin1String("/motec");
+        MyApp app(home.state(), motecTab ? QStringLiteral("/mysetups") : route);
         app.show();
+        if (motecTab)
+            gui::click(app.navigator()->topPage()->findChild<TitleGeneral *>()->motecTab());
         QTRY_VERIFY2(
             shownTexts(&app).contains(text),
             qPrintable(QStringLiteral("shown: ") + shownTexts(&app).join(QStringLiteral(" | "))));
