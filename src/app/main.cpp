@@ -1,4 +1,5 @@
 #include "app/instance_guard.h"
+#include "app/language.h"
 #include "app/my_app.h"
 #include "general/debug_log.h"
 #include "logic/access_handler.h"
@@ -43,9 +44,12 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    AppConfig config = AppState::defaultConfig();
+    // The language before the first text is made; a change in the settings takes effect at
+    // the next start.
+    Language::install(app, Language::stored(config.settings.settingsFile));
     // The theme before the first widget, so that every widget starts in it.
     Theme::apply(app);
-    AppConfig config = AppState::defaultConfig();
     // Where the check could not be made, another program may be writing the log.
     config.rotateLog = guard.isTheOnlyOne();
     AppState state(std::move(config));

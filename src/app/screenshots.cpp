@@ -4,6 +4,7 @@
 // With a user and password the pages after the login show that user's data; otherwise an
 // account is created first.
 #include "app/my_app.h"
+#include "app/screenshot_german.h"
 #include "app/screenshot_pages.h"
 #include "app/screenshot_small.h"
 #include "app/screenshot_support.h"
@@ -350,6 +351,7 @@ int main(int argc, char **argv)
         return 1;
     // The smallest window, ending logged out.
     shootSmallWindow(window, user);
+    shootGerman(user, password);
 
     return Shots::failures() == 0 ? 0 : 1;
 }

@@ -1,16 +1,23 @@
 #include "lap_summary.h"
 
+#include <QCoreApplication>
+
 QString LapSummary::figuresText() const
 {
-    QString text = laps == 1 ? QStringLiteral("1 lap") : QStringLiteral("%1 laps").arg(laps);
-    if (hasBest())
-        text += QStringLiteral(" · best %1 (lap %2)").arg(lapTimeText(bestMs)).arg(bestLap);
-    return text;
+    const QString count = laps == 1
+                              ? QCoreApplication::translate("LapSummary", "1 lap")
+                              : QCoreApplication::translate("LapSummary", "%1 laps").arg(laps);
+    if (!hasBest())
+        return count;
+    return QCoreApplication::translate("LapSummary", "%1 · best %2 (lap %3)")
+        .arg(count, lapTimeText(bestMs))
+        .arg(bestLap);
 }
 
 QString LapSummary::figuresText(const std::optional<LapSummary> &summary)
 {
-    return summary ? summary->figuresText() : QStringLiteral("no lap data");
+    return summary ? summary->figuresText()
+                   : QCoreApplication::translate("LapSummary", "no lap data");
 }
 
 QString LapSummary::lapTimeText(qint64 ms)

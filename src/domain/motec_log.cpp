@@ -1,5 +1,6 @@
 #include "motec_log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 
@@ -46,19 +47,20 @@ QString Motec_log::getHumanName(const QDateTime &now) const
 {
     const QDateTime when = getDT();
     if (!when.isValid())
-        return QStringLiteral("age unknown");
+        return QCoreApplication::translate("Motec_log", "age unknown");
     const qint64 micros = when.msecsTo(now) * 1000;
-    qint64 number = micros / 86'400'000'000LL;
-    QString unit = QStringLiteral("day");
-    if (number < 1) {
-        number = micros / 3'600'000'000LL;
-        unit = QStringLiteral("hour");
-        if (number < 1) {
-            number = micros / 60'000'000LL;
-            unit = QStringLiteral("minute");
-        }
-    }
-    return QStringLiteral("%1 %2%3 ago").arg(number).arg(unit, number >= 2 ? "s" : "");
+    // Fewer than two of a unit (0 minutes too) read in the singular.
+    const auto ago = [](qint64 number, const char *one, const char *more) {
+        return QCoreApplication::translate("Motec_log", number < 2 ? one : more).arg(number);
+    };
+    if (const qint64 days = micros / 86'400'000'000LL; days >= 1)
+        return ago(days, QT_TRANSLATE_NOOP("Motec_log", "%1 day ago"),
+                   QT_TRANSLATE_NOOP("Motec_log", "%1 days ago"));
+    if (const qint64 hours = micros / 3'600'000'000LL; hours >= 1)
+        return ago(hours, QT_TRANSLATE_NOOP("Motec_log", "%1 hour ago"),
+                   QT_TRANSLATE_NOOP("Motec_log", "%1 hours ago"));
+    return ago(micros / 60'000'000LL, QT_TRANSLATE_NOOP("Motec_log", "%1 minute ago"),
+               QT_TRANSLATE_NOOP("Motec_log", "%1 minutes ago"));
 }
 
 QString Motec_log::getHumanTrack() const

@@ -8,6 +8,7 @@
 #include "logic/service_protocol.h"
 #include "logic/track_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QSet>
@@ -213,8 +214,10 @@ void CatalogueIcons::addCarname(const QString &car, const QString &picture)
 void CatalogueIcons::populateEntries()
 {
     const QString base = context_.serviceBaseUrl();
-    QList<FilterEntry> cars{{kAny, QStringLiteral("ANY CAR"), IconView::placeholder()}};
-    QList<FilterEntry> tracks{{kAny, QStringLiteral("ANY TRACK"), IconView::placeholder()}};
+    QList<FilterEntry> cars{
+        {kAny, QCoreApplication::translate("CatalogueIcons", "ANY CAR"), IconView::placeholder()}};
+    QList<FilterEntry> tracks{{kAny, QCoreApplication::translate("CatalogueIcons", "ANY TRACK"),
+                               IconView::placeholder()}};
     for (const QString &car : carnames_.keys)
         cars.append({car, car.toUpper(),
                      IconView::network(Protocol::carIconUrl(base, carnames_.value(car)))});

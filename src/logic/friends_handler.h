@@ -37,13 +37,14 @@ public:
     // Forgets the lists of the session that ended.
     void forget();
 
-    static inline const QString kRequestYourself = QStringLiteral("You cannot request yourself.");
+    static inline const QString kRequestYourself =
+        QStringLiteral(QT_TRANSLATE_NOOP("FriendsHandler", "You cannot request yourself."));
     static inline const QString kAlreadyRequested =
-        QStringLiteral("You've already requested this user.");
-    static inline const QString kNotLoggedIn =
-        QStringLiteral("You are not logged in, so no request was sent.");
-    static inline const QString kNotSent =
-        QStringLiteral("The request could not be sent. Please try again later.");
+        QStringLiteral(QT_TRANSLATE_NOOP("FriendsHandler", "You've already requested this user."));
+    static inline const QString kNotLoggedIn = QStringLiteral(
+        QT_TRANSLATE_NOOP("FriendsHandler", "You are not logged in, so no request was sent."));
+    static inline const QString kNotSent = QStringLiteral(QT_TRANSLATE_NOOP(
+        "FriendsHandler", "The request could not be sent. Please try again later."));
 
 signals:
     // The lists were loaded again (or forgotten).

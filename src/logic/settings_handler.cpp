@@ -4,6 +4,7 @@
 #include "general/start_chain.h"
 #include "logic/steam_game_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTimer>
@@ -17,11 +18,18 @@ const QString kToken = QStringLiteral("token");
 QString setupsFolderHint()
 {
 #if defined(Q_OS_LINUX)
-    return QStringLiteral("Defaults to '%1'").arg(SteamGameFolder::setupsHint(QDir::homePath()));
+    return QCoreApplication::translate("SettingsHandler", "Defaults to '%1'")
+        .arg(SteamGameFolder::setupsHint(QDir::homePath()));
 #else
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "SettingsHandler",
         "Defaults to 'C:\\Users\\you\\Documents\\Assetto Corsa Competizione\\Setups'");
 #endif
+}
+
+QString laps(int count)
+{
+    return QCoreApplication::translate("SettingsHandler", "%1 laps").arg(count);
 }
 
 QList<Setting> defaultSettings()
@@ -29,41 +37,55 @@ QList<Setting> defaultSettings()
     return {
         {kToken, {}, {}, SettingType::string, {}, QString()},
         {QStringLiteral("setup_path"),
-         QStringLiteral("Setup folder"),
+         QCoreApplication::translate("SettingsHandler", "Setup folder"),
          setupsFolderHint(),
          SettingType::string,
          {},
          QString()},
         {QStringLiteral("preferred_car"),
-         QStringLiteral("Your preferred car"),
-         QStringLiteral("Setups for this car will be highlighted or filtered"),
+         QCoreApplication::translate("SettingsHandler", "Your preferred car"),
+         QCoreApplication::translate("SettingsHandler",
+                                     "Setups for this car will be highlighted or filtered"),
          SettingType::selectable,
-         {{QStringLiteral("No car selected"), QStringLiteral("any")}},
+         {{QCoreApplication::translate("SettingsHandler", "No car selected"),
+           QStringLiteral("any")}},
          QStringLiteral("any")},
         {QStringLiteral("filter_automatically"),
-         QStringLiteral("Filter for preferred car"),
-         QStringLiteral("Preset the preferred car as filter on every page"),
+         QCoreApplication::translate("SettingsHandler", "Filter for preferred car"),
+         QCoreApplication::translate("SettingsHandler",
+                                     "Preset the preferred car as filter on every page"),
          SettingType::onOff,
          {},
          0},
         {QStringLiteral("installed_marketplace"),
-         QStringLiteral("Installed setups in marketplace"),
-         QStringLiteral("Show already installed setups in marketplace"),
+         QCoreApplication::translate("SettingsHandler", "Installed setups in marketplace"),
+         QCoreApplication::translate("SettingsHandler",
+                                     "Show already installed setups in marketplace"),
          SettingType::onOff,
          {},
          0},
         {QStringLiteral("motec_terms_agreed"), {}, {}, SettingType::onOff, {}, 0},
         {QStringLiteral("motec_min_laps"),
-         QStringLiteral("Fewest laps of a MoTeC log"),
-         QStringLiteral("MoTeC logs with fewer timed laps are not listed"),
+         QCoreApplication::translate("SettingsHandler", "Fewest laps of a MoTeC log"),
+         QCoreApplication::translate("SettingsHandler",
+                                     "MoTeC logs with fewer timed laps are not listed"),
          SettingType::selectable,
-         {{QStringLiteral("Every log"), QStringLiteral("0")},
-          {QStringLiteral("1 lap"), QStringLiteral("1")},
-          {QStringLiteral("3 laps"), QStringLiteral("3")},
-          {QStringLiteral("5 laps"), QStringLiteral("5")},
-          {QStringLiteral("10 laps"), QStringLiteral("10")},
-          {QStringLiteral("20 laps"), QStringLiteral("20")}},
+         {{QCoreApplication::translate("SettingsHandler", "Every log"), QStringLiteral("0")},
+          {QCoreApplication::translate("SettingsHandler", "1 lap"), QStringLiteral("1")},
+          {laps(3), QStringLiteral("3")},
+          {laps(5), QStringLiteral("5")},
+          {laps(10), QStringLiteral("10")},
+          {laps(20), QStringLiteral("20")}},
          QStringLiteral("0")},
+        {QString::fromLatin1(SettingsHandler::kLanguageKey),
+         QCoreApplication::translate("SettingsHandler", "Language"),
+         QCoreApplication::translate("SettingsHandler",
+                                     "Takes effect when Tuneshelf starts the next time"),
+         SettingType::selectable,
+         {{QCoreApplication::translate("SettingsHandler", "System"), QStringLiteral("system")},
+          {QStringLiteral("English"), QStringLiteral("en")},
+          {QStringLiteral("Deutsch"), QStringLiteral("de")}},
+         QStringLiteral("system")},
     };
 }
 

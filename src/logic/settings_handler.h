@@ -1,4 +1,4 @@
-// The settings store: the seven persisted settings, loaded once, written on every change.
+// The settings store: the eight persisted settings, loaded once, written on every change.
 // The running program's one store is AppState::settings() (created and loading on first use).
 #pragma once
 
@@ -22,11 +22,14 @@ public:
     explicit SettingsHandler(SettingsLocation location);
     ~SettingsHandler() override;
 
+    // The language of the texts: "system" (the system's locale), "en" or "de".
+    static constexpr const char *kLanguageKey = "language";
+
     QList<Setting> settings;
     std::function<void()> onLoaded;
     bool loaded = false;
 
-    // The setting with this key; any other key than the seven throws std::invalid_argument.
+    // The setting with this key; any other key than the eight throws std::invalid_argument.
     Setting &getSetting(const QString &key);
     void updateSetting(const QString &key, const QVariant &value);
 

@@ -4,6 +4,7 @@
 #include "general/json_reader.h"
 #include "general/json_value.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -199,8 +200,8 @@ SetupDiff SetupDiff::compare(const JsonValue &first, const JsonValue &second)
 
 QString SetupDiff::problemText(const QString &firstName, const QString &secondName) const
 {
-    const QString notSetup =
-        QStringLiteral("\"%1\" cannot be compared: it is not a setup file (its content is %2).");
+    const QString notSetup = QCoreApplication::translate(
+        "SetupDiff", "\"%1\" cannot be compared: it is not a setup file (its content is %2).");
     switch (problem_) {
     case Problem::None:
         return {};
@@ -211,9 +212,10 @@ QString SetupDiff::problemText(const QString &firstName, const QString &secondNa
     case Problem::FirstNotObject:
     case Problem::SecondNotObject:
         return notSetup.arg(problem_ == Problem::FirstNotObject ? firstName : secondName,
-                            QStringLiteral("not a JSON object"));
+                            QCoreApplication::translate("SetupDiff", "not a JSON object"));
     case Problem::TooManyValues:
-        return QStringLiteral("These setups cannot be compared: they hold more than %1 values.")
+        return QCoreApplication::translate(
+                   "SetupDiff", "These setups cannot be compared: they hold more than %1 values.")
             .arg(kMaxRows);
     }
     return {};

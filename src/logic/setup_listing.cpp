@@ -5,6 +5,7 @@
 #include "general/json_value.h"
 #include "logic/readable_value.h"
 #include "logic/setup_scan.h"
+#include <QCoreApplication>
 
 static_assert(SetupListing::kMaxContentBytes == SetupScan::kMaxSetupBytes);
 
@@ -25,13 +26,15 @@ SetupListing SetupListing::read(const QString &content)
 {
     SetupListing listing;
     if (content.trimmed().isEmpty()) {
-        listing.problem_ = QStringLiteral("This setup is empty: there are no values to show.");
+        listing.problem_ = QCoreApplication::translate(
+            "SetupListing", "This setup is empty: there are no values to show.");
         return listing;
     }
     QByteArray utf8 = content.toUtf8();
     if (utf8.size() > kMaxContentBytes) {
-        listing.problem_ = QStringLiteral("This setup is too big to show: it is larger than "
-                                          "the %1 MB a setup file can be.")
+        listing.problem_ = QCoreApplication::translate(
+                               "SetupListing", "This setup is too big to show: it is larger than "
+                                               "the %1 MB a setup file can be.")
                                .arg(kMaxContentBytes / (1024 * 1024));
         return listing;
     }
@@ -41,48 +44,56 @@ SetupListing SetupListing::read(const QString &content)
     } catch (const JsonError &e) {
         switch (e.cause()) {
         case JsonError::Cause::TooDeep:
-            listing.problem_ = QStringLiteral("This setup is nested too deeply to show: its "
-                                              "values go more than %1 levels deep.")
+            listing.problem_ = QCoreApplication::translate(
+                                   "SetupListing", "This setup is nested too deeply to show: its "
+                                                   "values go more than %1 levels deep.")
                                    .arg(JsonReader::kMaxDepth);
             break;
         case JsonError::Cause::TooLarge:
-            listing.problem_ = QStringLiteral("This setup is too big to show.");
+            listing.problem_ =
+                QCoreApplication::translate("SetupListing", "This setup is too big to show.");
             break;
         case JsonError::Cause::NotJson:
-            listing.problem_ = QStringLiteral("This file is not a setup: its content is not "
-                                              "JSON, so there are no values to show.");
+            listing.problem_ = QCoreApplication::translate(
+                "SetupListing", "This file is not a setup: its content is not "
+                                "JSON, so there are no values to show.");
             break;
         }
         return listing;
     }
     if (!document.isObject()) {
-        listing.problem_ = QStringLiteral("This file is not a setup: its content is not a JSON "
-                                          "object, so there are no values to show.");
+        listing.problem_ = QCoreApplication::translate(
+            "SetupListing", "This file is not a setup: its content is not a JSON "
+                            "object, so there are no values to show.");
         return listing;
     }
     const JsonObject root = document.toObject();
     const JsonValue basic = root.value(QStringLiteral("basicSetup"));
     const JsonValue advanced = root.value(QStringLiteral("advancedSetup"));
     if (!basic.isObject() && !advanced.isObject()) {
-        listing.problem_ = QStringLiteral("This file holds no setup values: it has no "
-                                          "\"basicSetup\" and no \"advancedSetup\" groups.");
+        listing.problem_ = QCoreApplication::translate(
+            "SetupListing", "This file holds no setup values: it has no "
+                            "\"basicSetup\" and no \"advancedSetup\" groups.");
         return listing;
     }
 
     const auto section = [&](const QString &caption, const QString &key, const JsonValue &part) {
         listing.add(Kind::Section, caption);
         if (!root.contains(key)) {
-            listing.add(Kind::Note, QStringLiteral("This file has no \"%1\".").arg(key));
+            listing.add(
+                Kind::Note,
+                QCoreApplication::translate("SetupListing", "This file has no \"%1\".").arg(key));
             return;
         }
         if (!part.isObject()) {
-            listing.add(Kind::Note, cut(QStringLiteral("\"%1\" holds no groups of values: %2")
+            listing.add(Kind::Note, cut(QCoreApplication::translate(
+                                            "SetupListing", "\"%1\" holds no groups of values: %2")
                                             .arg(key, part.plainText())));
             return;
         }
         const JsonObject groups = part.toObject();
         if (groups.isEmpty())
-            listing.add(Kind::Note, QStringLiteral("No groups."));
+            listing.add(Kind::Note, QCoreApplication::translate("SetupListing", "No groups."));
         for (const auto &[name, group] : groups) {
             listing.add(Kind::Group, name);
             if (!group.isObject()) {
@@ -92,7 +103,7 @@ SetupListing SetupListing::read(const QString &content)
             }
             const JsonObject values = group.toObject();
             if (values.isEmpty())
-                listing.add(Kind::Note, QStringLiteral("No values."));
+                listing.add(Kind::Note, QCoreApplication::translate("SetupListing", "No values."));
             for (const auto &[valueName, value] : values) {
                 const QString label = valueName + QStringLiteral(" : ");
                 const QString shown = ReadableValue::text(value);
@@ -102,11 +113,14 @@ SetupListing SetupListing::read(const QString &content)
             }
         }
     };
-    section(QStringLiteral("Basic setup"), QStringLiteral("basicSetup"), basic);
-    section(QStringLiteral("Advanced setup"), QStringLiteral("advancedSetup"), advanced);
+    section(QCoreApplication::translate("SetupListing", "Basic setup"),
+            QStringLiteral("basicSetup"), basic);
+    section(QCoreApplication::translate("SetupListing", "Advanced setup"),
+            QStringLiteral("advancedSetup"), advanced);
     if (listing.skipped_ > 0) {
-        listing.entries_.append(
-            {Kind::Note, QStringLiteral("%1 more entries are not shown.").arg(listing.skipped_)});
+        listing.entries_.append({Kind::Note, QCoreApplication::translate(
+                                                 "SetupListing", "%1 more entries are not shown.")
+                                                 .arg(listing.skipped_)});
     }
     return listing;
 }

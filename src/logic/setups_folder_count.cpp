@@ -1,5 +1,6 @@
 #include "setups_folder_count.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
@@ -43,9 +44,16 @@ SetupsFolderCount SetupsFolderCount::of(const QString &folder)
 QString SetupsFolderCount::summary() const
 {
     if (carFolders == 0)
-        return QStringLiteral("no car folders here — the Setups folder holds one folder per car");
+        return QCoreApplication::translate(
+            "SetupsFolderCount",
+            "no car folders here — the Setups folder holds one folder per car");
     const QLocale numbers(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("%1 car folder%2, %3 setup%4")
-        .arg(numbers.toString(carFolders), carFolders == 1 ? QString() : QStringLiteral("s"),
-             numbers.toString(setups), setups == 1 ? QString() : QStringLiteral("s"));
+    const QString cars = carFolders == 1
+                             ? QCoreApplication::translate("SetupsFolderCount", "%1 car folder")
+                             : QCoreApplication::translate("SetupsFolderCount", "%1 car folders");
+    const QString files = setups == 1
+                              ? QCoreApplication::translate("SetupsFolderCount", "%1 setup")
+                              : QCoreApplication::translate("SetupsFolderCount", "%1 setups");
+    return QCoreApplication::translate("SetupsFolderCount", "%1, %2")
+        .arg(cars.arg(numbers.toString(carFolders)), files.arg(numbers.toString(setups)));
 }

@@ -180,7 +180,7 @@ private slots:
         Switcher *publish = badges(f, view, "dave.json")->tile(0);
         QCOMPARE(publish->text(), QString("LOCAL"));
         QVERIFY(!publish->isAvailable());
-        QCOMPARE(publish->toolTip(), SetupActions::kOfflineTip);
+        QCOMPARE(publish->toolTip(), SetupActions::offlineTip());
         gui::click(publish);
         QVERIFY(!publish->isBusy());
 
@@ -240,7 +240,7 @@ private slots:
         Switcher *own = badges(f, view, "mine.json")->tile(0);
         QCOMPARE(own->text(), QString("LOCAL"));
         QVERIFY(!own->isAvailable());
-        QCOMPARE(own->toolTip(), SetupActions::kOfflineTip);
+        QCOMPARE(own->toolTip(), SetupActions::offlineTip());
 
         gui::click(barOn(f.nav())->marketplaceTab());
         auto *market = qobject_cast<MarketPlaceView *>(f.nav()->topPage());

@@ -29,8 +29,9 @@
 
 namespace {
 
-const QStringList kShown = {"setup_path", "preferred_car", "filter_automatically",
-                            "installed_marketplace", "motec_min_laps"};
+const QStringList kShown = {"setup_path",           "preferred_car",
+                            "filter_automatically", "installed_marketplace",
+                            "motec_min_laps",       "language"};
 
 QVariant stored(TempHome &home, const QString &key)
 {
@@ -111,6 +112,7 @@ private slots:
         QVERIFY(view->toggleFor("installed_marketplace"));
         QVERIFY(view->dropDownFor("motec_min_laps"));
         QCOMPARE(view->dropDownFor("motec_min_laps")->currentText(), QString("Every log"));
+        QCOMPARE(view->dropDownFor("language")->currentText(), QString("System"));
     }
 
     void toggleTwiceStoresOneThenZero_data()

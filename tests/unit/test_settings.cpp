@@ -17,18 +17,19 @@ private slots:
         TempHome home;
         auto &s = home.settings();
         QVERIFY(s.loaded);
-        QCOMPARE(s.settings.size(), 7);
+        QCOMPARE(s.settings.size(), 8);
         QStringList keys;
         for (const auto &setting : s.settings)
             keys << setting.key;
-        QCOMPARE(keys,
-                 QStringList({"token", "setup_path", "preferred_car", "filter_automatically",
-                              "installed_marketplace", "motec_terms_agreed", "motec_min_laps"}));
+        QCOMPARE(keys, QStringList({"token", "setup_path", "preferred_car", "filter_automatically",
+                                    "installed_marketplace", "motec_terms_agreed", "motec_min_laps",
+                                    "language"}));
 
         QSettings stored(home.settingsFile(), QSettings::IniFormat);
         QCOMPARE(stored.value("setup_path").toString(), QString(""));
         QCOMPARE(stored.value("preferred_car").toString(), QString("any"));
         QCOMPARE(stored.value("motec_min_laps").toString(), QString("0"));
+        QCOMPARE(stored.value("language").toString(), QString("system"));
         for (const char *key :
              {"filter_automatically", "installed_marketplace", "motec_terms_agreed"})
             QCOMPARE(stored.value(key).toString(), QString("0"));

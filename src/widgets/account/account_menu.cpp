@@ -46,7 +46,7 @@ AccountMenu::AccountMenu(Actions actions, QWidget *page) : QWidget(page)
     header->addWidget(name_, 1);
     close_ = new QToolButton;
     close_->setObjectName(QStringLiteral("close"));
-    close_->setToolTip(QStringLiteral("Close"));
+    close_->setToolTip(tr("Close"));
     close_->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
     close_->setIconSize(QSize(22, 22));
     close_->setAutoRaise(true);
@@ -62,12 +62,10 @@ AccountMenu::AccountMenu(Actions actions, QWidget *page) : QWidget(page)
     column->addWidget(line);
     column->addSpacing(6);
 
-    settings_ =
-        entry(QStringLiteral("Settings"), QStringLiteral("gear"), std::move(actions.openSettings));
+    settings_ = entry(tr("Settings"), QStringLiteral("gear"), std::move(actions.openSettings));
     // The caller's action opens the friends window over the menu's page.
-    friends_ =
-        entry(QStringLiteral("Friends"), QStringLiteral("group"), std::move(actions.openFriends));
-    logout_ = entry(QStringLiteral("Logout"), QStringLiteral("logout"), std::move(actions.logout));
+    friends_ = entry(tr("Friends"), QStringLiteral("group"), std::move(actions.openFriends));
+    logout_ = entry(tr("Logout"), QStringLiteral("logout"), std::move(actions.logout));
     column->addWidget(settings_);
     column->addWidget(friends_);
     column->addStretch();

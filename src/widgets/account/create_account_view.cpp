@@ -34,8 +34,8 @@ CreateAccountView::CreateAccountView(UiState &ui, QWidget *parent) : QWidget(par
     row->setSpacing(0);
     back_ = new QToolButton;
     back_->setObjectName(QStringLiteral("back"));
-    back_->setText(QStringLiteral("Login"));
-    back_->setToolTip(QStringLiteral("Back to the login form"));
+    back_->setText(tr("Login"));
+    back_->setToolTip(tr("Back to the login form"));
     back_->setIcon(QIcon(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kText, 24)
                              .transformed(QTransform().scale(-1, 1))));
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -46,7 +46,7 @@ CreateAccountView::CreateAccountView(UiState &ui, QWidget *parent) : QWidget(par
             nav->replace(QStringLiteral("/login"));
     });
     row->addWidget(back_);
-    row->addWidget(PageFrame::titleBar(QStringLiteral("Create Account")));
+    row->addWidget(PageFrame::titleBar(tr("Create Account")));
     row->addStretch();
     frame_->setTopBar(bar);
     layout->addWidget(frame_);
@@ -66,11 +66,11 @@ void CreateAccountView::redraw()
         frame_->showProgress();
         return;
     }
-    auto *card = new LoginCard(QStringLiteral("Create Account"));
-    user_ = card->addField(QStringLiteral("username"));
-    password_ = card->addField(QStringLiteral("password"), true);
-    repeat_ = card->addField(QStringLiteral("repeat password"), true);
-    submit_ = card->addButton(QStringLiteral("Submit"), true);
+    auto *card = new LoginCard(tr("Create Account"));
+    user_ = card->addField(tr("username"));
+    password_ = card->addField(tr("password"), true);
+    repeat_ = card->addField(tr("repeat password"), true);
+    submit_ = card->addButton(tr("Submit"), true);
     connect(submit_, &QPushButton::clicked, this,
             [this] { startChain(submit(), "CreateAccountView::submit"); });
     // Enter in any field submits, as on the login form.

@@ -29,12 +29,12 @@ public:
     FormMessage *message() const { return message_; }
     // True while the request is out (the "Submit" button is disabled meanwhile).
     bool isBusy() const { return busy_; }
-    static QString busyText() { return QStringLiteral("Creating account\u2026"); }
-    static QString passwordsDifferText() { return QStringLiteral("The two passwords differ."); }
+    static QString busyText() { return tr("Creating account\u2026"); }
+    static QString passwordsDifferText() { return tr("The two passwords differ."); }
     static QString unreachableText()
     {
-        return QStringLiteral("No answer came from the service, so no account was made. "
-                              "Try again in a moment.");
+        return tr("No answer came from the service, so no account was made. "
+                  "Try again in a moment.");
     }
 
 signals:

@@ -25,7 +25,7 @@ LoginView::LoginView(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame;
-    frame_->setTopBar(PageFrame::titleBar(QStringLiteral("Login")));
+    frame_->setTopBar(PageFrame::titleBar(tr("Login")));
     layout->addWidget(frame_);
 
     SettingsHandler &settings = ui_.settings();
@@ -56,11 +56,11 @@ void LoginView::redraw()
         QTimer::singleShot(kWorkOfflineAfter, this, &LoginView::offerWorkOffline);
         return;
     }
-    auto *card = new LoginCard(QStringLiteral("Login"));
-    user_ = card->addField(QStringLiteral("Username"));
-    password_ = card->addField(QStringLiteral("Password"), true);
-    submit_ = card->addButton(QStringLiteral("Submit"), true);
-    createAccount_ = card->addButton(QStringLiteral("Create Account"), false);
+    auto *card = new LoginCard(tr("Login"));
+    user_ = card->addField(tr("Username"));
+    password_ = card->addField(tr("Password"), true);
+    submit_ = card->addButton(tr("Submit"), true);
+    createAccount_ = card->addButton(tr("Create Account"), false);
     connect(submit_, &QPushButton::clicked, this,
             [this] { startChain(submit(), "LoginView::submit"); });
     // Enter in either field logs in, as "Submit" does.
@@ -96,8 +96,7 @@ void LoginView::showCreatedAccount(const QString &userName)
         return;
     user_->edit()->setText(userName);
     message_->showInfo(
-        QStringLiteral("The account \u201C%1\u201D is ready. Log in with its password.")
-            .arg(userName));
+        tr("The account \u201C%1\u201D is ready. Log in with its password.").arg(userName));
     setFocusProxy(password_->edit());
     password_->edit()->setFocus();
 }
@@ -179,10 +178,10 @@ void LoginView::offerWorkOffline()
 {
     if (isFormShown() || workOffline_ || !frame_->body() || !frame_->body()->layout())
         return;
-    auto *button = new QPushButton(QStringLiteral("Work offline"));
+    auto *button = new QPushButton(tr("Work offline"));
     button->setObjectName(QStringLiteral("workOffline"));
-    button->setToolTip(QStringLiteral("Stop waiting for the service and open the program "
-                                      "without it. Refresh tries the service again."));
+    button->setToolTip(tr("Stop waiting for the service and open the program "
+                          "without it. Refresh tries the service again."));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(34);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; "

@@ -33,7 +33,7 @@ public:
     // The form after an account was made: its name filled in and a line that it exists.
     void showCreatedAccount(const QString &userName);
     // What "Submit" says while a login is out.
-    static QString busyText() { return QStringLiteral("Logging in\u2026"); }
+    static QString busyText() { return tr("Logging in\u2026"); }
     // Below the progress indicator once it has spun for kWorkOfflineAfter: ends the waiting
     // for the service, and the start goes on offline. Null until then.
     QPushButton *workOfflineButton() const { return workOffline_; }

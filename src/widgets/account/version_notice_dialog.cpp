@@ -41,8 +41,8 @@ VersionNoticeDialog::VersionNoticeDialog(UiState &ui, Kind kind,
     column->setContentsMargins(24, 24, 24, 18);
     column->setSpacing(16);
 
-    title_ = new QLabel(outdated ? QStringLiteral("This version is outdated")
-                                 : QStringLiteral("There is an update Available"));
+    title_ =
+        new QLabel(outdated ? tr("This version is outdated") : tr("There is an update Available"));
     title_->setObjectName(QStringLiteral("title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(Theme::font(24.0 / Theme::kTextSize));
@@ -51,11 +51,11 @@ VersionNoticeDialog::VersionNoticeDialog(UiState &ui, Kind kind,
 
     QString text;
     if (outdated && usableUntil)
-        text = QStringLiteral("This Version is not usable anymore. Please update to a newer "
-                              "version.");
+        text = tr("This Version is not usable anymore. Please update to a newer "
+                  "version.");
     else if (!outdated && usableUntil)
-        text = QStringLiteral("This Version is usable until ") +
-               usableUntil->toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+        text = tr("This Version is usable until %1")
+                   .arg(usableUntil->toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
     text_ = new QLabel(text);
     text_->setObjectName(QStringLiteral("text"));
     text_->setTextFormat(Qt::PlainText);
@@ -68,10 +68,9 @@ VersionNoticeDialog::VersionNoticeDialog(UiState &ui, Kind kind,
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    update_ = textButton(QStringLiteral("Update Now!"), QStringLiteral("update"));
-    other_ = outdated
-                 ? textButton(QStringLiteral("Exit the Application"), QStringLiteral("exit"))
-                 : textButton(QStringLiteral("I'll update another time"), QStringLiteral("later"));
+    update_ = textButton(tr("Update Now!"), QStringLiteral("update"));
+    other_ = outdated ? textButton(tr("Exit the Application"), QStringLiteral("exit"))
+                      : textButton(tr("I'll update another time"), QStringLiteral("later"));
     buttons->addWidget(update_);
     buttons->addWidget(other_);
     column->addLayout(buttons);

@@ -12,7 +12,7 @@ FormMessage::FormMessage(int width, QWidget *parent) : QLabel(parent)
     setFont(Theme::font(1.0));
     setContentsMargins(0, 8, 0, 0);
     // Screen readers say it as soon as it changes.
-    setAccessibleName(QStringLiteral("Form message"));
+    setAccessibleName(tr("Form message"));
     clear();
 }
 

@@ -13,7 +13,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 void ToggleSwitch::setOn(bool on)
 {
     on_ = on;
-    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    setAccessibleDescription(on ? tr("on") : tr("off"));
     update();
 }
 

@@ -85,7 +85,7 @@ QString CompareChooser::ownerOf(UiState &ui, const Setup &setup)
     const auto me = ui.access().username();
     if (!setup.username || setup.username->isEmpty() ||
         (me && setup.username->compare(*me, Qt::CaseInsensitive) == 0))
-        return QStringLiteral("you");
+        return tr("you");
     return *setup.username;
 }
 
@@ -94,11 +94,11 @@ QString CompareChooser::placeOf(UiState &ui, const Setup &setup)
     const DataHandler &catalogue = ui.catalogue();
     QStringList places;
     if (catalogue.isLocal(setup))
-        places << QStringLiteral("local");
+        places << tr("local");
     if (catalogue.isOnline(setup))
-        places << QStringLiteral("cloud");
+        places << tr("cloud");
     if (catalogue.isOther(setup))
-        places << QStringLiteral("marketplace");
+        places << tr("marketplace");
     return places.join(QStringLiteral(", "));
 }
 
@@ -116,13 +116,13 @@ CompareChooser::CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, Q
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("segment"), Theme::kPrimary, 26));
     heading->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Compare with\u2026"));
+    auto *title = new QLabel(tr("Compare with\u2026"));
     title->setFont(Theme::font(1.3, QFont::DemiBold));
     heading->addWidget(title);
     heading->addStretch();
     column->addLayout(heading);
     if (setup_) {
-        auto *about = new QLabel(QStringLiteral("Other setups of the %1, to compare with \"%2\".")
+        auto *about = new QLabel(tr("Other setups of the %1, to compare with \"%2\".")
                                      .arg(setup_->getHumanCar(), setup_->getHumanName()));
         about->setTextFormat(Qt::PlainText);
         about->setWordWrap(true);
@@ -133,7 +133,7 @@ CompareChooser::CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, Q
 
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search by name, track or owner"));
+    search_->setPlaceholderText(tr("Search by name, track or owner"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumHeight(36);
     search_->setStyleSheet(
@@ -151,8 +151,7 @@ CompareChooser::CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, Q
     column->addWidget(search_);
 
     model_ = new QStandardItemModel(0, 4, this);
-    model_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Track"),
-                                       QStringLiteral("Owner"), QStringLiteral("Where")});
+    model_->setHorizontalHeaderLabels({tr("Name"), tr("Track"), tr("Owner"), tr("Where")});
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("candidates"));
     table_->setModel(model_);
@@ -193,10 +192,10 @@ CompareChooser::CompareChooser(UiState &ui, SetupPtr setup, OnChosen onChosen, Q
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_ = new QPushButton(tr("Cancel"));
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setStyleSheet(buttonStyle(Qt::transparent, Theme::kPrimary));
-    compare_ = new QPushButton(QStringLiteral("Compare"));
+    compare_ = new QPushButton(tr("Compare"));
     compare_->setObjectName(QStringLiteral("choose"));
     compare_->setStyleSheet(buttonStyle(Theme::kPrimary, Theme::kText));
     for (auto *b : {cancel_, compare_}) {
@@ -238,9 +237,9 @@ void CompareChooser::filter()
         model_->appendRow(items);
     }
     if (candidates_.isEmpty())
-        empty_->setText(QStringLiteral("There are no other setups of this car to compare with."));
+        empty_->setText(tr("There are no other setups of this car to compare with."));
     else if (shown_.isEmpty())
-        empty_->setText(QStringLiteral("No setup matches the search."));
+        empty_->setText(tr("No setup matches the search."));
     empty_->setVisible(shown_.isEmpty());
     table_->setVisible(!shown_.isEmpty());
     compare_->setEnabled(table_->selectionModel()->hasSelection());

@@ -11,6 +11,7 @@
 #include "widgets/frame/ui_state.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,7 +26,10 @@ namespace {
 constexpr qsizetype kMaxCellLength = 300;
 constexpr qsizetype kMaxTipLength = 2000;
 const QString kMarker = QStringLiteral("\u2260");
-const QString kMissing = QStringLiteral("\u2014 not in this setup");
+QString missingText()
+{
+    return QCoreApplication::translate("CompareSetupsView", "\u2014 not in this setup");
+}
 
 // The tint of a row that differs: the page colour with a fifth of the red in it.
 QColor differsTint()
@@ -78,7 +82,7 @@ public:
             return {};
         switch (section) {
         case CompareSetupsView::ValueColumn:
-            return QStringLiteral("Value");
+            return QCoreApplication::translate("CompareSetupsView", "Value");
         case CompareSetupsView::FirstColumn:
             return names_.value(0);
         case CompareSetupsView::SecondColumn:
@@ -111,9 +115,9 @@ public:
             case CompareSetupsView::ValueColumn:
                 return diff_->label(row);
             case CompareSetupsView::FirstColumn:
-                return missing ? kMissing : cut(textOf(row, row.first), kMaxCellLength);
+                return missing ? missingText() : cut(textOf(row, row.first), kMaxCellLength);
             case CompareSetupsView::SecondColumn:
-                return missing ? kMissing : cut(textOf(row, row.second), kMaxCellLength);
+                return missing ? missingText() : cut(textOf(row, row.second), kMaxCellLength);
             }
             return {};
         case Qt::ToolTipRole:
@@ -178,13 +182,15 @@ private:
     {
         switch (state) {
         case SetupDiff::State::Same:
-            return QStringLiteral("the same in both");
+            return QCoreApplication::translate("CompareSetupsView", "the same in both");
         case SetupDiff::State::Changed:
-            return QStringLiteral("differs");
+            return QCoreApplication::translate("CompareSetupsView", "differs");
         case SetupDiff::State::OnlyFirst:
-            return QStringLiteral("only in \"%1\"").arg(names_.value(0));
+            return QCoreApplication::translate("CompareSetupsView", "only in \"%1\"")
+                .arg(names_.value(0));
         case SetupDiff::State::OnlySecond:
-            return QStringLiteral("only in \"%1\"").arg(names_.value(1));
+            return QCoreApplication::translate("CompareSetupsView", "only in \"%1\"")
+                .arg(names_.value(1));
         }
         return {};
     }
@@ -195,7 +201,8 @@ private:
         case Qt::DisplayRole:
             if (column != CompareSetupsView::ValueColumn)
                 return QString();
-            return heading < 0 ? QStringLiteral("Setup file") : diff_->headingOf(heading);
+            return heading < 0 ? QCoreApplication::translate("CompareSetupsView", "Setup file")
+                               : diff_->headingOf(heading);
         case Qt::BackgroundRole:
             return Theme::kCard;
         case Qt::ForegroundRole:
@@ -320,7 +327,7 @@ QWidget *CompareSetupsView::header()
     row->setSpacing(12);
     back_ = backPaths_->makeButton();
     row->addWidget(back_);
-    auto *title = Labels::plain(QStringLiteral("Compare setups"), 1.4);
+    auto *title = Labels::plain(tr("Compare setups"), 1.4);
     title->setFont(Theme::font(1.4, QFont::DemiBold));
     title->setWordWrap(false);
     row->addWidget(title);
@@ -328,19 +335,19 @@ QWidget *CompareSetupsView::header()
 
     switch_ = new ToggleSwitch;
     switch_->setObjectName(QStringLiteral("onlyDifferences"));
-    switch_->setAccessibleName(QStringLiteral("Only differences"));
+    switch_->setAccessibleName(tr("Only differences"));
     connect(switch_, &ToggleSwitch::clicked, this,
             [this] { setOnlyDifferences(!onlyDifferences_); });
     row->addWidget(switch_);
-    auto *switchLabel = Labels::plain(QStringLiteral("Only differences"));
+    auto *switchLabel = Labels::plain(tr("Only differences"));
     switchLabel->setWordWrap(false);
     row->addWidget(switchLabel);
     column->addLayout(row);
 
     if (first_ && second_) {
-        auto *who = Labels::plain(QStringLiteral("%1 compared with %2")
-                                      .arg(describe(ui_, *first_), describe(ui_, *second_)),
-                                  1.0, Theme::kSecondaryText);
+        auto *who = Labels::plain(
+            tr("%1 compared with %2").arg(describe(ui_, *first_), describe(ui_, *second_)), 1.0,
+            Theme::kSecondaryText);
         who->setObjectName(QStringLiteral("names"));
         column->addWidget(who);
     }
@@ -348,21 +355,19 @@ QWidget *CompareSetupsView::header()
     count_ = Labels::plain(QString(), 1.25);
     count_->setObjectName(QStringLiteral("count"));
     if (!first_ || !second_) {
-        count_->setText(QStringLiteral("There are no setups to compare."));
+        count_->setText(tr("There are no setups to compare."));
     } else if (!diff_->comparable()) {
         count_->setText(diff_->problemText(first_->getHumanName(), second_->getHumanName()));
     } else {
         const qsizetype total = diff_->rows().size();
         const int differing = diff_->differing();
         if (differing == 0)
-            count_->setText(
-                QStringLiteral("No differences: all %1 values are the same.").arg(total));
+            count_->setText(tr("No differences: all %1 values are the same.").arg(total));
         else
             count_->setText(
-                QStringLiteral("%1 of %2 values %3")
+                (differing == 1 ? tr("%1 of %2 values differs") : tr("%1 of %2 values differ"))
                     .arg(differing)
-                    .arg(total)
-                    .arg(differing == 1 ? QStringLiteral("differs") : QStringLiteral("differ")));
+                    .arg(total));
         if (differing > 0)
             count_->setFont(Theme::font(1.25, QFont::DemiBold));
     }
@@ -403,7 +408,7 @@ void CompareSetupsView::refill()
     if (!comparable)
         notice_->setText(count_->text());
     else if (empty)
-        notice_->setText(QStringLiteral("Both setups hold the same values."));
+        notice_->setText(tr("Both setups hold the same values."));
     notice_->setVisible(empty);
 }
 

@@ -294,23 +294,22 @@ QWidget *ExamineSetupView::details()
         // The sharer, unless it is the user.
         const QString owner = CompareChooser::ownerOf(ui_, *setup_);
         if (owner != QLatin1String("you"))
-            column->addWidget(
-                Labels::plain(QStringLiteral("Shared by %1").arg(owner), 1.0, Theme::kGrey));
+            column->addWidget(Labels::plain(tr("Shared by %1").arg(owner), 1.0, Theme::kGrey));
     }
 
     QString why;
     if (!setup_)
-        why = QStringLiteral("There is no setup to show.");
+        why = tr("There is no setup to show.");
     else if (!listing_.problem().isEmpty())
         why = listing_.problem();
     else if (setup_->getCarString() == QLatin1String("?"))
-        why = QStringLiteral("This file names no car, so it cannot be compared with other setups.");
+        why = tr("This file names no car, so it cannot be compared with other setups.");
 
     const bool comparable = setup_ && listing_.problem().isEmpty() && setup_->getCarString() != "?";
     if (comparable) {
         column->addSpacing(14);
         auto *tileRow = new QHBoxLayout;
-        compare_ = new Switcher({.text = QStringLiteral("Compare with\u2026"),
+        compare_ = new Switcher({.text = tr("Compare with\u2026"),
                                  .onTap = [this] { openChooser(); },
                                  .icon = QStringLiteral("segment"),
                                  .color = Theme::kPrimary});
@@ -319,10 +318,9 @@ QWidget *ExamineSetupView::details()
         tileRow->addWidget(compare_);
         tileRow->addStretch();
         column->addLayout(tileRow);
-        column->addWidget(
-            Labels::plain(QStringLiteral("See side by side what differs between this setup "
-                                         "and another one of the same car."),
-                          1.0, Theme::kSecondaryText));
+        column->addWidget(Labels::plain(tr("See side by side what differs between this setup "
+                                           "and another one of the same car."),
+                                        1.0, Theme::kSecondaryText));
     }
 
     notice_ = Labels::notice(why);

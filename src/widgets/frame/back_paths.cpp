@@ -29,8 +29,8 @@ QToolButton *BackPaths::makeButton()
 {
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("back"));
-    button->setText(QStringLiteral("Back"));
-    button->setToolTip(QStringLiteral("Back to the page before (Esc)"));
+    button->setText(tr("Back"));
+    button->setToolTip(tr("Back to the page before (Esc)"));
     button->setIcon(QIcon(Icons::pixmap(QStringLiteral("chevron_right"), Theme::kText, 24)
                               .transformed(QTransform().scale(-1, 1))));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

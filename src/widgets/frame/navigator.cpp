@@ -366,7 +366,7 @@ std::function<void()> Navigator::showRefreshing()
     auto *icon = new QLabel;
     icon->setPixmap(
         Icons::pixmap(QStringLiteral("refresh"), Theme::kText, 20, devicePixelRatioF()));
-    auto *text = new QLabel(QStringLiteral("refreshing..."));
+    auto *text = new QLabel(tr("refreshing..."));
     QPalette p = text->palette();
     p.setColor(QPalette::WindowText, Theme::kText);
     text->setPalette(p);

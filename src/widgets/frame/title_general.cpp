@@ -16,6 +16,7 @@
 #include "widgets/motec/motec_warning.h"
 #include "widgets/setups/setup_actions.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,9 +32,9 @@ struct Tab {
 };
 
 const Tab kTabs[3] = {
-    {"My Setups", "cloud", VP::MySetups, "/mysetups"},
-    {"Marketplace", "shop", VP::OnlineSetups, "/onlinesetups"},
-    {"MoTeC (beta)", "wrench", VP::MoTec, "/motec"},
+    {QT_TRANSLATE_NOOP("TitleGeneral", "My Setups"), "cloud", VP::MySetups, "/mysetups"},
+    {QT_TRANSLATE_NOOP("TitleGeneral", "Marketplace"), "shop", VP::OnlineSetups, "/onlinesetups"},
+    {QT_TRANSLATE_NOOP("TitleGeneral", "MoTeC (beta)"), "wrench", VP::MoTec, "/motec"},
 };
 
 // A small pill: a crossed-out cloud and "Offline".
@@ -41,7 +42,8 @@ QWidget *makeOfflineMark()
 {
     auto *mark = new QWidget;
     mark->setObjectName(QStringLiteral("offlineMark"));
-    mark->setToolTip(QStringLiteral("The service cannot be reached. Refresh tries again."));
+    mark->setToolTip(QCoreApplication::translate(
+        "TitleGeneral", "The service cannot be reached. Refresh tries again."));
     mark->setAttribute(Qt::WA_StyledBackground);
     mark->setStyleSheet(QStringLiteral("#offlineMark { background: %1; border-radius: 14px; }")
                             .arg(Theme::kGrey800.name()));
@@ -52,7 +54,7 @@ QWidget *makeOfflineMark()
     auto *icon = new QLabel;
     icon->setPixmap(Icons::icon(QStringLiteral("cloud_off"), Theme::kGrey).pixmap(18, 18));
     row->addWidget(icon);
-    auto *text = new QLabel(QStringLiteral("Offline"));
+    auto *text = new QLabel(QCoreApplication::translate("TitleGeneral", "Offline"));
     text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kGrey.name()));
     text->setFont(Theme::font(0.9, QFont::DemiBold));
     row->addWidget(text);
@@ -71,7 +73,7 @@ TitleGeneral::TitleGeneral(UiState &ui, VP currentPage, std::function<void()> on
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
     for (int i = 0; i < 3; ++i) {
-        auto *tab = new QPushButton(QString::fromLatin1(kTabs[i].label));
+        auto *tab = new QPushButton(tr(kTabs[i].label));
         tab->setObjectName(QStringLiteral("tab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(40);
@@ -92,7 +94,7 @@ TitleGeneral::TitleGeneral(UiState &ui, VP currentPage, std::function<void()> on
 
     refresh_ = new QToolButton;
     refresh_->setObjectName(QStringLiteral("refresh"));
-    refresh_->setToolTip(QStringLiteral("Refresh"));
+    refresh_->setToolTip(tr("Refresh"));
     refresh_->setIcon(Icons::icon(QStringLiteral("refresh"), Theme::kText));
     refresh_->setIconSize(QSize(22, 22));
     refresh_->setFixedSize(40, 40);
@@ -154,10 +156,9 @@ void TitleGeneral::showOffline()
     const bool unreachable = ui_.gateway().offline();
     const bool stale = ui_.catalogue().offline();
     offline_->setVisible(unreachable || stale);
-    offline_->setToolTip(unreachable
-                             ? QStringLiteral("The service cannot be reached. Refresh tries again.")
-                             : QStringLiteral("The lists shown are from when the service could "
-                                              "not be reached. Refresh loads them again."));
+    offline_->setToolTip(unreachable ? tr("The service cannot be reached. Refresh tries again.")
+                                     : tr("The lists shown are from when the service could "
+                                          "not be reached. Refresh loads them again."));
 }
 
 void TitleGeneral::redraw()
@@ -170,7 +171,7 @@ void TitleGeneral::redraw()
     // Without a user name the button still shows something to press.
     account_->setIcon(name.isEmpty() ? Icons::icon(QStringLiteral("person"), Theme::kPrimary)
                                      : QIcon());
-    account_->setToolTip(name.isEmpty() ? QStringLiteral("Account") : name.toHtmlEscaped());
+    account_->setToolTip(name.isEmpty() ? tr("Account") : name.toHtmlEscaped());
     if (menu_)
         menu_->setUserName(name);
 }

@@ -11,6 +11,7 @@
 #include "widgets/frame/theme.h"
 #include "widgets/frame/ui_state.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +25,25 @@ namespace {
 
 const QColor kBlue{0x21, 0x96, 0xF3};
 
-const QString kChangeRefused = QStringLiteral("The service did not take this change.");
-const QString kUnreachable =
-    QStringLiteral("The service could not be reached. Please try again later.");
-const QString kNotLoaded = QStringLiteral("The friends list could not be loaded.");
-const QString kOfflineTip =
-    QStringLiteral("Needs the online service, which cannot be reached now. Refresh tries again.");
+QString changeRefused()
+{
+    return QCoreApplication::translate("FriendsWindow", "The service did not take this change.");
+}
+QString unreachable()
+{
+    return QCoreApplication::translate("FriendsWindow",
+                                       "The service could not be reached. Please try again later.");
+}
+QString notLoaded()
+{
+    return QCoreApplication::translate("FriendsWindow", "The friends list could not be loaded.");
+}
+QString offlineTip()
+{
+    return QCoreApplication::translate(
+        "FriendsWindow",
+        "Needs the online service, which cannot be reached now. Refresh tries again.");
+}
 
 struct Look {
     const char *icon;
@@ -55,7 +69,8 @@ Look lookOf(Status status)
 QString shownName(const Friend &relation)
 {
     if (relation.username == QString::number(relation.userId))
-        return QStringLiteral("unknown user (%1)").arg(relation.userId);
+        return QCoreApplication::translate("FriendsWindow", "unknown user (%1)")
+            .arg(relation.userId);
     return relation.username;
 }
 
@@ -99,7 +114,7 @@ QWidget *dialogContent(FriendsWindow *window)
     auto *group = new QLabel;
     group->setPixmap(Icons::pixmap(QStringLiteral("group"), Theme::kText, 30));
     header->addWidget(group);
-    auto *title = new QLabel(QStringLiteral("FRIENDS"));
+    auto *title = new QLabel(QCoreApplication::translate("FriendsWindow", "FRIENDS"));
     title->setObjectName(QStringLiteral("title"));
     title->setFont(Theme::font(1.5, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kPrimary.name()));
@@ -107,7 +122,7 @@ QWidget *dialogContent(FriendsWindow *window)
     header->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("close"));
-    close->setToolTip(QStringLiteral("Close"));
+    close->setToolTip(QCoreApplication::translate("FriendsWindow", "Close"));
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
     close->setIconSize(QSize(24, 24));
     close->setAutoRaise(true);
@@ -153,9 +168,8 @@ FriendsWindow::FriendsWindow(UiState &ui, QWidget *parent) : QWidget(parent), ui
     notice_->setWordWrap(true);
     notice_->hide();
     list_->addWidget(notice_);
-    empty_ =
-        plainLabel(QStringLiteral("No friends yet. Send a friend request with \"Add a friend\"."),
-                   Theme::kSecondaryText);
+    empty_ = plainLabel(tr("No friends yet. Send a friend request with \"Add a friend\"."),
+                        Theme::kSecondaryText);
     empty_->setObjectName(QStringLiteral("empty"));
     empty_->setWordWrap(true);
     list_->addWidget(empty_);
@@ -174,11 +188,11 @@ FriendsWindow::FriendsWindow(UiState &ui, QWidget *parent) : QWidget(parent), ui
     auto *actions = new QVBoxLayout(actionsInner);
     actions->setContentsMargins(12, 4, 4, 4);
     actions->setSpacing(8);
-    refresh_ = actionEntry(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    refresh_ = actionEntry(tr("Refresh"), QStringLiteral("refresh"));
     connect(refresh_, &QPushButton::clicked, this,
             [this] { startChain(refresh(), "FriendsWindow::refresh"); });
     actions->addWidget(refresh_);
-    add_ = actionEntry(QStringLiteral("Add a friend"), QStringLiteral("person_add"));
+    add_ = actionEntry(tr("Add a friend"), QStringLiteral("person_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
         addView_ = !addView_;
         redraw();
@@ -186,13 +200,13 @@ FriendsWindow::FriendsWindow(UiState &ui, QWidget *parent) : QWidget(parent), ui
             name_->setFocus(Qt::OtherFocusReason);
     });
     actions->addWidget(add_);
-    auto *field = new TextField(QStringLiteral("Username"));
+    auto *field = new TextField(tr("Username"));
     field->setObjectName(QStringLiteral("nameField"));
     name_ = field->edit();
     connect(name_, &QLineEdit::returnPressed, this,
             [this] { startChain(sendRequest(name_->text()), "FriendsWindow::sendRequest"); });
     actions->addWidget(field);
-    send_ = actionEntry(QStringLiteral("Send friend request"), QStringLiteral("check"));
+    send_ = actionEntry(tr("Send friend request"), QStringLiteral("check"));
     connect(send_, &QPushButton::clicked, this,
             [this] { startChain(sendRequest(name_->text()), "FriendsWindow::sendRequest"); });
     actions->addWidget(send_);
@@ -200,7 +214,7 @@ FriendsWindow::FriendsWindow(UiState &ui, QWidget *parent) : QWidget(parent), ui
     message_->setObjectName(QStringLiteral("requestMessage"));
     message_->setWordWrap(true);
     actions->addWidget(message_);
-    sharing_ = actionEntry(QStringLiteral("Change sharing options"), QStringLiteral("gear"));
+    sharing_ = actionEntry(tr("Change sharing options"), QStringLiteral("gear"));
     connect(sharing_, &QPushButton::clicked, this, [this] {
         sharingView_ = !sharingView_;
         redraw();
@@ -306,7 +320,7 @@ QWidget *FriendsWindow::entryFor(const Friend &relation)
         auto *button = entryButton(text, iconName, colour);
         button->setEnabled(!waiting && !offline);
         if (offline)
-            button->setToolTip(kOfflineTip);
+            button->setToolTip(offlineTip());
         connect(button, &QPushButton::clicked, this, [this, relation, status] {
             startChain(change(relation, status), "FriendsWindow::change");
         });
@@ -314,25 +328,22 @@ QWidget *FriendsWindow::entryFor(const Friend &relation)
     };
     switch (relation.status) {
     case Status::accepted: {
-        auto *borrowed =
-            entryButton(QStringLiteral("0 borrowed setups"), QString(), Theme::kSecondaryText);
+        auto *borrowed = entryButton(tr("0 borrowed setups"), QString(), Theme::kSecondaryText);
         borrowed->setObjectName(QStringLiteral("borrowed"));
         second->addWidget(borrowed);
-        changeButton(QStringLiteral("Remove"), QStringLiteral("person_off"), Theme::kText,
-                     Status::declined);
+        changeButton(tr("Remove"), QStringLiteral("person_off"), Theme::kText, Status::declined);
         break;
     }
     case Status::requested:
-        second->addWidget(plainLabel(QStringLiteral("friend request sent"), look.colour));
+        second->addWidget(plainLabel(tr("friend request sent"), look.colour));
         break;
     case Status::requestNow:
-        changeButton(QStringLiteral("Accept"), QStringLiteral("person_add"), Theme::kGreen,
-                     Status::accepted);
-        changeButton(QStringLiteral("Decline"), QStringLiteral("person_off"), Theme::kPrimary,
+        changeButton(tr("Accept"), QStringLiteral("person_add"), Theme::kGreen, Status::accepted);
+        changeButton(tr("Decline"), QStringLiteral("person_off"), Theme::kPrimary,
                      Status::declined);
         break;
     case Status::declined:
-        second->addWidget(plainLabel(QStringLiteral("friend request declined"), look.colour));
+        second->addWidget(plainLabel(tr("friend request declined"), look.colour));
         break;
     }
     second->addStretch();
@@ -370,8 +381,8 @@ void FriendsWindow::redraw()
     // A friend request needs the service.
     const bool offline = ui_.gateway().offline();
     add_->setEnabled(!offline);
-    add_->setToolTip(offline ? kOfflineTip : QString());
-    send_->setToolTip(offline ? kOfflineTip : QString());
+    add_->setToolTip(offline ? offlineTip() : QString());
+    send_->setToolTip(offline ? offlineTip() : QString());
     if (offline)
         send_->setEnabled(false);
     else if (!sending_)
@@ -413,7 +424,7 @@ QCoro::Task<void> FriendsWindow::refresh()
     if (!ui_.friends().friends().isEmpty())
         setNotice(QString());
     else if (hadRelations)
-        setNotice(kNotLoaded);
+        setNotice(notLoaded());
     redraw();
     emit answered();
 }
@@ -440,7 +451,9 @@ QCoro::Task<void> FriendsWindow::sendRequest(QString name)
         addView_ = false;
         setNotice(QString()); // the service took it: a line about an earlier failure is old
     } else {
-        requestMessage_ = answer;
+        // The handler answers with its own English texts, or with one the service sent.
+        requestMessage_ =
+            QCoreApplication::translate("FriendsHandler", answer.toUtf8().constData());
     }
     redraw();
     emit answered();
@@ -471,9 +484,9 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     if (changed)
         setNotice(QString());
     else if (after == now.cend() && now.isEmpty())
-        setNotice(kUnreachable);
+        setNotice(unreachable());
     else
-        setNotice(kChangeRefused);
+        setNotice(changeRefused());
     redraw();
     // A new or a removed friend changes which friends-only setups the marketplace holds:
     // its list is loaded again, so that the next look at it shows the change.

@@ -22,7 +22,7 @@ LapChart::LapChart(LapSummary summary, QString title, QWidget *parent)
 {
     setObjectName(QStringLiteral("lapChart"));
     setMinimumSize(360, 240);
-    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_ = new QPushButton(tr("Close"), this);
     close_->setObjectName(QStringLiteral("close"));
     close_->setCursor(Qt::PointingHandCursor);
     connect(close_, &QPushButton::clicked, this, [this] {
@@ -120,6 +120,6 @@ void LapChart::paintEvent(QPaintEvent *)
         p.setFont(Theme::font(1.0, QFont::Bold));
         p.drawText(QRectF(bar.center().x() - 60, bar.top() - 22, 120, 20),
                    Qt::AlignHCenter | Qt::AlignBottom,
-                   QStringLiteral("best ") + LapSummary::lapTimeText(summary_.bestMs));
+                   tr("best %1").arg(LapSummary::lapTimeText(summary_.bestMs)));
     }
 }

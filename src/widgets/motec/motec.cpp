@@ -62,15 +62,15 @@ MoTec::MoTec(UiState &ui, QWidget *parent) : QWidget(parent), ui_(ui)
     header->setContentsMargins(20, 10, 20, 0);
     header->setSpacing(10);
     header->addStretch();
-    auto *sortLabel = new QLabel(QStringLiteral("Sort by"));
+    auto *sortLabel = new QLabel(tr("Sort by"));
     sortLabel->setStyleSheet(
         QStringLiteral("color: %1;").arg(Theme::kSecondaryText.name(QColor::HexArgb)));
     header->addWidget(sortLabel);
     orderMenu_ = new QComboBox;
     orderMenu_->setObjectName(QStringLiteral("motecOrder"));
-    orderMenu_->setAccessibleName(QStringLiteral("Sort by"));
-    orderMenu_->addItem(QStringLiteral("Date"), int(Order::Date));
-    orderMenu_->addItem(QStringLiteral("Best lap"), int(Order::BestLap));
+    orderMenu_->setAccessibleName(tr("Sort by"));
+    orderMenu_->addItem(tr("Date"), int(Order::Date));
+    orderMenu_->addItem(tr("Best lap"), int(Order::BestLap));
     orderMenu_->setMinimumWidth(140);
     orderMenu_->setCursor(Qt::PointingHandCursor);
     connect(orderMenu_, &QComboBox::activated, this,
@@ -200,7 +200,7 @@ QWidget *MoTec::buildEmptyView()
     emptyHint_->setAlignment(Qt::AlignCenter);
     emptyHint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(emptyHint_);
-    emptySettings_ = new QPushButton(QStringLiteral("Open Settings"));
+    emptySettings_ = new QPushButton(tr("Open Settings"));
     emptySettings_->setObjectName(QStringLiteral("openSettings"));
     emptySettings_->setIcon(Icons::icon(QStringLiteral("gear"), Theme::kText));
     emptySettings_->setCursor(Qt::PointingHandCursor);
@@ -227,33 +227,32 @@ void MoTec::showEmptyState(qsizetype shown)
     bool noFolder = false;
     if (local.motecFolder()) {
         if (logs_->isEmpty()) {
-            emptyText_->setText(QStringLiteral("No MoTeC logs yet"));
-            emptyHint_->setText(QStringLiteral("The logs the game writes into %1 show here as "
-                                               "they appear.")
+            emptyText_->setText(tr("No MoTeC logs yet"));
+            emptyHint_->setText(tr("The logs the game writes into %1 show here as "
+                                   "they appear.")
                                     .arg(QDir::toNativeSeparators(*local.motecFolder())));
         } else {
-            emptyText_->setText(QStringLiteral("No log has %1 timed laps").arg(minimumLaps()));
-            emptyHint_->setText(QStringLiteral("The setting \"Fewest laps of a MoTeC log\" "
-                                               "hides the shorter ones."));
+            emptyText_->setText(tr("No log has %1 timed laps").arg(minimumLaps()));
+            emptyHint_->setText(tr("The setting \"Fewest laps of a MoTeC log\" "
+                                   "hides the shorter ones."));
         }
     } else {
         noFolder = true;
-        emptyText_->setText(QStringLiteral("No MoTeC folder found"));
+        emptyText_->setText(tr("No MoTeC folder found"));
         if (local.setupsFolder()) {
             const QString looked =
                 QDir::toNativeSeparators(QFileInfo(QDir::cleanPath(*local.setupsFolder()))
                                              .dir()
                                              .filePath(QStringLiteral("MoTeC")));
-            emptyHint_->setText(
-                QStringLiteral("Tuneshelf looks for it beside the Setups folder, at %1. "
-                               "The game makes it when it writes its first MoTeC log: "
-                               "press refresh then. If the game keeps its folders "
-                               "elsewhere, set the Setup folder in the settings.")
-                    .arg(looked));
+            emptyHint_->setText(tr("Tuneshelf looks for it beside the Setups folder, at %1. "
+                                   "The game makes it when it writes its first MoTeC log: "
+                                   "press refresh then. If the game keeps its folders "
+                                   "elsewhere, set the Setup folder in the settings.")
+                                    .arg(looked));
         } else {
-            emptyHint_->setText(QStringLiteral("Tuneshelf looks for it beside the game's Setups "
-                                               "folder, which was not found. Set the Setup "
-                                               "folder in the settings."));
+            emptyHint_->setText(tr("Tuneshelf looks for it beside the game's Setups "
+                                   "folder, which was not found. Set the Setup "
+                                   "folder in the settings."));
         }
     }
     emptySettings_->setVisible(noFolder);
@@ -301,15 +300,16 @@ QWidget *MoTec::tileFor(const MotecLogPtr &log)
 {
     Switcher *tile;
     if (log->setupId) {
-        tile = new Switcher({.text = QStringLiteral("Done"),
+        tile = new Switcher({.text = tr("Done"),
                              .selected = false,
                              .color = Theme::kGreen,
-                             .tip = QStringLiteral("Uploaded with the setup it was driven with.")});
+                             .tip = tr("Uploaded with the setup it was driven with.")});
     } else {
         QPointer<MoTec> self(this);
         // The upload needs the service.
-        const QString unavailable = ui_.gateway().offline() ? SetupActions::kOfflineTip : QString();
-        tile = new Switcher({.text = QStringLiteral("Associate & Upload"),
+        const QString unavailable =
+            ui_.gateway().offline() ? SetupActions::offlineTip() : QString();
+        tile = new Switcher({.text = tr("Associate & Upload"),
                              .selected = false,
                              .onTap =
                                  [self, log] {
@@ -318,8 +318,8 @@ QWidget *MoTec::tileFor(const MotecLogPtr &log)
                                  },
                              .color = kOrange,
                              .unavailable = unavailable,
-                             .tip = QStringLiteral("Tap to choose the setup you drove with "
-                                                   "and upload this log.")});
+                             .tip = tr("Tap to choose the setup you drove with "
+                                       "and upload this log.")});
     }
     tile->setObjectName(QStringLiteral("motecTile"));
     tile->setFixedSize(kTileWidth, 64);

@@ -58,7 +58,7 @@ void MotecCard::setFigures(const std::optional<LapSummary> &summary)
     figures_->show();
     const bool chart = summary && summary->timedLaps() > 0;
     figures_->setCursor(chart ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    figures_->setToolTip(chart ? QStringLiteral("Show the lap times") : QString());
+    figures_->setToolTip(chart ? tr("Show the lap times") : QString());
 }
 
 bool MotecCard::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@
 #include "widgets/motec/motec_card.h"
 #include "widgets/setups/setup_card.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -52,15 +53,18 @@ QString failureText(const MotecUploadResult &result)
     using Outcome = MotecUploadResult::Outcome;
     switch (result.outcome) {
     case Outcome::Unreadable:
-        return QStringLiteral("The log file could not be read; nothing was sent.");
+        return QCoreApplication::translate("MotecConfirmation",
+                                           "The log file could not be read; nothing was sent.");
     case Outcome::Refused:
-        return QStringLiteral("The upload failed: the service refused it (status %1).")
+        return QCoreApplication::translate("MotecConfirmation",
+                                           "The upload failed: the service refused it (status %1).")
             .arg(result.status);
     case Outcome::Failed:
     case Outcome::Sent:
         break;
     }
-    return QStringLiteral("The upload failed: the service could not be reached.");
+    return QCoreApplication::translate("MotecConfirmation",
+                                       "The upload failed: the service could not be reached.");
 }
 
 } // namespace
@@ -73,20 +77,19 @@ MotecConfirmation::MotecConfirmation(UiState &ui, MotecLogPtr log, SetupPtr setu
     layout->setContentsMargins(8, 10, 8, 6);
     layout->setSpacing(2);
 
-    layout->addWidget(text(QStringLiteral("Confirm this combination of data"), 1.5));
+    layout->addWidget(text(tr("Confirm this combination of data"), 1.5));
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(0);
-    cards->addWidget(column(QStringLiteral("Setup"), new SetupCard(ui_, setup_, nullptr, true)), 1);
-    cards->addWidget(column(QStringLiteral("Motec-data"), new MotecCard(ui_, log_)), 1);
+    cards->addWidget(column(tr("Setup"), new SetupCard(ui_, setup_, nullptr, true)), 1);
+    cards->addWidget(column(tr("Motec-data"), new MotecCard(ui_, log_)), 1);
     layout->addLayout(cards);
 
-    layout->addWidget(
-        text(QStringLiteral("Once you've confirmed, your Motec-data will be uploaded. "
-                            "The Setup creator will be able to download it for up "
-                            "to 30 days.")));
-    layout->addWidget(text(QStringLiteral("After this time, we do not guarantee the availability "
-                                          "of the data on our servers.")));
+    layout->addWidget(text(tr("Once you've confirmed, your Motec-data will be uploaded. "
+                              "The Setup creator will be able to download it for up "
+                              "to 30 days.")));
+    layout->addWidget(text(tr("After this time, we do not guarantee the availability "
+                              "of the data on our servers.")));
 
     failure_ = text(QString());
     failure_->setObjectName(QStringLiteral("uploadFailure"));
@@ -94,7 +97,7 @@ MotecConfirmation::MotecConfirmation(UiState &ui, MotecLogPtr log, SetupPtr setu
     failure_->hide();
     layout->addWidget(failure_);
 
-    confirm_ = new Switcher({.text = QStringLiteral("Confirm and upload"),
+    confirm_ = new Switcher({.text = tr("Confirm and upload"),
                              .selected = false,
                              .onTap = [this] { confirm(); },
                              .color = Theme::kGreen});
@@ -240,8 +243,8 @@ QCoro::Task<void> MotecConfirmation::complete()
                 listed = true;
     if (!listed && nav) {
         dlog(QStringLiteral("the service does not list the upload of %1").arg(name));
-        auto *message = new QLabel(
-            QStringLiteral("Upload not confirmed: the service does not list %1.").arg(name));
+        auto *message =
+            new QLabel(tr("Upload not confirmed: the service does not list %1.").arg(name));
         message->setObjectName(QStringLiteral("uploadNotListed"));
         message->setTextFormat(Qt::PlainText);
         message->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kText.name()));

@@ -9,6 +9,7 @@
 #include "widgets/setups/setup_card.h"
 #include "widgets/setups/setup_list_view.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
     {
         setFixedWidth(kTrailingWidth);
         stack_ = new QStackedLayout(this);
-        own_ = text(QStringLiteral("YOUR SETUP"), 1.3, Qt::AlignCenter);
+        own_ = text(tr("YOUR SETUP"), 1.3, Qt::AlignCenter);
         own_->setObjectName(QStringLiteral("yourSetup"));
         stack_->addWidget(own_);
 
@@ -50,7 +51,8 @@ public:
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
         texts->addStretch();
-        auto *sharedBy = text(QStringLiteral("Shared by"), 1.0, Qt::AlignCenter);
+        auto *sharedBy = text(QCoreApplication::translate("MotecSetupChoice", "Shared by"), 1.0,
+                              Qt::AlignCenter);
         sharedBy->setObjectName(QStringLiteral("sharedBy"));
         texts->addWidget(sharedBy);
         user_ = text(QString(), 1.3, Qt::AlignCenter);
@@ -58,10 +60,11 @@ public:
         texts->addWidget(user_);
         texts->addStretch();
         row->addWidget(sharer, 1);
-        select_ = new Switcher({.text = QStringLiteral("Select"),
+        select_ = new Switcher({.text = QCoreApplication::translate("MotecSetupChoice", "Select"),
                                 .selected = false,
                                 .color = Theme::kGreen,
-                                .tip = QStringLiteral("Tap to upload the log with this setup.")});
+                                .tip = QCoreApplication::translate(
+                                    "MotecSetupChoice", "Tap to upload the log with this setup.")});
         select_->setFixedHeight(56);
         select_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(select_, 1);
@@ -94,8 +97,8 @@ MotecSetupChoice::MotecSetupChoice(UiState &ui, MotecLogPtr log, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 16, 8, 8);
     layout->setSpacing(10);
-    auto *heading = text(QStringLiteral("Select the Setup you've used during this session."), 1.5,
-                         Qt::AlignCenter);
+    auto *heading =
+        text(tr("Select the Setup you've used during this session."), 1.5, Qt::AlignCenter);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -111,8 +114,8 @@ MotecSetupChoice::MotecSetupChoice(UiState &ui, MotecLogPtr log, QWidget *parent
     layout->addWidget(list_, 1);
     if (setups_.isEmpty()) {
         // Without a word the empty dialog would look like one that failed to load.
-        auto *none = text(QStringLiteral("There is no setup of the %1 at %2 in your library or "
-                                         "on the marketplace.")
+        auto *none = text(tr("There is no setup of the %1 at %2 in your library or "
+                             "on the marketplace.")
                               .arg(log_->getHumanCar(), log_->getHumanTrack()),
                           1.0, Qt::AlignCenter);
         none->setObjectName(QStringLiteral("noSetups"));
@@ -160,7 +163,7 @@ void MotecSetupChoice::bindTrailing(Trailing *trailing, const SetupPtr &setup)
         return;
     }
     QPointer<MotecSetupChoice> self(this);
-    trailing->showOther(setup->username.value_or(QStringLiteral("unknown")), [self, setup] {
+    trailing->showOther(setup->username.value_or(tr("unknown")), [self, setup] {
         if (self)
             self->select(setup);
     });

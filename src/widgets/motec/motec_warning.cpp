@@ -33,10 +33,10 @@ MotecWarning::MotecWarning(UiState &ui, QWidget *parent) : QWidget(parent), ui_(
 
     auto *title = new QHBoxLayout;
     title->setSpacing(12);
-    auto *heading = text(QStringLiteral("MoTeC Beta"), 1.5, Theme::kText);
+    auto *heading = text(tr("MoTeC Beta"), 1.5, Theme::kText);
     heading->setWordWrap(false);
     title->addWidget(heading);
-    auto *careful = text(QStringLiteral("Please be careful!"), 1.2, Theme::kPrimary);
+    auto *careful = text(tr("Please be careful!"), 1.2, Theme::kPrimary);
     careful->setWordWrap(false);
     title->addWidget(careful, 0, Qt::AlignVCenter);
     title->addStretch();
@@ -49,15 +49,13 @@ MotecWarning::MotecWarning(UiState &ui, QWidget *parent) : QWidget(parent), ui_(
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 8, 12, 8);
     boxColumn->setSpacing(6);
-    auto *explain =
-        text(QStringLiteral("On this tab you can share your MoTeC-data to the creators of shared "
+    auto *explain = text(tr("On this tab you can share your MoTeC-data to the creators of shared "
                             "setups. If you wrongly combine MoTeC-data and setups, the creator is "
                             "unable to improve the setup based on your shared data."),
-             1.2, Theme::kText);
+                         1.2, Theme::kText);
     explain->setAlignment(Qt::AlignCenter);
     boxColumn->addWidget(explain);
-    auto *ban = text(QStringLiteral("Misusage can get you banned from this platform."), 1.5,
-                     Theme::kPrimary);
+    auto *ban = text(tr("Misusage can get you banned from this platform."), 1.5, Theme::kPrimary);
     ban->setAlignment(Qt::AlignCenter);
     boxColumn->addWidget(ban);
     column->addWidget(box);
@@ -65,11 +63,11 @@ MotecWarning::MotecWarning(UiState &ui, QWidget *parent) : QWidget(parent), ui_(
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(0);
-    agree_ = new Switcher({.text = QStringLiteral("I understand & will use this with caution"),
+    agree_ = new Switcher({.text = tr("I understand & will use this with caution"),
                            .selected = false,
                            .onTap = [this] { agree(); },
                            .color = Theme::kPrimary});
-    leave_ = new Switcher({.text = QStringLiteral("Leave this tab"),
+    leave_ = new Switcher({.text = tr("Leave this tab"),
                            .selected = false,
                            .onTap = [this] { leave(); },
                            .color = Theme::kGreen});

@@ -62,8 +62,7 @@ FolderPicker::Start FolderPicker::startForSetupsFolder(const std::optional<QStri
     } else {
         start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
-    return {parentOf(start), gameFolder ? QStringLiteral("Assetto Corsa Competizione")
-                                        : QStringLiteral("User Directory")};
+    return {parentOf(start), gameFolder ? tr("Assetto Corsa Competizione") : tr("User Directory")};
 }
 
 FolderPicker *FolderPicker::open(UiState &ui, QWidget *context,
@@ -92,7 +91,7 @@ FolderPicker::FolderPicker(const QString &root, QString rootName,
     auto *folderIcon = new QLabel;
     folderIcon->setPixmap(Icons::pixmap(QStringLiteral("folder"), Theme::kPrimary, 26));
     heading->addWidget(folderIcon);
-    auto *title = new QLabel(QStringLiteral("Select folder"));
+    auto *title = new QLabel(tr("Select folder"));
     title->setFont(Theme::font(1.3, QFont::DemiBold));
     heading->addWidget(title);
     heading->addStretch();
@@ -130,10 +129,10 @@ FolderPicker::FolderPicker(const QString &root, QString rootName,
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_ = new QPushButton(tr("Cancel"));
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setStyleSheet(buttonStyle(Qt::transparent, Theme::kPrimary));
-    select_ = new QPushButton(QStringLiteral("Select"));
+    select_ = new QPushButton(tr("Select"));
     select_->setObjectName(QStringLiteral("select"));
     select_->setStyleSheet(buttonStyle(Theme::kPrimary, Theme::kText));
     for (auto *b : {cancel_, select_}) {

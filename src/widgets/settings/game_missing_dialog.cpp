@@ -13,7 +13,7 @@ GameMissingDialog::GameMissingDialog(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 18);
     column->setSpacing(24);
-    auto *title = new QLabel(QStringLiteral("Assetto Corsa Competizione was not found"));
+    auto *title = new QLabel(tr("Assetto Corsa Competizione was not found"));
     title->setObjectName(QStringLiteral("title"));
     title->setFont(Theme::font(24.0 / Theme::kTextSize));
     title->setWordWrap(true);
@@ -22,9 +22,9 @@ GameMissingDialog::GameMissingDialog(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch();
-    leave_ = new QPushButton(QStringLiteral("Leave app"));
+    leave_ = new QPushButton(tr("Leave app"));
     leave_->setObjectName(QStringLiteral("leave"));
-    settings_ = new QPushButton(QStringLiteral("Go to settings"));
+    settings_ = new QPushButton(tr("Go to settings"));
     settings_->setObjectName(QStringLiteral("settings"));
     for (auto *b : {leave_, settings_}) {
         b->setFixedHeight(40);

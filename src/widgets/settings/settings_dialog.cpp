@@ -23,7 +23,7 @@ SettingsDialog::SettingsDialog(UiState &ui, QWidget *parent) : QWidget(parent)
     gear->setObjectName(QStringLiteral("gear"));
     gear->setPixmap(Icons::pixmap(QStringLiteral("gear"), Theme::kText, 30));
     header->addWidget(gear);
-    auto *title = new QLabel(QStringLiteral("SETTINGS"));
+    auto *title = new QLabel(tr("SETTINGS"));
     title->setObjectName(QStringLiteral("title"));
     title->setFont(Theme::font(1.5, QFont::DemiBold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::kPrimary.name()));
@@ -32,7 +32,7 @@ SettingsDialog::SettingsDialog(UiState &ui, QWidget *parent) : QWidget(parent)
     header->addStretch();
     close_ = new QToolButton;
     close_->setObjectName(QStringLiteral("close"));
-    close_->setToolTip(QStringLiteral("Close"));
+    close_->setToolTip(tr("Close"));
     close_->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
     close_->setIconSize(QSize(24, 24));
     close_->setAutoRaise(true);

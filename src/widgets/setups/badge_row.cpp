@@ -46,26 +46,24 @@ qreal BadgeRow::sharedLabelScale() const
 
 BadgeRow::Slot BadgeRow::installSlot(bool installed, std::function<void()> onTap)
 {
-    return {
-        .kind = Slot::Kind::Tile,
-        .tile = {.text = installed ? QStringLiteral("INSTALLED") : QStringLiteral("NOT INSTALLED"),
-                 .selected = installed,
-                 .onTap = std::move(onTap),
-                 .icon = QStringLiteral("install_desktop"),
-                 .color = Theme::kGreen,
-                 .unselectedColor = Theme::kGrey,
-                 .tip = installed ? QStringLiteral("Installed in the game's Setups folder. "
-                                                   "Tap to uninstall it.")
-                                  : QStringLiteral("Tap to install it into the game's Setups "
-                                                   "folder.")},
-        .user = {}};
+    return {.kind = Slot::Kind::Tile,
+            .tile = {.text = installed ? tr("INSTALLED") : tr("NOT INSTALLED"),
+                     .selected = installed,
+                     .onTap = std::move(onTap),
+                     .icon = QStringLiteral("install_desktop"),
+                     .color = Theme::kGreen,
+                     .unselectedColor = Theme::kGrey,
+                     .tip = installed ? tr("Installed in the game's Setups folder. "
+                                           "Tap to uninstall it.")
+                                      : tr("Tap to install it into the game's Setups "
+                                           "folder.")},
+            .user = {}};
 }
 
 BadgeRow::Slot BadgeRow::sharedBySlot(const Setup &setup)
 {
-    return {.kind = Slot::Kind::SharedBy,
-            .tile = {},
-            .user = setup.username.value_or(QStringLiteral("unknown"))};
+    return {
+        .kind = Slot::Kind::SharedBy, .tile = {}, .user = setup.username.value_or(tr("unknown"))};
 }
 
 void BadgeRow::setSlots(std::array<Slot, 3> cells, bool animate)
@@ -83,7 +81,7 @@ void BadgeRow::setSlots(std::array<Slot, 3> cells, bool animate)
             stacks_[i]->setCurrentIndex(1);
             break;
         case Slot::Kind::SharedBy:
-            sharedBy_[i]->setText(QStringLiteral("Shared by\n") + slot.user);
+            sharedBy_[i]->setText(tr("Shared by\n%1").arg(slot.user));
             stacks_[i]->setCurrentIndex(2);
             break;
         }

@@ -33,7 +33,7 @@ const QString kInstalledSetting = QStringLiteral("installed_marketplace");
 } // namespace
 
 MarketPlaceView::MarketPlaceView(UiState &ui, QWidget *parent)
-    : SetupListPage(ui, VP::OnlineSetups, QStringLiteral("Marketplace"), parent)
+    : SetupListPage(ui, VP::OnlineSetups, tr("Marketplace"), parent)
 {
     setObjectName(QStringLiteral("/onlinesetups"));
     empty_ = buildEmptyView();
@@ -82,7 +82,7 @@ QWidget *MarketPlaceView::buildEmptyView()
 
     openSettings_ = new QToolButton;
     openSettings_->setObjectName(QStringLiteral("openSettings"));
-    openSettings_->setText(QStringLiteral("Open Settings"));
+    openSettings_->setText(tr("Open Settings"));
     openSettings_->setIcon(Icons::icon(QStringLiteral("gear"), Theme::kText));
     openSettings_->setIconSize(QSize(22, 22));
     openSettings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -165,16 +165,15 @@ void MarketPlaceView::shown()
                              (kind == ListSource::Unreachable || kind == ListSource::Failed);
         if (offline) {
             emptyText_->setText(kind == ListSource::Unreachable
-                                    ? QStringLiteral("Offline: the Marketplace could not be "
-                                                     "reached")
-                                    : QStringLiteral("The Marketplace could not be loaded"));
-            emptyHint_->setText(QStringLiteral("Press the refresh button at the top to try "
-                                               "again."));
+                                    ? tr("Offline: the Marketplace could not be "
+                                         "reached")
+                                    : tr("The Marketplace could not be loaded"));
+            emptyHint_->setText(tr("Press the refresh button at the top to try "
+                                   "again."));
         } else {
-            emptyText_->setText(
-                QStringLiteral("You've installed all available Setups for this filter (%1)")
-                    .arg(hiddenInstalled_));
-            emptyHint_->setText(QStringLiteral("Turn \"%1\" on to show already installed setups")
+            emptyText_->setText(tr("You've installed all available Setups for this filter (%1)")
+                                    .arg(hiddenInstalled_));
+            emptyHint_->setText(tr("Turn \"%1\" on to show already installed setups")
                                     .arg(ui_.settings().getSetting(kInstalledSetting).title));
         }
         openSettings_->setVisible(!offline);
@@ -206,7 +205,7 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
     } else {
         cells[1].kind = Kind::Tile;
         cells[1].tile = tile(setup, Action::Share,
-                             {.text = QStringLiteral("SHARED"),
+                             {.text = tr("SHARED"),
                               .selected = catalogue.isShared(*setup),
                               .onTap =
                                   [self, setup] {
@@ -215,12 +214,12 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
                                   },
                               .icon = QStringLiteral("share"),
                               .color = Theme::kGreen,
-                              .tip = QStringLiteral("Tap to choose who may borrow it.")});
+                              .tip = tr("Tap to choose who may borrow it.")});
     }
     // The examine tile does what the card's own examine button does.
     UiState &ui = ui_;
     cells[2].kind = Kind::Tile;
-    cells[2].tile = {.text = QStringLiteral("EXAMINE"),
+    cells[2].tile = {.text = tr("EXAMINE"),
                      .onTap =
                          [&ui, self, setup] {
                              if (self)
@@ -228,7 +227,7 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
                          },
                      .icon = QStringLiteral("segment"),
                      .color = Theme::kGreen,
-                     .tip = QStringLiteral("Tap to see every value of this setup.")};
+                     .tip = tr("Tap to see every value of this setup.")};
     row->setSlots(std::move(cells), animate);
 }
 

@@ -80,7 +80,7 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
         cells[0].kind = Kind::Tile;
         if (online)
             cells[0].tile = tile(setup, Action::TakeOffline,
-                                 {.text = QStringLiteral("SAVED"),
+                                 {.text = tr("SAVED"),
                                   .onTap =
                                       [self, setup] {
                                           if (self)
@@ -89,12 +89,12 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                                       },
                                   .icon = QStringLiteral("cloud"),
                                   .color = Theme::kGreen,
-                                  .tip = QStringLiteral("Saved online. Tap to take it offline: "
-                                                        "the online copy is removed.")});
+                                  .tip = tr("Saved online. Tap to take it offline: "
+                                            "the online copy is removed.")});
         else
             cells[0].tile =
                 tile(setup, Action::Publish,
-                     {.text = QStringLiteral("LOCAL"),
+                     {.text = tr("LOCAL"),
                       .onTap =
                           [self, setup] {
                               if (self)
@@ -102,7 +102,7 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                           },
                       .icon = QStringLiteral("cloud_off"),
                       .color = Theme::kPrimary,
-                      .tip = QStringLiteral("Only on this computer. Tap to save it online.")});
+                      .tip = tr("Only on this computer. Tap to save it online.")});
     }
 
     if (other) {
@@ -120,13 +120,13 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                               .icon = QStringLiteral("share"),
                               .color = Theme::kGreen,
                               .unselectedColor = Theme::kPrimary,
-                              .tip = QStringLiteral("Tap to choose who may borrow it.")});
+                              .tip = tr("Tap to choose who may borrow it.")});
     } else {
         cells[1].kind = Kind::Tile;
-        cells[1].tile = {.text = QStringLiteral("UNAVAILABLE"),
+        cells[1].tile = {.text = tr("UNAVAILABLE"),
                          .icon = QStringLiteral("share"),
                          .color = Theme::kGrey,
-                         .tip = QStringLiteral("Save it online to share it.")};
+                         .tip = tr("Save it online to share it.")};
     }
 
     cells[2] = BadgeRow::installSlot(local, [self, setup, local] {

@@ -32,7 +32,7 @@ QWidget *MySetupView::buildDropHint()
         Icons::pixmap(QStringLiteral("install_desktop"), Theme::kText, 200, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto *text = new QLabel(QStringLiteral("Install Setup"));
+    auto *text = new QLabel(tr("Install Setup"));
     text->setObjectName(QStringLiteral("dropText"));
     text->setFont(Theme::font(5.0));
     text->setAlignment(Qt::AlignCenter);
@@ -131,13 +131,12 @@ void MySetupView::importDrop(const QList<QUrl> &urls)
         path = url.isLocalFile() ? url.toLocalFile() : QString();
         break; // only the first file counts
     }
-    const QString shownName =
-        path.isEmpty() ? QStringLiteral("The dropped item") : QFileInfo(path).fileName();
-    SetupImport::Read read = path.isEmpty() ? SetupImport::Read{{}, QStringLiteral("not a file")}
-                                            : SetupImport::read(path);
+    const QString shownName = path.isEmpty() ? tr("The dropped item") : QFileInfo(path).fileName();
+    SetupImport::Read read =
+        path.isEmpty() ? SetupImport::Read{{}, tr("not a file")} : SetupImport::read(path);
     if (!read.setup) {
         dlog(QStringLiteral("not imported: %1: %2").arg(path, read.problem));
-        showMessage(QStringLiteral("%1 is not a setup file").arg(shownName));
+        showMessage(tr("%1 is not a setup file").arg(shownName));
         return;
     }
     SetupImport::Dropped dropped = std::move(*read.setup);
@@ -173,12 +172,11 @@ QCoro::Task<void> MySetupView::finishImport(SetupImport::Dropped dropped, QStrin
     case SetupImport::Outcome::Copied:
         break;
     case SetupImport::Outcome::NameTaken:
-        showMessage(
-            QStringLiteral("%1 is already there; nothing was imported").arg(dropped.fileName));
+        showMessage(tr("%1 is already there; nothing was imported").arg(dropped.fileName));
         break;
     case SetupImport::Outcome::Unsafe:
     case SetupImport::Outcome::Failed:
-        showMessage(QStringLiteral("Could not import %1").arg(dropped.fileName));
+        showMessage(tr("Could not import %1").arg(dropped.fileName));
         break;
     }
     dropHover_ = false;

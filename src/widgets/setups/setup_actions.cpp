@@ -48,9 +48,9 @@ QString SetupActions::unavailable(Action action, Page page) const
     if (action == Action::Uninstall || (action == Action::Install && page == Page::MySetups))
         return {};
     if (app_.gateway().offline())
-        return kOfflineTip;
+        return offlineTip();
     if (app_.catalogue().offline())
-        return kWaitingTip;
+        return waitingTip();
     return {};
 }
 
@@ -122,15 +122,13 @@ QCoro::Task<std::function<void()>> SetupActions::request(Action action, SetupPtr
     case Action::Publish: {
         const bool published = co_await app_.catalogue().uploadSetup(*setup);
         if (!published)
-            ShortMessage::show(host,
-                               QStringLiteral("Could not publish %1").arg(setup->getHumanName()));
+            ShortMessage::show(host, tr("Could not publish %1").arg(setup->getHumanName()));
         break;
     }
     case Action::TakeOffline: {
         const bool removed = co_await app_.catalogue().takeOfflineSetup(*setup);
         if (!removed)
-            ShortMessage::show(
-                host, QStringLiteral("Could not take %1 offline").arg(setup->getHumanName()));
+            ShortMessage::show(host, tr("Could not take %1 offline").arg(setup->getHumanName()));
         break;
     }
     case Action::Install: {

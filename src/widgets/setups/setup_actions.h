@@ -54,12 +54,16 @@ public:
     // The reload of `page`.
     QCoro::Task<void> updateSetupCache(Page page, QPointer<Navigator> navigator);
 
-    static inline const QString kOfflineTip =
-        QStringLiteral("Needs the online service, which cannot be reached now. Refresh tries "
-                       "again.");
-    static inline const QString kWaitingTip =
-        QStringLiteral("Waiting for the service's lists: the ones shown are from when it "
-                       "could not be reached.");
+    static QString offlineTip()
+    {
+        return tr("Needs the online service, which cannot be reached now. Refresh tries "
+                  "again.");
+    }
+    static QString waitingTip()
+    {
+        return tr("Waiting for the service's lists: the ones shown are from when it "
+                  "could not be reached.");
+    }
 
 signals:
     // A request went out or its answer (and reload) came: busy tiles change.

@@ -82,7 +82,7 @@ SetupCard::SetupCard(UiState &ui, SetupPtr setup, QWidget *trailing, bool highli
 
     examine_ = new QToolButton;
     examine_->setObjectName(QStringLiteral("examine"));
-    examine_->setText(QStringLiteral("Examine"));
+    examine_->setText(tr("Examine"));
     examine_->setIcon(Icons::icon(QStringLiteral("info"), Theme::kText));
     examine_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     examine_->setAutoRaise(true);

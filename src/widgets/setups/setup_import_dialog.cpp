@@ -143,7 +143,7 @@ SetupImportDialog::SetupImportDialog(UiState &ui, const QString &fileName, const
     barRow->addStretch();
     barRow->addWidget(plain(QStringLiteral("-"), 1.2));
     barRow->addStretch();
-    barRow->addWidget(plain(QStringLiteral("Setup Import"), 1.2));
+    barRow->addWidget(plain(tr("Setup Import"), 1.2));
     barRow->addStretch();
     frame->setTopBar(bar);
 

@@ -9,6 +9,7 @@
 #include "widgets/frame/ui_state.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,15 +24,16 @@ struct SortEntry {
     const char *label;
     const char *value;
 };
-constexpr SortEntry kSortEntries[] = {{"share", "Shared", "shared"},
-                                      {"install_desktop", "Installed", "installed"},
-                                      {"abc", "Name", "name"}};
+constexpr SortEntry kSortEntries[] = {
+    {"share", QT_TRANSLATE_NOOP("SetupListHeader", "Shared"), "shared"},
+    {"install_desktop", QT_TRANSLATE_NOOP("SetupListHeader", "Installed"), "installed"},
+    {"abc", QT_TRANSLATE_NOOP("SetupListHeader", "Name"), "name"}};
 
 QString sortLabel(const QString &value)
 {
     for (const auto &entry : kSortEntries)
         if (value == QLatin1String(entry.value))
-            return QString::fromLatin1(entry.label);
+            return QCoreApplication::translate("SetupListHeader", entry.label);
     return {};
 }
 
@@ -78,8 +80,8 @@ SetupListHeader::SetupListHeader(UiState &ui, const QString &heading, QWidget *p
     // The search field: no frame; its label stands in it while it is empty.
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("search"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setPlaceholderText(tr("Search"));
+    search_->setAccessibleName(tr("Search"));
     search_->setFrame(false);
     search_->setFont(Theme::font(1.2));
     search_->setMinimumHeight(40);
@@ -95,8 +97,8 @@ SetupListHeader::SetupListHeader(UiState &ui, const QString &heading, QWidget *p
     carMenu_->setObjectName(QStringLiteral("carFilter"));
     trackMenu_ = new QComboBox;
     trackMenu_->setObjectName(QStringLiteral("trackFilter"));
-    carMenu_->setToolTip(QStringLiteral("Tap to list only the setups of one car."));
-    trackMenu_->setToolTip(QStringLiteral("Tap to list only the setups of one track."));
+    carMenu_->setToolTip(tr("Tap to list only the setups of one car."));
+    trackMenu_->setToolTip(tr("Tap to list only the setups of one track."));
     for (QComboBox *box : {carMenu_, trackMenu_}) {
         frameless(box);
         row->addWidget(box);
@@ -134,8 +136,8 @@ QWidget *SetupListHeader::buildSortButton()
     sortButton_->setMinimumWidth(140);
     sortButton_->setFont(Theme::font(1.1));
     sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    sortButton_->setToolTip(QStringLiteral("Tap to choose the order of the list: by name, "
-                                           "installed ones last, or shared ones last."));
+    sortButton_->setToolTip(tr("Tap to choose the order of the list: by name, "
+                               "installed ones last, or shared ones last."));
     sortMenu_ = new QMenu(sortButton_);
     sortMenu_->setLayoutDirection(Qt::LeftToRight);
     // The entries are icons alone: their tooltips name them.
@@ -145,7 +147,7 @@ QWidget *SetupListHeader::buildSortButton()
         QAction *action = sortMenu_->addAction(
             Icons::icon(QString::fromLatin1(entry.icon), Theme::kText), QString());
         action->setObjectName(QString::fromLatin1(entry.value));
-        action->setToolTip(QStringLiteral("Sort by %1").arg(QString::fromLatin1(entry.label)));
+        action->setToolTip(tr("Sort by %1").arg(tr(entry.label)));
         action->setData(QString::fromLatin1(entry.value));
         connect(action, &QAction::triggered, this,
                 [this, action] { pickSort(action->data().toString()); });
@@ -176,8 +178,8 @@ void SetupListHeader::fillFilterMenus()
             box->addItem(selected.toUpper(), selected);
         box->setCurrentIndex(qMax(0, box->findData(selected)));
     };
-    fill(carMenu_, ui_.icons().carEntries(), carFilter_, QStringLiteral("ANY CAR"));
-    fill(trackMenu_, ui_.icons().trackEntries(), trackFilter_, QStringLiteral("ANY TRACK"));
+    fill(carMenu_, ui_.icons().carEntries(), carFilter_, tr("ANY CAR"));
+    fill(trackMenu_, ui_.icons().trackEntries(), trackFilter_, tr("ANY TRACK"));
 }
 
 void SetupListHeader::pickCar(const QString &value)

@@ -70,7 +70,7 @@ QWidget *SetupListPage::buildNoMatchView()
     noMatchText_->setObjectName(QStringLiteral("noMatchText"));
     noMatchText_->setAlignment(Qt::AlignCenter);
     column->addWidget(noMatchText_);
-    clearFilters_ = new QPushButton(QStringLiteral("Clear search and filters"));
+    clearFilters_ = new QPushButton(tr("Clear search and filters"));
     clearFilters_->setObjectName(QStringLiteral("clearFilters"));
     clearFilters_->setIcon(Icons::icon(QStringLiteral("close"), Theme::kText));
     clearFilters_->setCursor(Qt::PointingHandCursor);
@@ -122,10 +122,10 @@ void SetupListPage::showOffline()
     QString note;
     switch (sourceKind()) {
     case ListSource::OfflineCopy:
-        note = QStringLiteral("Offline: as the service last sent it");
+        note = tr("Offline: as the service last sent it");
         break;
     case ListSource::Unreachable:
-        note = QStringLiteral("Offline: the service could not be reached");
+        note = tr("Offline: the service could not be reached");
         break;
     case ListSource::Absent:
     case ListSource::Service:
@@ -168,11 +168,11 @@ void SetupListPage::redraw()
     if (noMatchShown_) {
         const bool filters = carFilter() != SetupFilter::kAny || trackFilter() != SetupFilter::kAny;
         const QString quoted = QStringLiteral("\u201C%1\u201D").arg(searchText());
-        noMatchText_->setText(
-            searchText().isEmpty()
-                ? QStringLiteral("No setup matches these filters.")
-                : (filters ? QStringLiteral("No setup matches %1 with these filters.").arg(quoted)
-                           : QStringLiteral("No setup matches %1.").arg(quoted)));
+        noMatchText_->setText(searchText().isEmpty()
+                                  ? tr("No setup matches these filters.")
+                                  : (filters
+                                         ? tr("No setup matches %1 with these filters.").arg(quoted)
+                                         : tr("No setup matches %1.").arg(quoted)));
     }
     if (listOrNoMatch_)
         listOrNoMatch_->setCurrentWidget(noMatchShown_ ? noMatch_ : listArea_);

@@ -5,6 +5,7 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +22,9 @@ QCoro::Task<void> undo(QPointer<LocalManager> local, QPointer<Navigator> navigat
         co_return;
     const bool back = co_await local->undoUninstall(kept);
     if (!back && navigator)
-        ShortMessage::show(navigator, QStringLiteral("Could not put %1 back").arg(name));
+        ShortMessage::show(
+            navigator,
+            QCoreApplication::translate("UndoSnackBar", "Could not put %1 back").arg(name));
     if (reload)
         reload();
 }
@@ -40,7 +43,7 @@ void showWithUndo(Navigator *navigator, const QString &objectName, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ShortMessage::label(text));
     layout->addStretch();
-    auto *button = new QPushButton(QStringLiteral("Undo"));
+    auto *button = new QPushButton(QCoreApplication::translate("UndoSnackBar", "Undo"));
     button->setObjectName(QStringLiteral("undo"));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -66,16 +69,19 @@ void showUninstalled(Navigator *navigator, LocalManager &local, const Setup &set
         return;
     const QString name = setup.getHumanName();
     if (!result.ok || !result.kept) {
-        ShortMessage::show(navigator, QStringLiteral("Could not uninstall %1").arg(name));
+        ShortMessage::show(
+            navigator,
+            QCoreApplication::translate("UndoSnackBar", "Could not uninstall %1").arg(name));
         return;
     }
     const QPointer<Navigator> guard(navigator);
     const QPointer<LocalManager> manager(&local);
-    showWithUndo(
-        navigator, QStringLiteral("uninstalled"), QStringLiteral("%1 uninstalled").arg(name),
-        [guard, manager, kept = *result.kept, name, reload = std::move(reload)] {
-            startChain(undo(manager, guard, kept, name, reload), "the Undo of an uninstall");
-        });
+    showWithUndo(navigator, QStringLiteral("uninstalled"),
+                 QCoreApplication::translate("UndoSnackBar", "%1 uninstalled").arg(name),
+                 [guard, manager, kept = *result.kept, name, reload = std::move(reload)] {
+                     startChain(undo(manager, guard, kept, name, reload),
+                                "the Undo of an uninstall");
+                 });
 }
 
 void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult &result,
@@ -85,20 +91,25 @@ void showInstalled(Navigator *navigator, const Setup &setup, const InstallResult
         return;
     const QString name = setup.getHumanName();
     if (!result.ok) {
-        ShortMessage::show(navigator, QStringLiteral("Could not install %1").arg(name));
+        ShortMessage::show(
+            navigator,
+            QCoreApplication::translate("UndoSnackBar", "Could not install %1").arg(name));
         return;
     }
     if (!result.earlier) {
         if (undo)
             showWithUndo(navigator, QStringLiteral("installed"),
-                         QStringLiteral("%1 installed").arg(name), std::move(undo));
+                         QCoreApplication::translate("UndoSnackBar", "%1 installed").arg(name),
+                         std::move(undo));
         return;
     }
-    const QString where = result.earlier->inTrash
-                              ? QStringLiteral("in the trash")
-                              : QStringLiteral("in the folder \"Uninstalled setups\"");
-    auto *label =
-        ShortMessage::label(QStringLiteral("%1 installed, your earlier %1 is %2").arg(name, where));
+    const QString where =
+        result.earlier->inTrash
+            ? QCoreApplication::translate("UndoSnackBar", "in the trash")
+            : QCoreApplication::translate("UndoSnackBar", "in the folder \"Uninstalled setups\"");
+    auto *label = ShortMessage::label(
+        QCoreApplication::translate("UndoSnackBar", "%1 installed, your earlier %1 is %2")
+            .arg(name, where));
     label->setObjectName(QStringLiteral("earlierKept"));
     navigator->showSnackBar(label, Theme::kCard, kDuration);
 }

@@ -68,8 +68,7 @@ SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
     column->setSpacing(0);
 
     // A long name ends in "…" at the window's edge; the tooltip holds it whole.
-    title_ = new ElidedLabel(
-        QStringLiteral("%1 - Sharing options").arg(setup_ ? setup_->name : QString()));
+    title_ = new ElidedLabel(tr("%1 - Sharing options").arg(setup_ ? setup_->name : QString()));
     title_->setFont(Theme::font(20.0 / Theme::kTextSize));
     title_->setObjectName(QStringLiteral("title"));
     column->addWidget(iconBar(QStringLiteral("share"), title_, 16));
@@ -84,17 +83,16 @@ SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
     auto *policyRow = new QHBoxLayout(policyLine);
     policyRow->setContentsMargins(0, 0, 0, 0);
     policyRow->setSpacing(10);
-    policyRow->addWidget(
-        plainLabel(QStringLiteral("Who should this setup be shared with?"), Theme::font()));
+    policyRow->addWidget(plainLabel(tr("Who should this setup be shared with?"), Theme::font()));
     policyMenu_ = new QComboBox;
     policyMenu_->setObjectName(QStringLiteral("policyMenu"));
-    policyMenu_->setAccessibleName(QStringLiteral("Who should this setup be shared with?"));
+    policyMenu_->setAccessibleName(tr("Who should this setup be shared with?"));
     policyMenu_->setCursor(Qt::PointingHandCursor);
     policyMenu_->setMinimumWidth(140);
     policyMenu_->setMinimumHeight(32);
-    policyMenu_->addItem(QStringLiteral("Nobody"), Protocol::Policy::nobody);
-    policyMenu_->addItem(QStringLiteral("Friends"), Protocol::Policy::friends);
-    policyMenu_->addItem(QStringLiteral("Everyone"), Protocol::Policy::everyone);
+    policyMenu_->addItem(tr("Nobody"), Protocol::Policy::nobody);
+    policyMenu_->addItem(tr("Friends"), Protocol::Policy::friends);
+    policyMenu_->addItem(tr("Everyone"), Protocol::Policy::everyone);
     policyMenu_->setCurrentIndex(-1);
     // Every pick is sent, also one of the entry already shown.
     connect(policyMenu_, &QComboBox::activated, this, [this](int index) {
@@ -106,9 +104,9 @@ SetupShareWindow::SetupShareWindow(UiState &ui, SetupPtr setup, QWidget *parent)
     policyRow->addStretch();
     body->addWidget(policyLine);
 
-    notice_ = plainLabel(QStringLiteral("Once someone has installed your setup, it will not be "
-                                        "uninstalled until they do so.\nDisabling sharing will "
-                                        "have no effect on their copy of the setup."),
+    notice_ = plainLabel(tr("Once someone has installed your setup, it will not be "
+                            "uninstalled until they do so.\nDisabling sharing will "
+                            "have no effect on their copy of the setup."),
                          Theme::font(1.2));
     notice_->setObjectName(QStringLiteral("notice"));
     notice_->setWordWrap(true);
@@ -194,8 +192,8 @@ void SetupShareWindow::apply(const std::optional<SharingInfo> &info)
     // Also without a reply: a pick that was not taken shows the policy reported before.
     redraw();
     if (!info && !answered_)
-        noLogs_->setText(QStringLiteral("Offline: the logs sent with this setup could not be "
-                                        "loaded."));
+        noLogs_->setText(tr("Offline: the logs sent with this setup could not be "
+                            "loaded."));
     emit readEnded();
 }
 
@@ -205,17 +203,16 @@ void SetupShareWindow::redraw()
     if (borrowingPolicy_)
         shown = policyMenu_->findData(*borrowingPolicy_);
     policyMenu_->setCurrentIndex(shown);
-    logsTitle_->setText(QStringLiteral("Shared Motec-logs (%1)").arg(sharedLogs_.size()));
+    logsTitle_->setText(tr("Shared Motec-logs (%1)").arg(sharedLogs_.size()));
     logList_->setLogs(sharedLogs_);
     const bool none = sharedLogs_.isEmpty();
     logList_->setVisible(!none);
     noLogs_->setVisible(none);
     if (none)
-        noLogs_->setText(
-            answered_ ? QStringLiteral("No MoTeC logs yet. When a driver uploads a log driven "
-                                       "with this setup, it shows here for 30 days.")
-                      : QStringLiteral("Asking the service for the logs sent with this "
-                                       "setup..."));
+        noLogs_->setText(answered_ ? tr("No MoTeC logs yet. When a driver uploads a log driven "
+                                        "with this setup, it shows here for 30 days.")
+                                   : tr("Asking the service for the logs sent with this "
+                                        "setup..."));
 }
 
 void SetupShareWindow::download(const MotecLogPtr &log)

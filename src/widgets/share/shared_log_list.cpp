@@ -127,7 +127,7 @@ QString SharedLogModel::titleOf(const Motec_log &log)
 {
     const QString user = log.name.section(QLatin1Char('~'), 0, 0).toUpper();
     const QString time = log.name.section(QLatin1Char('~'), 1, 1);
-    return QStringLiteral("Uploaded by: %1; Uploaded %2").arg(user, time);
+    return tr("Uploaded by: %1; Uploaded %2").arg(user, time);
 }
 
 SharedLogList::SharedLogList(QWidget *parent) : QListView(parent), model_(new SharedLogModel(this))
