@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kEmptyReply = QStringLiteral("{}");
-
 // The "charset" parameter of a content-type header, or nothing.
 QByteArray charsetOf(const QByteArray &contentType)
 {
@@ -54,20 +52,20 @@ constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 const QString kTokenField = QStringLiteral("token");
 
 // The body decoded as the JSON value a request of type T expects.
-template <typename T> ServiceResult<T> decoded(QByteArray body, const QByteArray &contentType)
+template <typename T> Result<T> decoded(QByteArray body, const QByteArray &contentType)
 {
     try {
         const JsonValue value = WebService::decodeJsonBody(std::move(body), contentType);
         if constexpr (std::is_same_v<T, JsonArray>) {
             // Any other JSON value reads as an empty list.
-            return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
+            return Result<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
         } else {
             if (!value.isObject())
                 throw JsonError(QStringLiteral("the reply is not a JSON object"));
-            return ServiceResult<T>{.value = value.toObject()};
+            return Result<T>{.value = value.toObject()};
         }
     } catch (const JsonError &e) {
-        return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = e.message()};
+        return Result<T>{.failure = Failure::Unreadable, .reason = e.message()};
     }
 }
 
@@ -77,6 +75,8 @@ WebService::WebService(NetworkGateway &gateway) : gateway_(&gateway) {}
 
 QCoro::Task<bool> WebService::checkOnline()
 {
+    // Not the gateway's offline view: a load gives the service a new chance, and the gateway
+    // refuses (and logs) a request that it will not send.
     co_return true;
 }
 
@@ -139,39 +139,40 @@ void WebService::askAhead(const QString &url, const FormFields &fields, const Ke
     gateway_->askAhead(formRequest(url, validator, isList), fields.encoded());
 }
 
-QCoro::Task<ServiceResult<WebService::Body>>
-WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool takesChanges)
+QCoro::Task<Result<WebService::Body>> WebService::fetch(QString url, FormFields fields,
+                                                        QByteArray ifNoneMatch, bool takesChanges)
 {
     online = co_await checkOnline();
     if (!online)
-        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
+        co_return Result<Body>{.failure = Failure::NotSent};
 
     takesChanges = takesChanges && !ifNoneMatch.isEmpty();
     const Exchange e =
         co_await gateway_->post(formRequest(url, ifNoneMatch, takesChanges), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
-        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
+        co_return Result<Body>{.failure = Failure::NotSent, .reason = e.error};
     case Exchange::Outcome::Failed:
     case Exchange::Outcome::TooLarge:
         dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, e.error));
-        co_return ServiceResult<Body>{.failure = ServiceFailure::Transport, .reason = e.error};
+        co_return Result<Body>{.failure = Failure::Transport, .reason = e.error};
     case Exchange::Outcome::Answered:
         break;
     }
     if (e.status == 304 && !ifNoneMatch.isEmpty())
-        co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
+        co_return Result<Body>{.value = Body{.etag = e.etag, .notModified = true}};
     if (e.status == 226 && takesChanges)
-        co_return ServiceResult<Body>{.value = Body{.bytes = e.body,
-                                                    .contentType = e.contentType,
-                                                    .etag = e.etag,
-                                                    .changesOnly = true,
-                                                    .manipulation = e.instanceManipulation,
-                                                    .deltaBase = e.deltaBase}};
+        co_return Result<Body>{.value = Body{.bytes = e.body,
+                                             .contentType = e.contentType,
+                                             .etag = e.etag,
+                                             .changesOnly = true,
+                                             .manipulation = e.instanceManipulation,
+                                             .deltaBase = e.deltaBase}};
     if (e.status != 200)
-        co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
-                                      .reason = QStringLiteral("status %1").arg(e.status)};
-    co_return ServiceResult<Body>{.value = Body{e.body, e.contentType, e.etag}};
+        co_return Result<Body>{.failure = Failure::Status,
+                               .reason = QStringLiteral("status %1").arg(e.status),
+                               .status = e.status};
+    co_return Result<Body>{.value = Body{e.body, e.contentType, e.etag}};
 }
 
 std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, const KeptKey &key,
@@ -197,20 +198,15 @@ std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, cons
     return ListChanges::apply(kept->body, changes.bytes, why);
 }
 
-QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
-{
-    const ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
-    co_return body.ok() ? decodeBody(body.value.bytes, body.value.contentType) : kEmptyReply;
-}
-
 template <typename T>
-QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
+QCoro::Task<Result<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
 {
     const std::optional<KeptKey> keptAt = keptKey(url, fields, keep);
     if (!keptAt) {
-        ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
+        Result<Body> body = co_await fetch(std::move(url), std::move(fields));
         if (!body.ok())
-            co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+            co_return Result<T>{
+                .failure = body.failure, .reason = body.reason, .status = body.status};
         co_return decoded<T>(std::move(body.value.bytes), body.value.contentType);
     }
 
@@ -224,11 +220,11 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         validator = head->etag;
     // The kept reply decoded (for "not modified": only the one whose validator was sent,
     // not one that replaced it meanwhile); a copy that does not decode is no copy.
-    const auto keptValue = [&](bool sameValidator) -> std::optional<ServiceResult<T>> {
+    const auto keptValue = [&](bool sameValidator) -> std::optional<Result<T>> {
         const std::optional<KeptReply> kept = copies.read(key);
         if (!kept || (sameValidator && (!head || kept->etag != validator)))
             return std::nullopt;
-        ServiceResult<T> value = decoded<T>(kept->body, kept->contentType);
+        Result<T> value = decoded<T>(kept->body, kept->contentType);
         if (value.ok())
             return value;
         dlog(QStringLiteral("the kept reply of %1 was ignored: %2")
@@ -238,7 +234,7 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     };
 
     constexpr bool isList = std::is_same_v<T, JsonArray>;
-    ServiceResult<Body> body = co_await fetch(url, fields, validator, isList);
+    Result<Body> body = co_await fetch(url, fields, validator, isList);
     if (body.ok() && body.value.notModified) {
         if (auto value = keptValue(true)) {
             value->source = ReplySource::Revalidated;
@@ -257,13 +253,13 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
         }
     }
     if (body.ok()) {
-        ServiceResult<T> result = decoded<T>(body.value.bytes, body.value.contentType);
+        Result<T> result = decoded<T>(body.value.bytes, body.value.contentType);
         if (result.ok())
             copies.write(key, KeptReply{body.value.etag, body.value.contentType,
                                         std::move(body.value.bytes)});
         co_return result;
     }
-    if (body.failure == ServiceFailure::Transport || body.failure == ServiceFailure::NotSent) {
+    if (body.failure == Failure::Transport || body.failure == Failure::NotSent) {
         if (auto value = keptValue(false)) {
             value->failure = body.failure;
             value->reason = body.reason;
@@ -271,33 +267,67 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
             co_return std::move(*value);
         }
     }
-    co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+    co_return Result<T>{.failure = body.failure, .reason = body.reason, .status = body.status};
 }
 
-QCoro::Task<ServiceResult<JsonArray>> WebService::requestList(QString url, FormFields fields,
-                                                              KeepCopy keep)
+QCoro::Task<Result<JsonArray>> WebService::requestList(QString url, FormFields fields,
+                                                       KeepCopy keep)
 {
     return request<JsonArray>(std::move(url), std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> WebService::requestObject(QString url, FormFields fields,
-                                                                 KeepCopy keep)
+QCoro::Task<Result<JsonObject>> WebService::requestObject(QString url, FormFields fields,
+                                                          KeepCopy keep)
 {
     return request<JsonObject>(std::move(url), std::move(fields), std::move(keep));
 }
 
-QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)
+namespace {
+
+// What an exchange of an upload or a download gave, for the caller.
+Result<QByteArray> resultOf(const Exchange &e)
 {
-    ServiceResult<JsonArray> result = co_await requestList(std::move(url), std::move(fields));
-    if (result.failure == ServiceFailure::Unreadable)
-        throw JsonError(result.reason);
-    co_return std::move(result.value);
+    Result<QByteArray> result{.source = e.source, .status = e.status};
+    switch (e.outcome) {
+    case Exchange::Outcome::NotSent:
+        result.failure = Failure::NotSent;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::Failed:
+        result.failure = Failure::Transport;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::TooLarge:
+        // The service answered, with more than can be taken: asking again gives no better.
+        result.failure = Failure::Unreadable;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::Answered:
+        if (e.status != 200) {
+            result.failure = Failure::Status;
+            result.reason = QStringLiteral("status %1").arg(e.status);
+        }
+        break;
+    }
+    // A kept copy stands in for a failed exchange; a reply with another status is empty.
+    if (result.ok() || e.source == ReplySource::OfflineCopy)
+        result.value = e.body;
+    return result;
 }
 
-QCoro::Task<JsonObject> WebService::getURLJSONPOST(QString url, FormFields fields)
+} // namespace
+
+QCoro::Task<Result<QByteArray>> WebService::upload(QString url, QHttpMultiPart *form,
+                                                   std::function<void(qint64, qint64)> progress)
 {
-    ServiceResult<JsonObject> result = co_await requestObject(std::move(url), std::move(fields));
-    if (result.failure == ServiceFailure::Unreadable)
-        throw JsonError(result.reason);
-    co_return std::move(result.value);
+    // Named, not built within the co_await: g++ 12 can destroy such temporaries twice.
+    QNetworkRequest request{QUrl(url)};
+    const Exchange e = co_await gateway_->upload(std::move(request), form, std::move(progress));
+    co_return resultOf(e);
+}
+
+QCoro::Task<Result<QByteArray>> WebService::download(QUrl url, qint64 maxBytes)
+{
+    const Exchange e = co_await gateway_->download(std::move(url), maxBytes);
+    co_return resultOf(e);
 }

@@ -49,7 +49,7 @@ QCoro::Task<std::optional<QString>> CatalogueIcons::askPicture(QString car)
     FormFields fields{{Protocol::Key::carname, car}};
     const auto reply = co_await access_.requestObject(Protocol::kCarIcons, fields);
     // Not asked, no reply or an unreadable one: no icon now, asked again at the next load.
-    if (!reply.answered() || reply.failure == ServiceFailure::Unreadable)
+    if (!reply.answered() || reply.failure == Failure::Unreadable)
         co_return std::nullopt;
     const JsonValue picture = reply.value.value(Protocol::Key::picture);
     if (!picture.isString()) {
