@@ -3,10 +3,10 @@
 // usage: bench_cards [COUNT] [RUNS]
 #include "bench_support.h"
 #include "gendata.h"
-#include "widgets/other/setup_widget_card.h"
-#include "widgets/other/switcher.h"
-#include "widgets/theme.h"
-#include "widgets/ui_state.h"
+#include "widgets/controls/switcher.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/setups/setup_card.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

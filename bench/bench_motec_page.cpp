@@ -11,10 +11,10 @@
 #include "bench_support.h"
 #include "logic/app_state.h"
 #include "logic/local_manager.h"
-#include "widgets/other/motec_log_list.h"
-#include "widgets/routes/motec.h"
-#include "widgets/theme.h"
-#include "widgets/ui_state.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/motec/motec.h"
+#include "widgets/motec/motec_log_list_view.h"
 
 #include <QApplication>
 #include <QDir>

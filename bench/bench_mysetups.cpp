@@ -19,13 +19,13 @@
 #include "logic/data_handler.h"
 #include "logic/local_manager.h"
 #include "logic/setup_filter.h"
-#include "widgets/navigator.h"
-#include "widgets/routes/marketplace.h"
-#include "widgets/routes/my_setups.h"
-#include "widgets/setup_list.h"
-#include "widgets/setup_list_header.h"
-#include "widgets/theme.h"
-#include "widgets/ui_state.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/setups/market_place_view.h"
+#include "widgets/setups/my_setup_view.h"
+#include "widgets/setups/setup_list_header.h"
+#include "widgets/setups/setup_list_view.h"
 
 #include <QApplication>
 #include <QDir>

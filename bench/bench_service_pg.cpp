@@ -131,8 +131,11 @@ Figures measure(int port, double seconds, int round)
     figures.save = rate(port, seconds, [&](ServiceClient &client, int t, int i) {
         const int number = round * 10000000 + (t + 1) * 100000 + i;
         return client
-                   .post("/tuneshelf/saveSetup.php",
-                         saveFields(accounts[static_cast<std::size_t>(owners + t)], number))
+                   .post(
+                       "/tuneshelf/saveSetup.php",
+                       saveFields(
+                           accounts[static_cast<std::size_t>(owners) + static_cast<std::size_t>(t)],
+                           number))
                    .status == 200;
     });
     return figures;

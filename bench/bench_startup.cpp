@@ -39,7 +39,7 @@
 
 // Trees whose program state owns its handlers have this file; older ones call them
 // statically.
-#if __has_include("widgets/setup_actions.h")
+#if __has_include("widgets/setups/setup_actions.h")
 #define TUNESHELF_OWNED_STATE 1
 #include "general/start_chain.h"
 #endif
@@ -148,9 +148,7 @@ Figures measure(const QString &configFolder, bench::DelayProxy &proxy, bool side
             proxy.timeline(), log};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
@@ -237,4 +235,16 @@ int main(int argc, char **argv)
 #endif
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_startup: %s\n", error.what());
+        return 1;
+    }
 }

@@ -32,7 +32,7 @@
 
 // Trees whose program state owns its handlers have this file; older ones call them
 // statically.
-#if __has_include("widgets/setup_actions.h")
+#if __has_include("widgets/setups/setup_actions.h")
 #define TUNESHELF_OWNED_STATE 1
 #endif
 
@@ -212,9 +212,7 @@ AppConfig configFor(const QString &folder, std::optional<QString> serviceUrl = s
     return config;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
@@ -279,13 +277,13 @@ int main(int argc, char **argv)
         std::function<QCoro::Task<void>()> chain;
         std::function<bool()> shows;
     };
-    const auto mySetups = [&](std::function<QCoro::Task<void>()> request) {
+    const auto mySetups = [&](const std::function<QCoro::Task<void>()> &request) {
         return [&program, request]() -> QCoro::Task<void> {
             co_await request();
             co_await program.reloadMySetups();
         };
     };
-    const auto marketplace = [&](std::function<QCoro::Task<void>()> request) {
+    const auto marketplace = [&](const std::function<QCoro::Task<void>()> &request) {
         return [&program, request]() -> QCoro::Task<void> {
             co_await request();
             co_await program.reloadMarketplace();
@@ -339,4 +337,16 @@ int main(int argc, char **argv)
     bench::figure("second start bytes / first start",
                   firstStart > 0 ? double(secondStart) / double(firstStart) : 0, 3);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench_taps: %s\n", error.what());
+        return 1;
+    }
 }

@@ -203,8 +203,8 @@ void writeCatalogue(const QString &home, const QString &replies, int count)
         if (i % 2)
             std::transform(user.begin(), user.end(), user.begin(), ::toupper);
         const std::string policy = byFriend && chance(30) ? "friends" : "everyone";
-        market.push_back({&local[size_t(count * 4 / 10 + i)], numbered("m", market.size()), user,
-                          policy, std::nullopt});
+        market.push_back({&local[size_t(count) * 4 / 10 + size_t(i)], numbered("m", market.size()),
+                          user, policy, std::nullopt});
     }
     const std::vector<gendata::SetupFile> othersOnly =
         gendata::makeSetups(count - int(market.size()), 13);

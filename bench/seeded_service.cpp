@@ -31,7 +31,7 @@ QByteArray Seeder::finish(QNetworkReply *reply)
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString path = reply->url().path();
     reply->deleteLater();

@@ -219,7 +219,7 @@ bool MarketListing::replyWithChanges(const std::vector<SetupKey> &keys,
         }
     }
     body += ']';
-    delta::answer(response, base->tag, std::move(body));
+    delta::answer(response, base->tag, body);
     return true;
 }
 

@@ -98,7 +98,7 @@ void SetupEndpoints::mySetups(Call &call, httplib::Response &response)
         }
     }
     if (base) {
-        delta::answer(response, base->tag, std::move(changes + "]"));
+        delta::answer(response, base->tag, changes + "]");
         return;
     }
     reply::json(response, 200, list);

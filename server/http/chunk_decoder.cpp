@@ -42,14 +42,12 @@ ChunkDecoder::Step ChunkDecoder::decode(std::string_view input, std::string &out
                     return malformed();
                 }
                 size_ = size_ * 16 + static_cast<std::uint64_t>(digit);
-            } else if (digits_ == 0) {
-                return malformed();
-            } else if (c == ';' || c == ' ' || c == '\t') {
+            } else if (digits_ > 0 && (c == ';' || c == ' ' || c == '\t')) {
                 state_ = State::Extension;
-            } else if (c == '\r') {
+            } else if (digits_ > 0 && c == '\r') {
                 state_ = State::SizeEnd;
             } else {
-                return malformed();
+                return malformed(); // no digit before the size line's end, or a stray byte
             }
             ++lineBytes_;
             break;

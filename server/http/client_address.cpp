@@ -70,7 +70,7 @@ std::string addressKey(const std::string &address)
 std::string clientAddress(const httplib::Request &request,
                           const std::vector<std::string> &trustedProxies)
 {
-    const std::string peer = addressKey(request.remote_addr);
+    std::string peer = addressKey(request.remote_addr);
     if (!isTrusted(request.remote_addr, trustedProxies) || !request.has_header("X-Forwarded-For")) {
         return peer.empty() ? request.remote_addr : peer;
     }

@@ -520,17 +520,18 @@ void ConnectionFront::work()
             ++busyWorkers_;
         }
         serve(*connection);
-        bool keep = false;
+        std::unique_ptr<Connection> closing;
         {
             std::lock_guard lock(mutex_);
             --busyWorkers_;
-            if (!workersStop_) {
+            if (workersStop_) {
+                closing = std::move(connection);
+            } else {
                 returned_.push_back(std::move(connection));
-                keep = true;
             }
         }
-        if (!keep) {
-            close(*connection);
+        if (closing) {
+            close(*closing);
         }
         wake();
     }

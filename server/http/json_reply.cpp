@@ -29,7 +29,7 @@ void validatedJson(const httplib::Request &request, httplib::Response &response,
         return;
     }
     response.status = 200;
-    response.set_content(std::move(text), "application/json; charset=utf-8");
+    response.set_content(text, "application/json; charset=utf-8");
 }
 
 void denied(httplib::Response &response, ReplyShape shape)

@@ -67,13 +67,13 @@ std::optional<Base> baseOf(const httplib::Request &request, std::string_view kin
     return Base{named.front(), highest};
 }
 
-void answer(httplib::Response &response, const std::string &base, std::string body)
+void answer(httplib::Response &response, const std::string &base, const std::string &body)
 {
     response.status = 226;
     response.set_header("IM", manipulation);
     response.set_header("Delta-Base", base);
     response.set_header("Cache-Control", "no-store, im");
-    response.set_content(std::move(body), "application/json; charset=utf-8");
+    response.set_content(body, "application/json; charset=utf-8");
 }
 
 } // namespace service::delta

@@ -46,6 +46,6 @@ struct Base {
 std::optional<Base> baseOf(const httplib::Request &request, std::string_view kind);
 // Makes the reply the changes `body` since the list of validator `base`; the ETag is the
 // caller's to set.
-void answer(httplib::Response &response, const std::string &base, std::string body);
+void answer(httplib::Response &response, const std::string &base, const std::string &body);
 
 } // namespace service::delta

@@ -86,7 +86,7 @@ std::string MotecStore::keep(const std::filesystem::path &incoming, std::int64_t
                              const std::string &originalName, std::uint64_t size,
                              const std::optional<std::string> &laps)
 {
-    const std::string storedName = randomHex(storedNameBytes);
+    std::string storedName = randomHex(storedNameBytes);
     const NewUpload upload{uploaderId, setupOwnerId, setupId, originalName, storedName, size, laps};
     if (storage_ == MotecStorage::Database) {
         keepInDatabase(incoming, upload);

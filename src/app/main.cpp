@@ -3,7 +3,7 @@
 #include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
-#include "widgets/theme.h"
+#include "widgets/frame/theme.h"
 
 #include <QApplication>
 #include <cstdio>

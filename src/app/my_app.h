@@ -2,7 +2,7 @@
 // of named routes, the first of which is the login screen.
 #pragma once
 
-#include "widgets/ui_state.h"
+#include "widgets/frame/ui_state.h"
 
 #include <QMainWindow>
 

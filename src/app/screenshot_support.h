@@ -2,8 +2,8 @@
 // counting what went wrong.
 #pragma once
 
-#include "widgets/navigator.h"
-#include "widgets/title_general.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/title_general.h"
 
 #include <QString>
 #include <functional>

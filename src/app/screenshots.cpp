@@ -14,38 +14,38 @@
 #include "logic/local_manager.h"
 #include "logic/settings_handler.h"
 #include "logic/setup_diff.h"
-#include "widgets/navigator.h"
-#include "widgets/other/account_menu.h"
-#include "widgets/other/compare_chooser.h"
-#include "widgets/other/folder_picker.h"
-#include "widgets/other/form_message.h"
-#include "widgets/other/friends_window.h"
-#include "widgets/other/motec_confirm.h"
-#include "widgets/other/motec_log.h"
-#include "widgets/other/motec_log_list.h"
-#include "widgets/other/motec_setup_choice.h"
-#include "widgets/other/setup_share_window.h"
-#include "widgets/other/setup_widget_card.h"
-#include "widgets/other/switcher.h"
-#include "widgets/other/text_field.h"
-#include "widgets/other/toggle_switch.h"
-#include "widgets/other/version_notice_dialog.h"
-#include "widgets/page_frame.h"
-#include "widgets/routes/compare_setups.h"
-#include "widgets/routes/create_account.h"
-#include "widgets/routes/examine_setup.h"
-#include "widgets/routes/login.h"
-#include "widgets/routes/marketplace.h"
-#include "widgets/routes/motec.h"
-#include "widgets/routes/my_setups.h"
-#include "widgets/routes/settings.h"
-#include "widgets/routes/settings_dialog.h"
-#include "widgets/setup_list.h"
-#include "widgets/setup_list_header.h"
-#include "widgets/snack_bar.h"
-#include "widgets/theme.h"
-#include "widgets/title_general.h"
-#include "widgets/ui_state.h"
+#include "widgets/account/account_menu.h"
+#include "widgets/account/create_account_view.h"
+#include "widgets/account/login_view.h"
+#include "widgets/account/version_notice_dialog.h"
+#include "widgets/controls/form_message.h"
+#include "widgets/controls/snack_bar.h"
+#include "widgets/controls/switcher.h"
+#include "widgets/controls/text_field.h"
+#include "widgets/controls/toggle_switch.h"
+#include "widgets/examine/compare_chooser.h"
+#include "widgets/examine/compare_setups_view.h"
+#include "widgets/examine/examine_setup_view.h"
+#include "widgets/frame/navigator.h"
+#include "widgets/frame/page_frame.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/title_general.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/friends/friends_window.h"
+#include "widgets/motec/motec.h"
+#include "widgets/motec/motec_card.h"
+#include "widgets/motec/motec_confirmation.h"
+#include "widgets/motec/motec_log_list_view.h"
+#include "widgets/motec/motec_setup_choice.h"
+#include "widgets/settings/folder_picker.h"
+#include "widgets/settings/settings_dialog.h"
+#include "widgets/settings/settings_view.h"
+#include "widgets/setups/market_place_view.h"
+#include "widgets/setups/my_setup_view.h"
+#include "widgets/setups/setup_card.h"
+#include "widgets/setups/setup_list_header.h"
+#include "widgets/setups/setup_list_view.h"
+#include "widgets/share/setup_share_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,37 +127,12 @@ QWidget *cardGallery(UiState &ui)
     return page;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The start: the progress indicator (before the settings have loaded), the form, a refused
+// login, the create-account form (the account is created unless `createAccount` is false),
+// the login, the game-missing dialog and My Setups, where the loading chain ends.
+void shootLoginAndStart(MyApp &window, Navigator *nav, const QString &user, const QString &password,
+                        bool createAccount)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: tuneshelf-screenshots OUTDIR [USER PASSWORD]\n";
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    Shots::setOutDir(out);
-    QDir().mkpath(out);
-    const QString user = argc >= 4 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("shots");
-    const QString password =
-        argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("screenshots-pw");
-    Theme::apply(app);
-
-    // Settings of their own: nothing of the real user's is read or written.
-    QTemporaryDir config;
-    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
-                                          .keychainService = {},
-                                          .tokenFile = config.path() + "/token"},
-                             .logToStderr = false});
-    MyApp window(state);
-    // The pictures are of the window at the size it opens at on a larger screen.
-    window.resize(MyApp::kPreferredSize);
-    window.show();
-    Navigator *nav = window.navigator();
-
-    // The start: the progress indicator (before the settings have loaded), then the form.
     shootNow(&window, QStringLiteral("01-login-loading"));
     auto *login = topAs<LoginView>(nav);
     if (!login || !waitFor([&] { return login->isFormShown(); }))
@@ -181,7 +156,7 @@ int main(int argc, char **argv)
     create->passwordField()->edit()->setText(password);
     create->repeatField()->edit()->setText(password);
     shoot(&window, QStringLiteral("03-create-account"));
-    if (argc < 4) {
+    if (createAccount) {
         create->submitButton()->click();
         waitFor([&] { return qobject_cast<LoginView *>(nav->top()) != nullptr; });
     } else {
@@ -215,12 +190,16 @@ int main(int argc, char **argv)
         nav->close();
     }
     shoot(&window, QStringLiteral("05-mysetups"));
+}
 
-    // The navigation bar's account menu, the settings dialog and the folder picker.
+// The navigation bar's account menu, the settings dialog, and the refresh button's snack
+// bar while the reload runs. False when there is no navigation bar to open them from.
+bool shootTitleBar(MyApp &window, Navigator *nav)
+{
     TitleGeneral *bar = barOf(nav);
     if (!bar) {
         fail(QStringLiteral("no navigation bar on My Setups"));
-        return 1;
+        return false;
     }
     bar->toggleAccountMenu();
     shoot(&window, QStringLiteral("06-account-menu"));
@@ -230,29 +209,32 @@ int main(int argc, char **argv)
     nav->close();
     bar->toggleAccountMenu();
 
-    // The refresh button's snack bar, while the reload runs.
     bar->refreshButton()->click();
     if (nav->currentSnackBar())
         shootNow(&window, QStringLiteral("08-refreshing"));
     else
         fail(QStringLiteral("no snack bar while refreshing"));
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
+    return true;
+}
 
-    // The settings page and its folder picker.
+// The settings page and its folder picker: the picker inside the Setups folder with a car
+// folder highlighted, then the Setups folder chosen and what the settings say it holds.
+// False when the page or the picker did not open.
+bool shootSettings(MyApp &window, Navigator *nav)
+{
     nav->open(QStringLiteral("/settings"));
     shoot(&window, QStringLiteral("09-settings"));
     auto *settingsView = qobject_cast<SettingsView *>(nav->topPage());
     if (!settingsView) {
         fail(QStringLiteral("no settings view"));
-        return 1;
+        return false;
     }
-    // The picker inside the Setups folder with a car folder highlighted, then the Setups
-    // folder chosen and what the settings say it holds.
     settingsView->pickFolder(QStringLiteral("setup_path"));
     auto *picker = qobject_cast<FolderPicker *>(nav->top());
     if (!picker) {
         fail(QStringLiteral("no folder picker"));
-        return 1;
+        return false;
     }
     picker->enter(QStringLiteral("Setups"));
     if (!picker->entryNames().isEmpty())
@@ -264,13 +246,21 @@ int main(int argc, char **argv)
     waitFor([&] { return !settingsView->foundText(QStringLiteral("setup_path")).isEmpty(); });
     shoot(&window, QStringLiteral("10b-settings-folder-chosen"));
     nav->close();
+    return true;
+}
 
-    // The MoTeC warning over the MoTeC page.
+// The MoTeC warning over the MoTeC page.
+void shootMotecWarning(MyApp &window, Navigator *nav)
+{
     barOf(nav)->motecTab()->click();
     shoot(&window, QStringLiteral("11-motec-warning"));
     nav->close();
+}
 
-    // Cards and tiles.
+// My Setups: the cards and tiles on a page of their own, the page itself and the snack
+// bars of the trash.
+void shootMySetups(MyApp &window, Navigator *nav)
+{
     nav->open(QStringLiteral("/mysetups"));
     auto *gallery = cardGallery(window.ui());
     gallery->resize(window.centralWidget()->size());
@@ -281,22 +271,20 @@ int main(int argc, char **argv)
     mySetups(window, nav);
     shootTrashSnackBars(window, nav);
     nav->close();
-    shootMarketplace(window, nav);
+}
 
-    shootExamineAndCompare(window, nav);
-
-    shootShareWindow(window, user, password);
-    shootVersionNotices(window);
-    shootMotec(window);
-    // The friends window from the account menu: the list, the add form with the answer to
-    // a refused request, the sharing-options area; then the friends page.
+// The friends window from the account menu: the list, the add form with the answer to a
+// refused request, the sharing-options area; then the friends page. False when the window
+// did not open.
+bool shootFriends(MyApp &window, Navigator *nav, const QString &user, const QString &password)
+{
     seedFriendLooks(window.ui(), user, password);
     barOf(nav)->toggleAccountMenu();
     barOf(nav)->accountMenu()->friendsEntry()->click();
     auto *friends = nav->top() ? nav->top()->findChild<FriendsWindow *>() : nullptr;
     if (!friends) {
         fail(QStringLiteral("the friends window did not open"));
-        return 1;
+        return false;
     }
     shoot(&window, QStringLiteral("16-friends"));
     friends->addEntry()->click();
@@ -313,7 +301,53 @@ int main(int argc, char **argv)
     nav->open(QStringLiteral("/friends"));
     shoot(&window, QStringLiteral("19-friends-page"));
     nav->close();
+    return true;
+}
 
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: tuneshelf-screenshots OUTDIR [USER PASSWORD]\n";
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    Shots::setOutDir(out);
+    QDir().mkpath(out);
+    const bool userGiven = argc >= 4;
+    const QString user = userGiven ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("shots");
+    const QString password =
+        userGiven ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("screenshots-pw");
+    Theme::apply(app);
+
+    // Settings of their own: nothing of the real user's is read or written.
+    QTemporaryDir config;
+    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
+                                          .keychainService = {},
+                                          .tokenFile = config.path() + "/token"},
+                             .logToStderr = false});
+    MyApp window(state);
+    // The pictures are of the window at the size it opens at on a larger screen.
+    window.resize(MyApp::kPreferredSize);
+    window.show();
+    Navigator *nav = window.navigator();
+
+    // The pages in the order a person meets them; a step that cannot go on ends the run.
+    shootLoginAndStart(window, nav, user, password, !userGiven);
+    if (!shootTitleBar(window, nav) || !shootSettings(window, nav))
+        return 1;
+    shootMotecWarning(window, nav);
+    shootMySetups(window, nav);
+    shootMarketplace(window, nav);
+    shootExamineAndCompare(window, nav);
+    shootShareWindow(window, user, password);
+    shootVersionNotices(window);
+    shootMotec(window);
+    if (!shootFriends(window, nav, user, password))
+        return 1;
     // The smallest window, ending logged out.
     shootSmallWindow(window, user);
 

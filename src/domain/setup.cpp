@@ -27,7 +27,7 @@ QString hexOf(QByteArrayView digest)
 
 } // namespace
 
-Setup::Setup(SetupFields f) : Setup(f, readCar(f.content.toUtf8())) {}
+Setup::Setup(const SetupFields &f) : Setup(f, readCar(f.content.toUtf8())) {}
 
 Setup::Setup(SetupFields f, CarInfo info)
     : name(std::move(f.name)), content(std::move(f.content)), track(std::move(f.track)),

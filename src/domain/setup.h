@@ -25,7 +25,7 @@ struct SetupFields {
 
 class Setup {
 public:
-    explicit Setup(SetupFields fields);
+    explicit Setup(const SetupFields &fields);
 
     // A local file's record: the content is the file's bytes decoded as UTF-8 and the id
     // is the local identifier. Reuses the bytes so the file is not encoded twice; bytes

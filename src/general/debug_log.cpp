@@ -76,7 +76,7 @@ int addSink(Sink sink)
 {
     auto &s = sinks();
     const int id = s.nextId++;
-    s.byId.insert(id, std::move(sink));
+    s.byId[id] = std::move(sink);
     return id;
 }
 

@@ -283,7 +283,7 @@ QByteArray NetworkGateway::aheadKey(const QNetworkRequest &request, const QByteA
            request.rawHeader("A-IM") + '\n' + body;
 }
 
-void NetworkGateway::askAhead(QNetworkRequest request, QByteArray body)
+void NetworkGateway::askAhead(QNetworkRequest request, const QByteArray &body)
 {
     if (!askingAhead_ || loads_ == 0 || !wouldSend())
         return;

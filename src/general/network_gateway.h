@@ -127,7 +127,7 @@ public:
     const KeptCopies *keptCopies() const { return kept_.get(); }
 
     // Sends the form post now when a load is running and asking ahead is on (see above).
-    void askAhead(QNetworkRequest request, QByteArray body);
+    void askAhead(QNetworkRequest request, const QByteArray &body);
     // On by default; off, every post waits for its turn (the sequential load).
     void setAskingAhead(bool on) { askingAhead_ = on; }
     bool askingAhead() const { return askingAhead_; }

@@ -276,7 +276,7 @@ QCoro::Task<void> LocalManager::updateMotec()
     if (!folder)
         co_return;
 
-    // 1.-2. The log files: entries whose path ends in "ld". A folder that cannot be listed
+    // Lists the log files: entries whose path ends in "ld". A folder that cannot be listed
     // ends the tick; the lists stay as they are.
     const QFileInfo folderInfo(*folder);
     if (!folderInfo.isDir() || !folderInfo.isReadable())
@@ -289,9 +289,9 @@ QCoro::Task<void> LocalManager::updateMotec()
             files.append(native(path));
     }
 
-    // 3.-9. A rescan when the count changed. Only the count is compared. A file still there
-    // keeps its record, and with it what is known of it (its upload); new files get new
-    // records.
+    // Rebuilds the records when the number of log files changed (only the count is compared).
+    // A file still there keeps its record, and with it what is known of it (its upload); new
+    // files get new records.
     bool changed = false;
     if (files.size() != _motecFiles.size() || _motecFiles.isEmpty()) {
         dlog(QStringLiteral("NEW MOTEC FILE DETECTED!"));
@@ -318,7 +318,7 @@ QCoro::Task<void> LocalManager::updateMotec()
         changed = true;
     }
 
-    // 10.-11. The user's uploads mark the logs they were sent with.
+    // Marks each log that one of the user's uploads was sent with.
     if (!motecOnlineCache_) {
         co_await _loadMotecOnlineCache();
         if (!self || context_.closing())

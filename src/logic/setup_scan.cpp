@@ -360,7 +360,7 @@ ScanResult SetupScan::scan(const QString &setupsFolder, const ScanMemo *previous
         result.logLines.append(step.logLines);
         result.setups->append(std::move(step.setups));
         for (auto &[path, file] : step.memo)
-            memo->files.insert(path, std::move(file));
+            memo->files.emplace(path, std::move(file));
         result.filesRead += step.filesRead;
     }
     result.logLines.append(QStringLiteral("found %1 local setups.").arg(count));

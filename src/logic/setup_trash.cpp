@@ -231,7 +231,7 @@ QString putBack(const KeptSetup &kept)
         QFile file(kept.keptAt);
         if (!file.open(QIODevice::ReadOnly))
             return file.errorString();
-        const QString error = writeWholeFile(kept.original, file.readAll());
+        QString error = writeWholeFile(kept.original, file.readAll());
         if (!error.isEmpty())
             return error;
         file.close();

@@ -106,7 +106,7 @@ QString setupsHint(const QString &home)
 
 std::optional<QString> detect()
 {
-    const auto game = find(QDir::homePath());
+    auto game = find(QDir::homePath());
     if (game)
         dlog(QStringLiteral("Found the game's folder in Steam's Proton prefix - %1").arg(*game));
     return game;

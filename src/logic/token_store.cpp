@@ -64,7 +64,8 @@ QCoro::Task<TokenStore::Read> TokenStore::read() const
     auto token = self.readFile();
     dlog(token ? QStringLiteral("login token read from the protected file")
                : QStringLiteral("no login token stored"));
-    co_return Read{std::move(token), storeFailed && !token};
+    const bool fellBack = storeFailed && !token;
+    co_return Read{std::move(token), fellBack};
 }
 
 QCoro::Task<void> TokenStore::write(QString token) const

@@ -1,7 +1,7 @@
 // Small helpers for driving the real widgets offscreen.
 #pragma once
 
-#include "widgets/navigator.h"
+#include "widgets/frame/navigator.h"
 
 #include <QAbstractItemView>
 #include <QByteArray>

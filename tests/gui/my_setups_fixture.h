@@ -9,11 +9,11 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
-#include "widgets/other/badge_row.h"
-#include "widgets/other/setup_widget_card.h"
-#include "widgets/routes/my_setups.h"
-#include "widgets/setup_list.h"
-#include "widgets/snack_bar.h"
+#include "widgets/controls/snack_bar.h"
+#include "widgets/setups/badge_row.h"
+#include "widgets/setups/my_setup_view.h"
+#include "widgets/setups/setup_card.h"
+#include "widgets/setups/setup_list_view.h"
 
 #include <QDir>
 #include <QLabel>

@@ -10,12 +10,12 @@
 #include "setup_helpers.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/other/account_menu.h"
-#include "widgets/other/friends_window.h"
-#include "widgets/routes/friends_view.h"
-#include "widgets/theme.h"
-#include "widgets/title_general.h"
-#include "widgets/ui_state.h"
+#include "widgets/account/account_menu.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/title_general.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/friends/friends_view.h"
+#include "widgets/friends/friends_window.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,11 +9,11 @@
 #include "logic/app_state.h"
 #include "logic/settings_handler.h"
 #include "test_http_server.h"
-#include "widgets/keyboard_habits.h"
-#include "widgets/other/setup_share_window.h"
-#include "widgets/routes/marketplace.h"
-#include "widgets/routes/motec.h"
-#include "widgets/setup_list_header.h"
+#include "widgets/frame/keyboard_habits.h"
+#include "widgets/motec/motec.h"
+#include "widgets/setups/market_place_view.h"
+#include "widgets/setups/setup_list_header.h"
+#include "widgets/share/setup_share_window.h"
 
 #include <QApplication>
 #include <QComboBox>

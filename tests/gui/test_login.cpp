@@ -9,14 +9,14 @@
 #include "service_process.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/other/account_menu.h"
-#include "widgets/other/form_message.h"
-#include "widgets/other/game_missing_dialog.h"
-#include "widgets/other/progress_ring.h"
-#include "widgets/other/text_field.h"
-#include "widgets/routes/create_account.h"
-#include "widgets/routes/login.h"
-#include "widgets/title_general.h"
+#include "widgets/account/account_menu.h"
+#include "widgets/account/create_account_view.h"
+#include "widgets/account/login_view.h"
+#include "widgets/controls/form_message.h"
+#include "widgets/controls/progress_ring.h"
+#include "widgets/controls/text_field.h"
+#include "widgets/frame/title_general.h"
+#include "widgets/settings/game_missing_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

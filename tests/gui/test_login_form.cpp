@@ -9,10 +9,10 @@
 #include "service_process.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/other/form_message.h"
-#include "widgets/other/text_field.h"
-#include "widgets/routes/create_account.h"
-#include "widgets/routes/login.h"
+#include "widgets/account/create_account_view.h"
+#include "widgets/account/login_view.h"
+#include "widgets/controls/form_message.h"
+#include "widgets/controls/text_field.h"
 
 #include <QApplication>
 #include <QLineEdit>

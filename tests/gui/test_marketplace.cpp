@@ -6,13 +6,13 @@
 #include "logic/app_state.h"
 #include "logic/friends_handler.h"
 #include "logic/settings_handler.h"
-#include "widgets/other/toggle_switch.h"
-#include "widgets/routes/examine_setup.h"
-#include "widgets/routes/marketplace.h"
-#include "widgets/routes/settings.h"
-#include "widgets/routes/settings_dialog.h"
-#include "widgets/theme.h"
-#include "widgets/ui_state.h"
+#include "widgets/controls/toggle_switch.h"
+#include "widgets/examine/examine_setup_view.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/settings/settings_dialog.h"
+#include "widgets/settings/settings_view.h"
+#include "widgets/setups/market_place_view.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "logic/access_handler.h"
 #include "logic/app_state.h"
 #include "logic/settings_handler.h"
-#include "widgets/other/account_menu.h"
-#include "widgets/theme.h"
-#include "widgets/title_general.h"
+#include "widgets/account/account_menu.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/title_general.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>

@@ -4,8 +4,8 @@
 
 #include "log_capture.h"
 #include "logic/track_names.h"
-#include "widgets/modal_layer.h"
-#include "widgets/other/setup_import_dialog.h"
+#include "widgets/frame/modal_layer.h"
+#include "widgets/setups/setup_import_dialog.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>

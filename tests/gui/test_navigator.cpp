@@ -2,8 +2,8 @@
 // not on a tap outside, snack bars taking turns, the keyboard kept inside a dialog.
 #include "gui_helpers.h"
 #include "log_capture.h"
-#include "widgets/modal_layer.h"
-#include "widgets/snack_bar.h"
+#include "widgets/controls/snack_bar.h"
+#include "widgets/frame/modal_layer.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "service_fixture.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/image_cache.h"
+#include "widgets/controls/image_cache.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,11 +7,11 @@
 
 #include "logic/service_protocol.h"
 #include "test_http_server.h"
-#include "widgets/routes/login.h"
-#include "widgets/routes/marketplace.h"
-#include "widgets/setup_actions.h"
-#include "widgets/theme.h"
-#include "widgets/title_general.h"
+#include "widgets/account/login_view.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/title_general.h"
+#include "widgets/setups/market_place_view.h"
+#include "widgets/setups/setup_actions.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,7 +41,7 @@ QByteArray servicePost(const QString &baseUrl, const char *path,
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!finished.wait(10000))
         qFatal("no reply from the service");
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
     reply->deleteLater();
     return body;
 }

@@ -6,13 +6,13 @@
 #include "log_capture.h"
 #include "logic/setups_folder_count.h"
 #include "temp_home.h"
-#include "widgets/other/folder_picker.h"
-#include "widgets/other/path_field.h"
-#include "widgets/other/progress_ring.h"
-#include "widgets/other/toggle_switch.h"
-#include "widgets/routes/settings.h"
-#include "widgets/routes/settings_dialog.h"
-#include "widgets/title_general.h"
+#include "widgets/controls/path_field.h"
+#include "widgets/controls/progress_ring.h"
+#include "widgets/controls/toggle_switch.h"
+#include "widgets/frame/title_general.h"
+#include "widgets/settings/folder_picker.h"
+#include "widgets/settings/settings_dialog.h"
+#include "widgets/settings/settings_view.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,11 +4,11 @@
 #include "gui_helpers.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/image_cache.h"
-#include "widgets/other/setup_widget_card.h"
-#include "widgets/routes/examine_setup.h"
-#include "widgets/theme.h"
-#include "widgets/ui_state.h"
+#include "widgets/controls/image_cache.h"
+#include "widgets/examine/examine_setup_view.h"
+#include "widgets/frame/theme.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/setups/setup_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +26,8 @@ SetupPtr makeSetup(const QString &name, const QString &car, const QString &track
                                                .content = content,
                                                .track = track,
                                                .id = Setup::localId(name, content, track),
-                                               .carWidget = carIcon,
-                                               .trackWidget = trackIcon});
+                                               .carWidget = std::move(carIcon),
+                                               .trackWidget = std::move(trackIcon)});
 }
 
 QColor pixel(QWidget *w, QPoint at)

@@ -10,10 +10,10 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
-#include "widgets/modal_layer.h"
-#include "widgets/other/setup_share_window.h"
-#include "widgets/other/shared_log_list.h"
-#include "widgets/ui_state.h"
+#include "widgets/frame/modal_layer.h"
+#include "widgets/frame/ui_state.h"
+#include "widgets/share/setup_share_window.h"
+#include "widgets/share/shared_log_list.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -45,7 +45,7 @@ QJsonObject serviceSharingInfo(const QString &baseUrl, const QString &id, const 
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!finished.wait(10000))
         qFatal("no reply from the service");
-    const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+    QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return object;
 }
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
         // In the reply's order (bob's first); the uploader in capitals, the time as sent.
         QStringList titles, names, figures;
-        for (const QJsonValue &element : files) {
+        for (const auto &element : files) {
             const QJsonObject file = element.toObject();
             titles << "Uploaded by: " + file["username"].toString().toUpper() + "; Uploaded " +
                           file["timestamp"].toString();

@@ -1,9 +1,9 @@
 // The tile button: its two looks, the 200 ms change between them, label and icon alone,
 // and taps with and without an action.
 #include "gui_helpers.h"
-#include "widgets/other/badge_row.h"
-#include "widgets/other/switcher.h"
-#include "widgets/theme.h"
+#include "widgets/controls/switcher.h"
+#include "widgets/frame/theme.h"
+#include "widgets/setups/badge_row.h"
 
 #include <QAnimationDriver>
 #include <QImage>

@@ -9,9 +9,9 @@
 #include "service_process.h"
 #include "temp_home.h"
 #include "test_http_server.h"
-#include "widgets/other/version_notice.h"
-#include "widgets/other/version_notice_dialog.h"
-#include "widgets/ui_state.h"
+#include "widgets/account/version_notice.h"
+#include "widgets/account/version_notice_dialog.h"
+#include "widgets/frame/ui_state.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -22,7 +22,7 @@ SetupPtr setupOf(const QString &car, const QString &track = "monza")
 }
 
 // A service that names each car's picture "pic_<car>" and counts the questions.
-TestHttpServer::Responder pictures(QByteArray override = {})
+TestHttpServer::Responder pictures(const QByteArray &override = {})
 {
     return [override](const TestHttpServer::Request &r) {
         if (!override.isEmpty())

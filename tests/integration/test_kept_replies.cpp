@@ -11,7 +11,7 @@
 #include "service_fixture.h"
 #include "service_process.h"
 #include "temp_home.h"
-#include "widgets/image_cache.h"
+#include "widgets/controls/image_cache.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -31,9 +32,12 @@ int freePort()
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopback(0);
     socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr *>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    close(fd);
+    const bool named = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+    if (fd >= 0)
+        close(fd);
+    if (!named)
+        throw std::runtime_error("no free port on 127.0.0.1");
     return ntohs(address.sin_port);
 }
 

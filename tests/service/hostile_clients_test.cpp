@@ -34,8 +34,8 @@ std::string chunk(const std::string &bytes)
 }
 
 // Gives `first`, then `piece` `count` times, then `last`, then nothing.
-std::function<std::string()> repeated(std::string first, std::string piece, std::size_t count,
-                                      std::string last = "")
+std::function<std::string()> repeated(const std::string &first, const std::string &piece,
+                                      std::size_t count, const std::string &last = "")
 {
     std::size_t given = 0;
     return [=]() mutable -> std::string {

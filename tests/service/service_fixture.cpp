@@ -204,7 +204,7 @@ Reply ServiceTest::save(const Session &owner, const PublishedSetup &setup)
 
 PublishedSetup ServiceTest::publish(const Session &owner, int seed, const std::string &policy)
 {
-    const PublishedSetup setup = sampleSetup(seed);
+    PublishedSetup setup = sampleSetup(seed);
     const Reply reply = save(owner, setup);
     EXPECT_EQ(reply.status, 200) << reply.body;
     if (policy != "nobody") {

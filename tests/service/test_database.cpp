@@ -29,7 +29,7 @@ std::string firstLineOf(const std::filesystem::path &file)
 
 std::string adminUrl()
 {
-    const std::string url = firstLineOf(stateFolder() / "url");
+    std::string url = firstLineOf(stateFolder() / "url");
     if (url.empty()) {
         throw std::runtime_error("the test cluster is not running: " + postgresUnavailable());
     }

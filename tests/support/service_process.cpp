@@ -9,7 +9,7 @@ QString ServiceProcess::program()
     return qEnvironmentVariable("TUNESHELF_SERVER_BIN");
 }
 
-ServiceProcess::ServiceProcess(QStringList extraArguments)
+ServiceProcess::ServiceProcess(const QStringList &extraArguments)
 {
     const QString bin = program();
     if (bin.isEmpty() || !QFileInfo(bin).isExecutable())

@@ -10,7 +10,7 @@
 class ServiceProcess {
 public:
     // `extraArguments`: further options, e.g. {"--seed-demo"} or {"--version-info", "2=..."}.
-    explicit ServiceProcess(QStringList extraArguments = {});
+    explicit ServiceProcess(const QStringList &extraArguments = {});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess &) = delete;
     ServiceProcess &operator=(const ServiceProcess &) = delete;

@@ -245,7 +245,8 @@ void TestHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         trickle(socket, reply.body, reply.trickleMs);
 }
 
-void TestHttpServer::trickle(QPointer<QTcpSocket> socket, QByteArray rest, int everyMs)
+void TestHttpServer::trickle(const QPointer<QTcpSocket> &socket, const QByteArray &rest,
+                             int everyMs)
 {
     if (!socket || rest.isEmpty())
         return;

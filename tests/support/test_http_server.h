@@ -77,7 +77,7 @@ private:
     void onConnection();
     void onData(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Reply &reply);
-    void trickle(QPointer<QTcpSocket> socket, QByteArray rest, int everyMs);
+    void trickle(const QPointer<QTcpSocket> &socket, const QByteArray &rest, int everyMs);
 
     QTcpServer *server_;
     Responder responder_;
