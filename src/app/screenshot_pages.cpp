@@ -77,8 +77,8 @@ SetupPtr setupWithMostLogs(UiState &ui)
     qsizetype most = 0;
     for (const SetupPtr &setup : ui.catalogue().cloudSetups().value_or(SetupList())) {
         const auto info = QCoro::waitFor(ui.catalogue().getSharingInfo(*setup));
-        if (info && info->sharedLogs.size() > most) {
-            most = info->sharedLogs.size();
+        if (info.ok() && info.value.sharedLogs.size() > most) {
+            most = info.value.sharedLogs.size();
             best = setup;
         }
     }

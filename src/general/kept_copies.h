@@ -21,6 +21,13 @@ struct KeptKey {
     bool operator==(const KeptKey &) const = default;
 };
 
+// A request that keeps its last good reply on disk, for the next run and for the time the
+// service cannot be reached. `owner` is the logged-in user's name in lower case: a copy
+// serves only the user it was kept for. An empty owner keeps nothing.
+struct KeepCopy {
+    QString owner;
+};
+
 struct KeptReply {
     QByteArray etag; // the reply's validator; empty when it carried none
     QByteArray contentType;

@@ -369,40 +369,35 @@ QCoro::Task<Exchange> NetworkGateway::post(QNetworkRequest request, QByteArray b
     co_return finish(reply);
 }
 
-QNetworkReply *NetworkGateway::upload(QNetworkRequest request, QHttpMultiPart *form,
-                                      std::function<void(const Exchange &)> done)
+QCoro::Task<Exchange> NetworkGateway::upload(QNetworkRequest request, QHttpMultiPart *form,
+                                             std::function<void(qint64, qint64)> progress)
 {
     if (!wouldSend()) {
         delete form;
-        const Exchange e = notSent(request, "POST");
-        if (done)
-            done(e);
-        return nullptr;
+        co_return notSent(request, "POST");
     }
     request.setTransferTimeout(int(timeout_.count()));
     QNetworkReply *reply = track(manager_->post(request, form), 0, kUploadDeadline);
     capReply(reply, maxReplyBytes_);
     form->setParent(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64) {
-        for (Pending &p : pending_)
-            if (p.reply == reply)
-                p.sent = std::max(p.sent, sent);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
-        const Exchange e = finish(reply);
-        if (done)
-            done(e);
-    });
-    return reply;
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this, reply, progress = std::move(progress)](qint64 sent, qint64 total) {
+                for (Pending &p : pending_)
+                    if (p.reply == reply)
+                        p.sent = std::max(p.sent, sent);
+                // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
+                if (progress && total > 0)
+                    progress(sent, total);
+            });
+    co_await reply;
+    co_return finish(reply);
 }
 
-void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context,
-                              std::function<void(const Exchange &)> done)
+QCoro::Task<Exchange> NetworkGateway::download(QUrl url, qint64 maxBytes)
 {
     QNetworkRequest request(url);
-    const QPointer<QObject> receiver(context);
-    KeptKey key = pictureKey(url);
-    std::optional<KeptReply> kept = kept_ ? kept_->read(key) : std::nullopt;
+    const KeptKey key = pictureKey(url);
+    const std::optional<KeptReply> kept = kept_ ? kept_->read(key) : std::nullopt;
     if (!wouldSend()) {
         Exchange e = notSent(request, "GET");
         if (kept) {
@@ -410,36 +405,31 @@ void NetworkGateway::download(const QUrl &url, qint64 maxBytes, QObject *context
             e.contentType = kept->contentType;
             e.source = ReplySource::OfflineCopy;
         }
-        if (receiver && done)
-            done(e);
-        return;
+        co_return e;
     }
     if (kept && !kept->etag.isEmpty())
         request.setRawHeader("If-None-Match", kept->etag);
     request.setTransferTimeout(int(timeout_.count()));
     QNetworkReply *reply = track(manager_->get(request), 0, deadline_);
     capReply(reply, maxBytes);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, receiver, done = std::move(done), key = std::move(key),
-             kept = std::move(kept)] {
-                Exchange e = finish(reply);
-                if (kept && e.answered() && e.status == 304) {
-                    e.status = 200;
-                    e.body = kept->body;
-                    e.contentType = kept->contentType;
-                    e.source = ReplySource::Revalidated;
-                } else if (e.ok()) {
-                    if (kept_)
-                        kept_->write(key, KeptReply{e.etag, e.contentType, e.body});
-                } else if (kept && (e.outcome == Exchange::Outcome::Failed ||
-                                    e.outcome == Exchange::Outcome::NotSent)) {
-                    e.body = kept->body;
-                    e.contentType = kept->contentType;
-                    e.source = ReplySource::OfflineCopy;
-                }
-                if (receiver && done)
-                    done(e);
-            });
+    const QPointer<NetworkGateway> self(this);
+    co_await reply;
+    Exchange e = finish(reply);
+    if (kept && e.answered() && e.status == 304) {
+        e.status = 200;
+        e.body = kept->body;
+        e.contentType = kept->contentType;
+        e.source = ReplySource::Revalidated;
+    } else if (e.ok()) {
+        if (self && kept_)
+            kept_->write(key, KeptReply{e.etag, e.contentType, e.body});
+    } else if (kept && (e.outcome == Exchange::Outcome::Failed ||
+                        e.outcome == Exchange::Outcome::NotSent)) {
+        e.body = kept->body;
+        e.contentType = kept->contentType;
+        e.source = ReplySource::OfflineCopy;
+    }
+    co_return e;
 }
 
 KeptKey NetworkGateway::pictureKey(const QUrl &url)

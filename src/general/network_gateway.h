@@ -31,7 +31,7 @@
 
 #include "json_body.h"
 #include "kept_copies.h"
-#include "service_result.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -116,16 +116,14 @@ public:
     // POSTs `body` with `request`'s headers. Never throws; the reply is released with
     // deleteLater once read.
     QCoro::Task<Exchange> post(QNetworkRequest request, QByteArray body);
-    // Starts a multipart POST and returns its reply at once (null when not sent; `done`
-    // has then been called already), for progress reports. The reply takes `form`; `done`
-    // gets the outcome once; the reply is released with deleteLater after it.
-    QNetworkReply *upload(QNetworkRequest request, QHttpMultiPart *form,
-                          std::function<void(const Exchange &)> done);
-    // GETs `url` (a picture); replies larger than `maxBytes` are abandoned (TooLarge).
-    // `done` runs once, unless `context` has gone by then. With kept copies, a picture
-    // kept earlier is asked for with its validator (see Exchange::source).
-    void download(const QUrl &url, qint64 maxBytes, QObject *context,
-                  std::function<void(const Exchange &)> done);
+    // POSTs a multipart `form` (the reply takes it); `progress` hears the bytes of the body
+    // sent so far and its total size as it goes out. Never throws.
+    QCoro::Task<Exchange> upload(QNetworkRequest request, QHttpMultiPart *form,
+                                 std::function<void(qint64, qint64)> progress = {});
+    // GETs `url` (a picture); replies larger than `maxBytes` are abandoned (TooLarge). With
+    // kept copies, a picture kept earlier is asked for with its validator (see
+    // Exchange::source). Never throws.
+    QCoro::Task<Exchange> download(QUrl url, qint64 maxBytes);
 
     // Where the last good replies are kept (empty: nowhere, nothing is kept).
     void keepCopiesIn(const QString &folder);

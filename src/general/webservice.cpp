@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kEmptyReply = QStringLiteral("{}");
-
 // The form field of the session token: it takes no part in a kept copy's key, so that a
 // new session of the same user finds the copy.
 const QString kTokenField = QStringLiteral("token");
@@ -35,19 +33,19 @@ QCoro::Task<JsonBody::Decoded> decodeJson(QByteArray bytes, QByteArray contentTy
 }
 
 // The decoded body as the JSON value a request of type T expects.
-template <typename T> ServiceResult<T> resultOf(const JsonBody::Decoded &decoded)
+template <typename T> Result<T> resultOf(const JsonBody::Decoded &decoded)
 {
     if (!decoded.ok)
-        return ServiceResult<T>{.failure = ServiceFailure::Unreadable, .reason = decoded.error};
+        return Result<T>{.failure = Failure::Unreadable, .reason = decoded.error};
     const JsonValue &value = decoded.value;
     if constexpr (std::is_same_v<T, JsonArray>) {
         // Any other JSON value reads as an empty list.
-        return ServiceResult<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
+        return Result<T>{.value = value.isArray() ? value.toArray() : JsonArray()};
     } else {
         if (!value.isObject())
-            return ServiceResult<T>{.failure = ServiceFailure::Unreadable,
-                                    .reason = QStringLiteral("the reply is not a JSON object")};
-        return ServiceResult<T>{.value = value.toObject()};
+            return Result<T>{.failure = Failure::Unreadable,
+                             .reason = QStringLiteral("the reply is not a JSON object")};
+        return Result<T>{.value = value.toObject()};
     }
 }
 
@@ -55,8 +53,8 @@ template <typename T> ServiceResult<T> resultOf(const JsonBody::Decoded &decoded
 // when none was), not one that replaced it meanwhile. A copy that does not decode is no
 // copy: it is removed.
 template <typename T>
-QCoro::Task<std::optional<ServiceResult<T>>>
-keptValue(KeptCopies copies, KeptKey key, bool sameValidator, std::optional<QByteArray> validator)
+QCoro::Task<std::optional<Result<T>>> keptValue(KeptCopies copies, KeptKey key, bool sameValidator,
+                                                std::optional<QByteArray> validator)
 {
     const std::optional<KeptReply> kept = copies.read(key);
     if (!kept || (sameValidator && (!validator || kept->etag != *validator)))
@@ -64,7 +62,7 @@ keptValue(KeptCopies copies, KeptKey key, bool sameValidator, std::optional<QByt
     // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
     const QFuture<JsonBody::Decoded> none;
     const JsonBody::Decoded decoded = co_await decodeJson(kept->body, kept->contentType, none);
-    ServiceResult<T> value = resultOf<T>(decoded);
+    Result<T> value = resultOf<T>(decoded);
     if (value.ok())
         co_return value;
     dlog(QStringLiteral("the kept reply of %1 was ignored: %2")
@@ -79,6 +77,8 @@ WebService::WebService(NetworkGateway &gateway) : gateway_(&gateway) {}
 
 QCoro::Task<bool> WebService::checkOnline()
 {
+    // Not the gateway's offline view: a load gives the service a new chance, and the gateway
+    // refuses (and logs) a request that it will not send.
     co_return true;
 }
 
@@ -128,39 +128,40 @@ void WebService::askAhead(const QString &url, const FormFields &fields, const Ke
     gateway_->askAhead(formRequest(url, validator, isList), fields.encoded());
 }
 
-QCoro::Task<ServiceResult<WebService::Body>>
-WebService::fetch(QString url, FormFields fields, QByteArray ifNoneMatch, bool takesChanges)
+QCoro::Task<Result<WebService::Body>> WebService::fetch(QString url, FormFields fields,
+                                                        QByteArray ifNoneMatch, bool takesChanges)
 {
     online = co_await checkOnline();
     if (!online)
-        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent};
+        co_return Result<Body>{.failure = Failure::NotSent};
 
     takesChanges = takesChanges && !ifNoneMatch.isEmpty();
     const Exchange e =
         co_await gateway_->post(formRequest(url, ifNoneMatch, takesChanges), fields.encoded());
     switch (e.outcome) {
     case Exchange::Outcome::NotSent:
-        co_return ServiceResult<Body>{.failure = ServiceFailure::NotSent, .reason = e.error};
+        co_return Result<Body>{.failure = Failure::NotSent, .reason = e.error};
     case Exchange::Outcome::Failed:
     case Exchange::Outcome::TooLarge:
         dlog(QStringLiteral("COULDNT DOWNLOAD %1, %2").arg(url, e.error));
-        co_return ServiceResult<Body>{.failure = ServiceFailure::Transport, .reason = e.error};
+        co_return Result<Body>{.failure = Failure::Transport, .reason = e.error};
     case Exchange::Outcome::Answered:
         break;
     }
     if (e.status == 304 && !ifNoneMatch.isEmpty())
-        co_return ServiceResult<Body>{.value = Body{.etag = e.etag, .notModified = true}};
+        co_return Result<Body>{.value = Body{.etag = e.etag, .notModified = true}};
     if (e.status == 226 && takesChanges)
-        co_return ServiceResult<Body>{.value = Body{.bytes = e.body,
-                                                    .contentType = e.contentType,
-                                                    .etag = e.etag,
-                                                    .changesOnly = true,
-                                                    .manipulation = e.instanceManipulation,
-                                                    .deltaBase = e.deltaBase}};
+        co_return Result<Body>{.value = Body{.bytes = e.body,
+                                             .contentType = e.contentType,
+                                             .etag = e.etag,
+                                             .changesOnly = true,
+                                             .manipulation = e.instanceManipulation,
+                                             .deltaBase = e.deltaBase}};
     if (e.status != 200)
-        co_return ServiceResult<Body>{.failure = ServiceFailure::Status,
-                                      .reason = QStringLiteral("status %1").arg(e.status)};
-    co_return ServiceResult<Body>{
+        co_return Result<Body>{.failure = Failure::Status,
+                               .reason = QStringLiteral("status %1").arg(e.status),
+                               .status = e.status};
+    co_return Result<Body>{
         .value =
             Body{.bytes = e.body, .contentType = e.contentType, .etag = e.etag, .json = e.json}};
 }
@@ -187,20 +188,15 @@ std::optional<QByteArray> WebService::rebuiltList(const KeptCopies &copies, cons
     return ListChanges::apply(kept->body, changes.bytes, why);
 }
 
-QCoro::Task<QString> WebService::getURLString(QString url, FormFields fields)
-{
-    const ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
-    co_return body.ok() ? decodeBody(body.value.bytes, body.value.contentType) : kEmptyReply;
-}
-
 template <typename T>
-QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
+QCoro::Task<Result<T>> WebService::request(QString url, FormFields fields, KeepCopy keep)
 {
     const std::optional<KeptKey> keptAt = keptKey(url, fields, keep);
     if (!keptAt) {
-        ServiceResult<Body> body = co_await fetch(std::move(url), std::move(fields));
+        Result<Body> body = co_await fetch(std::move(url), std::move(fields));
         if (!body.ok())
-            co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+            co_return Result<T>{
+                .failure = body.failure, .reason = body.reason, .status = body.status};
         const JsonBody::Decoded decoded =
             co_await decodeJson(body.value.bytes, body.value.contentType, body.value.json);
         co_return resultOf<T>(decoded);
@@ -219,10 +215,9 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     }
 
     constexpr bool isList = std::is_same_v<T, JsonArray>;
-    ServiceResult<Body> body = co_await fetch(url, fields, validator, isList);
+    Result<Body> body = co_await fetch(url, fields, validator, isList);
     if (body.ok() && body.value.notModified) {
-        std::optional<ServiceResult<T>> value =
-            co_await keptValue<T>(copies, key, true, sentValidator);
+        std::optional<Result<T>> value = co_await keptValue<T>(copies, key, true, sentValidator);
         if (value) {
             value->source = ReplySource::Revalidated;
             co_return std::move(*value);
@@ -243,15 +238,14 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
     if (body.ok()) {
         const JsonBody::Decoded decoded =
             co_await decodeJson(body.value.bytes, body.value.contentType, body.value.json);
-        ServiceResult<T> result = resultOf<T>(decoded);
+        Result<T> result = resultOf<T>(decoded);
         if (result.ok())
             copies.write(key, KeptReply{body.value.etag, body.value.contentType,
                                         std::move(body.value.bytes)});
         co_return result;
     }
-    if (body.failure == ServiceFailure::Transport || body.failure == ServiceFailure::NotSent) {
-        std::optional<ServiceResult<T>> value =
-            co_await keptValue<T>(copies, key, false, sentValidator);
+    if (body.failure == Failure::Transport || body.failure == Failure::NotSent) {
+        std::optional<Result<T>> value = co_await keptValue<T>(copies, key, false, sentValidator);
         if (value) {
             value->failure = body.failure;
             value->reason = body.reason;
@@ -259,33 +253,67 @@ QCoro::Task<ServiceResult<T>> WebService::request(QString url, FormFields fields
             co_return std::move(*value);
         }
     }
-    co_return ServiceResult<T>{.failure = body.failure, .reason = body.reason};
+    co_return Result<T>{.failure = body.failure, .reason = body.reason, .status = body.status};
 }
 
-QCoro::Task<ServiceResult<JsonArray>> WebService::requestList(QString url, FormFields fields,
-                                                              KeepCopy keep)
+QCoro::Task<Result<JsonArray>> WebService::requestList(QString url, FormFields fields,
+                                                       KeepCopy keep)
 {
     return request<JsonArray>(std::move(url), std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonObject>> WebService::requestObject(QString url, FormFields fields,
-                                                                 KeepCopy keep)
+QCoro::Task<Result<JsonObject>> WebService::requestObject(QString url, FormFields fields,
+                                                          KeepCopy keep)
 {
     return request<JsonObject>(std::move(url), std::move(fields), std::move(keep));
 }
 
-QCoro::Task<JsonArray> WebService::getURLJSONList(QString url, FormFields fields)
+namespace {
+
+// What an exchange of an upload or a download gave, for the caller.
+Result<QByteArray> resultOf(const Exchange &e)
 {
-    ServiceResult<JsonArray> result = co_await requestList(std::move(url), std::move(fields));
-    if (result.failure == ServiceFailure::Unreadable)
-        throw JsonError(result.reason);
-    co_return std::move(result.value);
+    Result<QByteArray> result{.source = e.source, .status = e.status};
+    switch (e.outcome) {
+    case Exchange::Outcome::NotSent:
+        result.failure = Failure::NotSent;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::Failed:
+        result.failure = Failure::Transport;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::TooLarge:
+        // The service answered, with more than can be taken: asking again gives no better.
+        result.failure = Failure::Unreadable;
+        result.reason = e.error;
+        break;
+    case Exchange::Outcome::Answered:
+        if (e.status != 200) {
+            result.failure = Failure::Status;
+            result.reason = QStringLiteral("status %1").arg(e.status);
+        }
+        break;
+    }
+    // A kept copy stands in for a failed exchange; a reply with another status is empty.
+    if (result.ok() || e.source == ReplySource::OfflineCopy)
+        result.value = e.body;
+    return result;
 }
 
-QCoro::Task<JsonObject> WebService::getURLJSONPOST(QString url, FormFields fields)
+} // namespace
+
+QCoro::Task<Result<QByteArray>> WebService::upload(QString url, QHttpMultiPart *form,
+                                                   std::function<void(qint64, qint64)> progress)
 {
-    ServiceResult<JsonObject> result = co_await requestObject(std::move(url), std::move(fields));
-    if (result.failure == ServiceFailure::Unreadable)
-        throw JsonError(result.reason);
-    co_return std::move(result.value);
+    // Named, not built within the co_await: g++ 12 can destroy such temporaries twice.
+    QNetworkRequest request{QUrl(url)};
+    const Exchange e = co_await gateway_->upload(std::move(request), form, std::move(progress));
+    co_return resultOf(e);
+}
+
+QCoro::Task<Result<QByteArray>> WebService::download(QUrl url, qint64 maxBytes)
+{
+    const Exchange e = co_await gateway_->download(std::move(url), maxBytes);
+    co_return resultOf(e);
 }

@@ -1,7 +1,7 @@
 // The client for the online service: one form POST per request through the program's
-// network gateway, the reply as text, as a JSON list or as a JSON object. A failed exchange
-// is never an error for the caller: it gives the text "{}" (and, for a transport failure,
-// one debug-log line). The request* forms never throw: they say why a reply is missing.
+// network gateway, the reply decoded as a JSON list or object; the multipart upload of a
+// file with its progress; the download of a picture. Every request is a coroutine that
+// never throws: it gives a Result, the value or why there is none.
 //
 // The request* forms can keep their last good reply on disk (KeepCopy, with the gateway's
 // kept copies): the next request then asks with the copy's validator (If-None-Match), and
@@ -16,11 +16,14 @@
 #include "form_fields.h"
 #include "json_body.h"
 #include "json_value.h"
+#include "kept_copies.h"
 #include "network_gateway.h"
-#include "service_result.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -31,25 +34,26 @@ public:
     // The answer of checkOnline for this request.
     bool online = false;
 
-    // Whether a request may be sent: always yes, without any traffic.
+    // Whether a request may be sent: always yes, without any traffic. Whether the service
+    // is asked is the gateway's decision (offline for a load, closing), which every request
+    // meets in the gateway.
     QCoro::Task<bool> checkOnline();
 
-    // POSTs the fields to `url`. The body decoded in the reply's charset (ISO-8859-1 when it
-    // names none or an unknown one) when the status is exactly 200, else "{}". Throws
-    // JsonError when the body is not valid text in its charset.
-    QCoro::Task<QString> getURLString(QString url, FormFields fields);
-    // The reply decoded as JSON: the list, or an empty list when it is another value.
-    // Throws JsonError when the reply is not JSON.
-    QCoro::Task<JsonArray> getURLJSONList(QString url, FormFields fields);
-    // The reply decoded as JSON. Throws JsonError when it is not JSON or not an object.
-    QCoro::Task<JsonObject> getURLJSONPOST(QString url, FormFields fields);
-
-    // The same requests without exceptions: the value, or why there is none (an empty
-    // value with it).
-    QCoro::Task<ServiceResult<JsonArray>> requestList(QString url, FormFields fields,
-                                                      KeepCopy keep = {});
-    QCoro::Task<ServiceResult<JsonObject>> requestObject(QString url, FormFields fields,
-                                                         KeepCopy keep = {});
+    // Form posts: POSTs the fields to `url` and decodes the reply as JSON: the list (any
+    // other JSON value reads as an empty list), or the object. Never throws: a failure
+    // gives an empty value and why (for a transport failure, one debug-log line
+    // "COULDNT DOWNLOAD {url}, {error}"); a status other than exactly 200 is a failure.
+    QCoro::Task<Result<JsonArray>> requestList(QString url, FormFields fields, KeepCopy keep = {});
+    QCoro::Task<Result<JsonObject>> requestObject(QString url, FormFields fields,
+                                                  KeepCopy keep = {});
+    // A multipart POST to `url` (the request takes `form`), reporting the bytes of the body
+    // sent so far and its total as it goes out. The reply's body when the status is 200.
+    QCoro::Task<Result<QByteArray>> upload(QString url, QHttpMultiPart *form,
+                                           std::function<void(qint64, qint64)> progress = {});
+    // GETs `url` (a picture) when it is at most `maxBytes` long. While the service cannot be
+    // reached, a picture kept from an earlier run stands in (ReplySource::OfflineCopy).
+    // For both, a reply larger than accepted is Unreadable: the service did answer.
+    QCoro::Task<Result<QByteArray>> download(QUrl url, qint64 maxBytes);
 
     // Sends the request that requestList (`isList`) or requestObject would send for these
     // arguments ahead of its turn (NetworkGateway::askAhead): the later request takes its
@@ -58,6 +62,7 @@ public:
                   bool isList = false);
 
     // The body as text in the charset that `contentType` names (ISO-8859-1 by default).
+    // Throws JsonError when the body is not valid text in that charset.
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
     // The body decoded as JSON, with the same errors as decodeBody and then JsonReader.
     // A UTF-8 body is parsed as it arrived, without the round trip through a QString.
@@ -80,8 +85,8 @@ private:
     // The reply's body and content type when the status is exactly 200 (or 304 when
     // `ifNoneMatch` was sent, or 226 when `takesChanges` too), else why not. With
     // `takesChanges` and a validator the request says that it takes a list's changes alone.
-    QCoro::Task<ServiceResult<Body>> fetch(QString url, FormFields fields,
-                                           QByteArray ifNoneMatch = {}, bool takesChanges = false);
+    QCoro::Task<Result<Body>> fetch(QString url, FormFields fields, QByteArray ifNoneMatch = {},
+                                    bool takesChanges = false);
     // The list that `changes` make of the kept copy whose validator was sent; nothing, with
     // why, when they do not add up.
     static std::optional<QByteArray> rebuiltList(const KeptCopies &copies, const KeptKey &key,
@@ -96,7 +101,7 @@ private:
                                    const KeepCopy &keep) const;
     // The reply decoded as JSON when it is one.
     template <typename T>
-    QCoro::Task<ServiceResult<T>> request(QString url, FormFields fields, KeepCopy keep);
+    QCoro::Task<Result<T>> request(QString url, FormFields fields, KeepCopy keep);
 
     NetworkGateway *gateway_;
 };

@@ -11,47 +11,19 @@
 
 namespace {
 
-// Ends the session on the service (token only); the one endpoint only this file calls.
-constexpr char kLogout[] = "/tuneshelf/logout.php";
-
-QCoro::Task<std::optional<JsonArray>> noList()
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<JsonObject>> noObject()
-{
-    co_return std::nullopt;
-}
-
 // The one decision about a reply that cannot be read: one line, then as an empty reply.
-template <typename T> ServiceResult<T> decided(const char *path, ServiceResult<T> result)
+template <typename T> Result<T> decided(const char *path, Result<T> result)
 {
-    if (result.failure == ServiceFailure::Unreadable)
+    if (result.failure == Failure::Unreadable)
         dlog(QStringLiteral("%1 gave an unreadable reply: %2")
                  .arg(QLatin1String(path), result.reason));
     return result;
 }
 
-// The wrappers' own form: an unreadable reply is thrown to the caller.
-QCoro::Task<std::optional<JsonArray>> throwingList(NetworkGateway &gateway, QString url,
-                                                   FormFields fields)
+template <typename T> QCoro::Task<Result<T>> noSession()
 {
-    WebService service(gateway);
-    co_return co_await service.getURLJSONList(std::move(url), std::move(fields));
-}
-
-QCoro::Task<std::optional<JsonObject>> throwingObject(NetworkGateway &gateway, QString url,
-                                                      FormFields fields)
-{
-    WebService service(gateway);
-    co_return co_await service.getURLJSONPOST(std::move(url), std::move(fields));
-}
-
-template <typename T> QCoro::Task<ServiceResult<T>> noSession()
-{
-    co_return ServiceResult<T>{.failure = ServiceFailure::NoSession,
-                               .reason = QStringLiteral("nobody is logged in")};
+    co_return Result<T>{.failure = Failure::NoSession,
+                        .reason = QStringLiteral("nobody is logged in")};
 }
 
 } // namespace
@@ -66,16 +38,16 @@ bool AccessHandler::addToken(FormFields &fields) const
     return true;
 }
 
-QCoro::Task<ServiceResult<JsonArray>> AccessHandler::listRequest(const char *path,
-                                                                 FormFields fields, KeepCopy keep)
+QCoro::Task<Result<JsonArray>> AccessHandler::listRequest(const char *path, FormFields fields,
+                                                          KeepCopy keep)
 {
     WebService service(context_.gateway());
     co_return decided(path,
                       co_await service.requestList(url(path), std::move(fields), std::move(keep)));
 }
 
-QCoro::Task<ServiceResult<JsonObject>>
-AccessHandler::objectRequest(const char *path, FormFields fields, KeepCopy keep)
+QCoro::Task<Result<JsonObject>> AccessHandler::objectRequest(const char *path, FormFields fields,
+                                                             KeepCopy keep)
 {
     WebService service(context_.gateway());
     co_return decided(
@@ -122,8 +94,7 @@ QCoro::Task<AccountAnswer> AccessHandler::loginAnswer(QString userName, QString 
 {
     const QString name = userName.toLower();
     FormFields fields{{Protocol::Key::username, name}, {Protocol::Key::password, password}};
-    const ServiceResult<JsonObject> result =
-        co_await objectRequest(Protocol::kLogin, std::move(fields));
+    const Result<JsonObject> result = co_await objectRequest(Protocol::kLogin, std::move(fields));
     const JsonObject &reply = result.value;
     if (reply.contains(Protocol::Key::message)) {
         const QString message = reply.value(Protocol::Key::message).plainText();
@@ -154,7 +125,7 @@ QCoro::Task<AccountAnswer> AccessHandler::createAccountAnswer(QString userName, 
 {
     FormFields fields{{Protocol::Key::username, userName.toLower()},
                       {Protocol::Key::password, password}};
-    const ServiceResult<JsonObject> result =
+    const Result<JsonObject> result =
         co_await objectRequest(Protocol::kCreateAccount, std::move(fields));
     const JsonObject &reply = result.value;
     if (reply.contains(Protocol::Key::message)) {
@@ -185,7 +156,7 @@ void AccessHandler::logout()
     // The service ends the session too, so that the token is worth nothing wherever it
     // was kept; the request goes out on its own and its reply is not awaited.
     if (token_ && !token_->isEmpty())
-        startChain(objectRequest(kLogout, FormFields{{Protocol::Key::token, *token_}}),
+        startChain(objectRequest(Protocol::kLogout, FormFields{{Protocol::Key::token, *token_}}),
                    "AccessHandler::logout");
     username_.reset();
     token_.reset();
@@ -266,37 +237,15 @@ QCoro::Task<bool> AccessHandler::getVersionInfo()
     co_return until.value_or(now.addDays(1)) > now;
 }
 
-QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
-                                                                     FormFields &fields)
-{
-    if (!addToken(fields))
-        return noList();
-    return throwingList(context_.gateway(), url, fields);
-}
-
-QCoro::Task<std::optional<JsonArray>> AccessHandler::getJsonListPost(const QString &url,
-                                                                     FormFields &&fields)
-{
-    return getJsonListPost(url, fields);
-}
-
-QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,
-                                                                  FormFields &fields)
-{
-    if (!addToken(fields))
-        return noObject();
-    return throwingObject(context_.gateway(), url, fields);
-}
-
-QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestList(const char *path,
-                                                                 FormFields fields, KeepCopy keep)
+QCoro::Task<Result<JsonArray>> AccessHandler::requestList(const char *path, FormFields fields,
+                                                          KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonArray>();
     return listRequest(path, std::move(fields), std::move(keep));
 }
 
-QCoro::Task<ServiceResult<JsonArray>> AccessHandler::requestKeptList(const char *path)
+QCoro::Task<Result<JsonArray>> AccessHandler::requestKeptList(const char *path)
 {
     return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
 }
@@ -317,16 +266,10 @@ void AccessHandler::askAheadKeptList(const char *path)
         .askAhead(url(path), fields, KeepCopy{username_.value_or(QString()).toLower()}, true);
 }
 
-QCoro::Task<ServiceResult<JsonObject>>
-AccessHandler::requestObject(const char *path, FormFields fields, KeepCopy keep)
+QCoro::Task<Result<JsonObject>> AccessHandler::requestObject(const char *path, FormFields fields,
+                                                             KeepCopy keep)
 {
     if (!addToken(fields))
         return noSession<JsonObject>();
     return objectRequest(path, std::move(fields), std::move(keep));
-}
-
-QCoro::Task<std::optional<JsonObject>> AccessHandler::getJsonPost(const QString &url,
-                                                                  FormFields &&fields)
-{
-    return getJsonPost(url, fields);
 }

@@ -5,7 +5,8 @@
 
 #include "general/form_fields.h"
 #include "general/json_value.h"
-#include "general/service_result.h"
+#include "general/kept_copies.h"
+#include "general/result.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,7 +23,7 @@ struct AccountAnswer {
     // The service's refusal in its own words; empty unless it refused.
     QString message;
     // Why there was no usable reply (None: the service answered).
-    ServiceFailure failure = ServiceFailure::None;
+    Failure failure = Failure::None;
 };
 
 class AccessHandler : public QObject {
@@ -52,30 +53,21 @@ public:
     // Asks which versions may be used until when; false when this one may not any more.
     QCoro::Task<bool> getVersionInfo();
 
-    // Requests that need a session: without a token nothing is sent, the result is nothing
-    // and `fields` stays as it was; with one, "token" is set in `fields` (in place, or last)
-    // before the request. The lvalue forms change the caller's map.
-    QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url, FormFields &fields);
-    QCoro::Task<std::optional<JsonArray>> getJsonListPost(const QString &url,
-                                                          FormFields &&fields = {});
-    QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url, FormFields &fields);
-    QCoro::Task<std::optional<JsonObject>> getJsonPost(const QString &url,
-                                                       FormFields &&fields = {});
-
-    // The same requests for the handlers, without exceptions, to the endpoint `path`:
-    // NoSession (nothing sent) without a token; a reply that cannot be read gives one log
-    // line here and comes back Unreadable with an empty value. Whatever failed, the value
-    // is the empty list or object that the handlers go on with.
+    // Requests that need a session (getJsonListPost and getJsonPost), to the endpoint
+    // `path`: "token" is set in `fields` (in place, or last) before the request; without a
+    // token nothing is sent and the result is NoSession. A reply that cannot be read gives
+    // one log line here and comes back Unreadable with an empty value. Whatever failed, the
+    // value is the empty list or object that the handlers go on with.
     // With `keep` (the user's name), the last good reply is kept on disk and stands in
     // while the service cannot be reached (see WebService).
-    QCoro::Task<ServiceResult<JsonArray>> requestList(const char *path, FormFields fields = {},
-                                                      KeepCopy keep = {});
-    QCoro::Task<ServiceResult<JsonObject>> requestObject(const char *path, FormFields fields = {},
-                                                         KeepCopy keep = {});
+    QCoro::Task<Result<JsonArray>> requestList(const char *path, FormFields fields = {},
+                                               KeepCopy keep = {});
+    QCoro::Task<Result<JsonObject>> requestObject(const char *path, FormFields fields = {},
+                                                  KeepCopy keep = {});
     // requestList of one of the user's own lists (no field but the token), its last good
     // reply kept for the logged-in user. Inside a coroutine, prefer this to building the
     // arguments within the co_await: g++ 12 can destroy such temporaries twice.
-    QCoro::Task<ServiceResult<JsonArray>> requestKeptList(const char *path);
+    QCoro::Task<Result<JsonArray>> requestKeptList(const char *path);
 
     // Sends what requestList/requestObject (requestKeptList) would send for these arguments
     // now, ahead of its turn within the running load; the request made later takes its
@@ -111,10 +103,10 @@ signals:
 
 private:
     bool addToken(FormFields &fields) const;
-    QCoro::Task<ServiceResult<JsonArray>> listRequest(const char *path, FormFields fields,
-                                                      KeepCopy keep = {});
-    QCoro::Task<ServiceResult<JsonObject>> objectRequest(const char *path, FormFields fields,
-                                                         KeepCopy keep = {});
+    QCoro::Task<Result<JsonArray>> listRequest(const char *path, FormFields fields,
+                                               KeepCopy keep = {});
+    QCoro::Task<Result<JsonObject>> objectRequest(const char *path, FormFields fields,
+                                                  KeepCopy keep = {});
     // What was loaded for one user goes with that user's session.
     void forgetSessionData();
 

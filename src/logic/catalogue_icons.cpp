@@ -58,7 +58,7 @@ QCoro::Task<std::optional<CatalogueIcons::PictureName>> CatalogueIcons::askPictu
         co_await access_.requestObject(Protocol::kCarIcons, fields, keepPictureNames());
     const bool kept = reply.source == ReplySource::OfflineCopy;
     // Not asked, no reply or an unreadable one: no icon now, asked again at the next load.
-    if ((!reply.answered() && !kept) || reply.failure == ServiceFailure::Unreadable)
+    if ((!reply.answered() && !kept) || reply.failure == Failure::Unreadable)
         co_return std::nullopt;
     const JsonValue picture = reply.value.value(Protocol::Key::picture);
     if (!picture.isString()) {

@@ -6,7 +6,7 @@
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
-#include "general/service_result.h"
+#include "general/result.h"
 #include "logic/filter_entry.h"
 
 #include <QHash>

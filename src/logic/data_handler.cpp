@@ -104,19 +104,21 @@ QFuture<QList<ReadElement>> readSetups(JsonArray elements, Source source, TextPo
 }
 
 // Where a list came from, by how its request ended.
-ListSource sourceOf(const ServiceResult<JsonArray> &reply)
+ListSource sourceOf(const Result<JsonArray> &reply)
 {
     switch (reply.failure) {
-    case ServiceFailure::None:
+    case Failure::None:
         return ListSource::Service;
-    case ServiceFailure::NoSession:
+    case Failure::NoSession:
         return ListSource::NoSession;
-    case ServiceFailure::NotSent:
-    case ServiceFailure::Transport:
+    case Failure::NotSent:
+    case Failure::Transport:
         return reply.source == ReplySource::OfflineCopy ? ListSource::OfflineCopy
                                                         : ListSource::Unreachable;
-    case ServiceFailure::Status:
-    case ServiceFailure::Unreadable:
+    case Failure::Status:
+    case Failure::Unreadable:
+    case Failure::File:
+    case Failure::Refused:
         break;
     }
     return ListSource::Failed;

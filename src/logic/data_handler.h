@@ -7,7 +7,7 @@
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
-#include "general/service_result.h"
+#include "general/result.h"
 #include "logic/setup_index.h"
 #include "logic/sharing_info.h"
 
@@ -43,19 +43,6 @@ enum class ListSource {
     Unreachable, // the service could not be reached and no answer was kept: empty
     Failed,      // the service answered with an error or a reply that could not be read
     NoSession,   // nobody is logged in: nothing was asked
-};
-
-// How the upload of a MoTeC log ended.
-struct MotecUploadResult {
-    enum class Outcome {
-        Sent,       // the service answered with status 200
-        Refused,    // the service answered with another status
-        Failed,     // the service was not reached, or the exchange broke off
-        Unreadable, // the log file could not be read; nothing was sent
-    };
-    Outcome outcome = Outcome::Failed;
-    int status = 0; // the reply's status when the service answered
-    QString error;  // why it failed, in the network's or the file's words
 };
 
 class DataHandler : public QObject {
@@ -109,30 +96,31 @@ public:
     bool isLoading() const { return running_ > 0; }
 
     // Publishes a setup to the user's cloud setups; completes when the reply has arrived.
-    // False when the service did not take it: no session, no reply, a status other than
+    // A failure when the service did not take it: no session, no reply, a status other than
     // 200, or a reply that could not be read. A setup that the marketplace names as another
-    // user's is never published as the user's own: false, nothing sent.
-    QCoro::Task<bool> uploadSetup(const Setup &setup);
+    // user's is never published as the user's own: Refused, nothing sent.
+    QCoro::Task<Result<Done>> uploadSetup(const Setup &setup);
     // Takes a published setup off the service; completes when the reply has arrived.
-    // False when the service did not take it, as for uploadSetup.
-    QCoro::Task<bool> takeOfflineSetup(const Setup &setup);
-    // The sharing information of a published setup; nothing when there is no session or a
-    // shared log in the reply cannot be read (the window then stays as it was).
-    QCoro::Task<std::optional<SharingInfo>> getSharingInfo(const Setup &setup);
-    // Sends a new borrowing policy, then reads the sharing information again. Nothing when
-    // the service did not take the change (no session, no reply, a status other than 200,
-    // an unreadable reply): the policy is then the one shown before.
-    QCoro::Task<std::optional<SharingInfo>> setSharingPolicy(const Setup &setup, QString policy);
+    // A failure when the service did not take it, as for uploadSetup.
+    QCoro::Task<Result<Done>> takeOfflineSetup(const Setup &setup);
+    // The sharing information of a published setup (an empty reply gives no policy and no
+    // logs); a failure when there is no session or a shared log in the reply cannot be read
+    // (the window then stays as it was).
+    QCoro::Task<Result<SharingInfo>> getSharingInfo(const Setup &setup);
+    // Sends a new borrowing policy, then reads the sharing information again. A failure
+    // when the service did not take the change (no session, no reply, a status other than
+    // 200, an unreadable reply): the policy is then the one shown before.
+    QCoro::Task<Result<SharingInfo>> setSharingPolicy(const Setup &setup, QString policy);
     // Sends a MoTeC log file with the id of the setup it was driven with, streamed from
     // disk. Returns once the request has started; `onProgress` gets the bytes of the body
     // sent so far and its total size. The reply goes to standard output; a log the service
     // took counts as uploaded at once. A file that cannot be read sends nothing.
-    // `onFinished` gets how the upload ended, once, on this thread (for an unreadable file
-    // before this returns).
+    // `onFinished` gets how the upload ended (the reply's body, or why not), once, on this thread
+    // (for an unreadable file before this returns).
     QCoro::Task<void>
     uploadMotecData(const Motec_log &log, const Setup &setup,
                     std::function<void(qint64, qint64)> onProgress = {},
-                    std::function<void(const MotecUploadResult &)> onFinished = {});
+                    std::function<void(const Result<QByteArray> &)> onFinished = {});
 
     // Where the browser downloads a shared log.
     QString motecDownloadUrl(const Motec_log &log) const;

@@ -2,6 +2,8 @@
 #include "data_handler.h"
 
 #include "general/debug_log.h"
+#include "general/start_chain.h"
+#include "general/webservice.h"
 #include "logic/access_handler.h"
 #include "logic/app_context.h"
 #include "logic/lap_summary_json.h"
@@ -10,7 +12,6 @@
 
 #include <QFile>
 #include <QHttpMultiPart>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <cstdio>
@@ -46,15 +47,23 @@ void writeToConsole(const QByteArray &bytes)
     std::fflush(stdout);
 }
 
-MotecUploadResult resultOf(const Exchange &e)
+// Sends the form and tells of the outcome: the service's reply (or "not Uploaded!") on the
+// console, a log that the service took is marked as sent.
+QCoro::Task<void> send(WebService service, QString url, QHttpMultiPart *form,
+                       std::function<void(qint64, qint64)> onProgress, QString name,
+                       QString setupId, QPointer<LocalManager> local,
+                       std::function<void(const Result<QByteArray> &)> onFinished)
 {
-    using Outcome = MotecUploadResult::Outcome;
-    if (!e.answered())
-        return {.outcome = Outcome::Failed,
-                .error = e.outcome == Exchange::Outcome::NotSent
-                             ? QStringLiteral("the service is offline")
-                             : e.error};
-    return {.outcome = e.status == 200 ? Outcome::Sent : Outcome::Refused, .status = e.status};
+    const Result<QByteArray> result =
+        co_await service.upload(std::move(url), form, std::move(onProgress));
+    if (result.failure == Failure::Transport)
+        dlog(QStringLiteral("upload of %1 failed: %2").arg(name, result.reason));
+    writeToConsole(result.ok() ? result.value : QByteArray("not Uploaded!"));
+    // The service's yes marks the log as uploaded at once.
+    if (result.ok() && local)
+        local->markSent(name, setupId);
+    if (onFinished)
+        onFinished(result);
 }
 
 } // namespace
@@ -62,15 +71,14 @@ MotecUploadResult resultOf(const Exchange &e)
 QCoro::Task<void>
 DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
                              std::function<void(qint64, qint64)> onProgress,
-                             std::function<void(const MotecUploadResult &)> onFinished)
+                             std::function<void(const Result<QByteArray> &)> onFinished)
 {
     const QString name = log.name;
     auto file = std::make_unique<QFile>(log.path.value_or(QString()));
     if (!file->open(QIODevice::ReadOnly)) {
         dlog(QStringLiteral("cannot upload %1: %2").arg(name, file->errorString()));
         if (onFinished)
-            onFinished(
-                {.outcome = MotecUploadResult::Outcome::Unreadable, .error = file->errorString()});
+            onFinished(Result<QByteArray>{.failure = Failure::File, .reason = file->errorString()});
         co_return;
     }
 
@@ -92,26 +100,11 @@ DataHandler::uploadMotecData(const Motec_log &log, const Setup &setup,
             textPart(Protocol::Key::laps, QString::fromUtf8(LapSummaryJson::write(*read.summary))));
     form->append(textPart(Protocol::Key::token, access_.token().value_or(QString())));
 
-    // The service's yes marks the log as uploaded at once.
+    // Sent in a chain of its own: the operation returns once the request has started.
+    WebService service(context_.gateway());
     const QPointer<LocalManager> local(&local_);
-    const QString setupId = setup.id;
-    QNetworkReply *reply = context_.gateway().upload(
-        QNetworkRequest(QUrl(access_.url(Protocol::kSaveMotec))), form,
-        [name, setupId, local, onFinished = std::move(onFinished)](const Exchange &e) {
-            if (e.outcome == Exchange::Outcome::Failed)
-                dlog(QStringLiteral("upload of %1 failed: %2").arg(name, e.error));
-            writeToConsole(e.ok() ? e.body : QByteArray("not Uploaded!"));
-            if (e.ok() && local)
-                local->markSent(name, setupId);
-            if (onFinished)
-                onFinished(resultOf(e));
-        });
-    // Qt closes an upload with a report of 0 of 0 bytes; that one is not progress.
-    if (reply && onProgress)
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [onProgress](qint64 sent, qint64 total) {
-                             if (total > 0)
-                                 onProgress(sent, total);
-                         });
+    startChain(send(service, access_.url(Protocol::kSaveMotec), form, std::move(onProgress), name,
+                    setup.id, local, std::move(onFinished)),
+               "DataHandler::uploadMotecData");
     co_return;
 }

@@ -11,12 +11,14 @@
 
 #include <QPointer>
 
-QCoro::Task<bool> DataHandler::uploadSetup(const Setup &setup)
+QCoro::Task<Result<Done>> DataHandler::uploadSetup(const Setup &setup)
 {
     if (isOther(setup)) {
-        dlog(QStringLiteral("not published: %1 is shared by %2")
-                 .arg(setup.id, setup.username.value_or(QStringLiteral("another user"))));
-        co_return false;
+        const QString why =
+            QStringLiteral("%1 is shared by %2")
+                .arg(setup.id, setup.username.value_or(QStringLiteral("another user")));
+        dlog(QStringLiteral("not published: %1").arg(why));
+        co_return Result<Done>::failed(Failure::Refused, why);
     }
     const QPointer<DataHandler> self(this);
     // The cloud copy the service keeps of it, as the next load will list it.
@@ -31,30 +33,31 @@ QCoro::Task<bool> DataHandler::uploadSetup(const Setup &setup)
     FormFields fields{{K::id, setup.id},       {K::userId, QString::number(access_.userId())},
                       {K::track, setup.track}, {K::car, setup.getCarString()},
                       {K::name, setup.name},   {K::content, setup.content}};
-    const bool ok = (co_await access_.requestList(Protocol::kSaveSetup, std::move(fields))).ok();
-    if (ok && self)
+    const Result<JsonArray> reply =
+        co_await access_.requestList(Protocol::kSaveSetup, std::move(fields));
+    if (reply.ok() && self)
         changeCloud([&](SetupList &cloud) {
             cloud.removeIf([&](const SetupPtr &s) { return s->id == published->id; });
             cloud.append(published);
         });
-    co_return ok;
+    co_return reply.with<Done>();
 }
 
-QCoro::Task<bool> DataHandler::takeOfflineSetup(const Setup &setup)
+QCoro::Task<Result<Done>> DataHandler::takeOfflineSetup(const Setup &setup)
 {
     const QPointer<DataHandler> self(this);
     const QString id = setup.id;
     FormFields fields{{Protocol::Key::id, id}};
-    const bool ok =
-        (co_await access_.requestObject(Protocol::kRemoveSetup, std::move(fields))).ok();
-    if (ok && self)
+    const Result<JsonObject> reply =
+        co_await access_.requestObject(Protocol::kRemoveSetup, std::move(fields));
+    if (reply.ok() && self)
         changeCloud([&](SetupList &cloud) {
             cloud.removeIf([&](const SetupPtr &s) { return s->id == id; });
         });
-    co_return ok;
+    co_return reply.with<Done>();
 }
 
-QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
+QCoro::Task<Result<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
 {
     // Copied first: the caller's record may go while the request is under way.
     const QString id = setup.id;
@@ -64,8 +67,8 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
     FormFields fields{{Protocol::Key::id, id}};
     const auto result =
         co_await access_.requestObject(Protocol::kGetSharingInfo, std::move(fields));
-    if (result.failure == ServiceFailure::NoSession)
-        co_return std::nullopt;
+    if (result.failure == Failure::NoSession)
+        co_return result.with<SharingInfo>();
     const JsonObject *reply = &result.value;
 
     SharingInfo info;
@@ -78,8 +81,9 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
         const JsonValue filename = file.value(Protocol::Key::filename);
         const JsonValue username = file.value(Protocol::Key::username);
         if (!filename.isString() || !(username.isString() || username.isNull())) {
-            dlog(QStringLiteral("the shared logs of %1 could not be read").arg(id));
-            co_return std::nullopt;
+            const QString why = QStringLiteral("the shared logs of %1 could not be read").arg(id);
+            dlog(why);
+            co_return Result<SharingInfo>::failed(Failure::Unreadable, why);
         }
         auto log = std::make_shared<Motec_log>();
         log->name = (username.isString() ? username.toString() : QStringLiteral("unknown")) + '~' +
@@ -101,21 +105,22 @@ QCoro::Task<std::optional<SharingInfo>> DataHandler::getSharingInfo(const Setup 
     }
     dlog(QStringLiteral("borrowing policy of %1: %2")
              .arg(id, info.borrowingPolicy.value_or(QStringLiteral("null"))));
-    co_return info;
+    // An empty reply (the service could not be asked) reads as no policy and no logs.
+    co_return Result<SharingInfo>{.value = std::move(info)};
 }
 
-QCoro::Task<std::optional<SharingInfo>> DataHandler::setSharingPolicy(const Setup &setup,
-                                                                      QString policy)
+QCoro::Task<Result<SharingInfo>> DataHandler::setSharingPolicy(const Setup &setup, QString policy)
 {
     const QPointer<DataHandler> self(this);
     const Setup copy = setup;
     FormFields fields{{Protocol::Key::id, copy.id}, {Protocol::Key::borrowingPolicy, policy}};
     const auto change = co_await access_.requestList(Protocol::kSetSharingInfo, std::move(fields));
     if (!self)
-        co_return std::nullopt;
+        co_return Result<SharingInfo>::failed(Failure::NotSent,
+                                              QStringLiteral("the program is closing"));
     if (!change.ok()) {
         dlog(QStringLiteral("the borrowing policy of %1 was not changed").arg(copy.id));
-        co_return std::nullopt;
+        co_return change.with<SharingInfo>();
     }
     // The cloud copy takes the new policy at once.
     changeCloud([&](SetupList &cloud) {

@@ -68,7 +68,7 @@ QCoro::Task<void> FriendsHandler::init()
     const auto reply = co_await access_.requestKeptList(Protocol::kGetFriends);
     if (!self)
         co_return;
-    if (reply.failure == ServiceFailure::NoSession) {
+    if (reply.failure == Failure::NoSession) {
         friendsLoaded_ = true;
         lastLoadFailed_ = false;
         emit changed();
@@ -113,7 +113,7 @@ QCoro::Task<QString> FriendsHandler::addFriend(QString name)
         co_return kNotSent;
     co_await init();
 
-    if (reply.failure == ServiceFailure::NoSession)
+    if (reply.failure == Failure::NoSession)
         co_return kNotLoggedIn;
     if (reply.value.isEmpty() || !reply.value.first().isObject())
         co_return kNotSent;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "domain/friend.h"
-#include "general/service_result.h"
+#include "general/result.h"
 
 #include <QList>
 #include <QObject>

@@ -18,7 +18,7 @@ QString baseUrl(const std::optional<QString> &configured = std::nullopt);
 // The base address followed by `path` (which begins with "/").
 QString url(const QString &base, const char *path);
 
-// Endpoints (POST with form fields, JSON replies).
+// Endpoints (POST with form fields, JSON replies; kSaveMotec takes a multipart form).
 inline constexpr char kLogin[] = "/tuneshelf/login.php";
 inline constexpr char kCreateAccount[] = "/tuneshelf/createAccount.php";
 inline constexpr char kVersionInfo[] = "/tuneshelf/getVersionInfo.php";
@@ -34,6 +34,9 @@ inline constexpr char kSaveMotec[] = "/tuneshelf/saveMotec.php";
 inline constexpr char kGetFriends[] = "/tuneshelf/friends/getFriends.php";
 inline constexpr char kFriendRequest[] = "/tuneshelf/friends/request.php";
 inline constexpr char kFriendChange[] = "/tuneshelf/friends/change.php";
+// Ends the session on the service as well (token only), so that the token is worth nothing
+// wherever it was kept.
+inline constexpr char kLogout[] = "/tuneshelf/logout.php";
 
 // Addresses outside the endpoints.
 // "/resources/tuneshelf/icons/{picture}.png"

@@ -62,7 +62,7 @@ struct Fixture {
     // Publishes a setup record as the logged-in user, with a policy.
     void publish(const Setup &setup, const QString &policy = QStringLiteral("nobody"))
     {
-        if (!await(home.catalogue().uploadSetup(setup)))
+        if (!await(home.catalogue().uploadSetup(setup)).ok())
             throw std::runtime_error("not published");
         if (policy != QLatin1String("nobody"))
             await(home.catalogue().setSharingPolicy(setup, policy));

@@ -265,8 +265,8 @@ private slots:
         signUp(home, "sharer");
         const SetupPtr shared =
             makeSetup("for friends.json", R"({"carName": "ferrari_296_gt3"})", "monza", "f1");
-        QVERIFY(await(home.catalogue().uploadSetup(*shared)));
-        QVERIFY(await(home.catalogue().setSharingPolicy(*shared, "friends")));
+        QVERIFY(await(home.catalogue().uploadSetup(*shared)).ok());
+        QVERIFY(await(home.catalogue().setSharingPolicy(*shared, "friends")).ok());
         for (const QString name : {"taker", "refuser"})
             QCOMPARE(await(home.friends().addFriend(name)), QString());
 

@@ -79,8 +79,8 @@ struct World {
     {
         useService(home, serviceUrl);
         signUp(home, "alice");
-        if (!await(home.catalogue().uploadSetup(*shared)) ||
-            !await(home.catalogue().setSharingPolicy(*shared, "everyone")))
+        if (!await(home.catalogue().uploadSetup(*shared)).ok() ||
+            !await(home.catalogue().setSharingPolicy(*shared, "everyone")).ok())
             qFatal("alice could not share her setup");
         signUp(home, "bob");
         for (const SetupPtr &s : {shared, own, otherCar})
@@ -476,7 +476,7 @@ private slots:
         QVERIFY(confirm);
         // Alice takes her setup offline meanwhile: the service refuses the log.
         logIn(w.home, "alice");
-        QVERIFY(await(w.home.catalogue().takeOfflineSetup(*w.shared)));
+        QVERIFY(await(w.home.catalogue().takeOfflineSetup(*w.shared)).ok());
         logIn(w.home, "bob");
         gui::click(confirm->confirmTile());
         QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 10000);

@@ -97,11 +97,15 @@ private slots:
             QCOMPARE(log.startingWith("skipped a marketplace setup: ").size(), 1);
 
         // The plain client, twice in a row on the same service.
+        WebService client(home.state().gateway());
+        const Failure expected = how == Misbehaviour::Slow      ? Failure::None
+                                 : how == Misbehaviour::NotJson ? Failure::Unreadable
+                                                                : Failure::Transport;
         for (int i = 0; i < 2; ++i) {
-            const QString text = await(WebService(home.state().gateway()).getURLString(url, {}));
-            QCOMPARE(text, how == Misbehaviour::Slow      ? QString(R"([{"id": "1"}])")
-                           : how == Misbehaviour::NotJson ? QString("<html>busy</html>")
-                                                          : QString("{}"));
+            const Result<JsonArray> list = await(client.requestList(url, {}));
+            QCOMPARE(list.failure, expected);
+            QCOMPARE(list.value.size(), how == Misbehaviour::Slow ? 1 : 0);
+            QVERIFY(list.ok() == list.reason.isEmpty());
         }
         // Replies are released on the next turn of the event loop, not in their signal.
         QTest::qWait(10);

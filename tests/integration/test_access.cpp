@@ -160,7 +160,7 @@ private slots:
         // The request goes out on its own; once the service has it, the old token is refused.
         home.access().setSession(home.access().username(), token);
         QTRY_COMPARE(await(home.access().requestList(Protocol::kMySetups)).failure,
-                     ServiceFailure::Status);
+                     Failure::Status);
         QCOMPARE(log.startingWith("[http] POST /tuneshelf/logout.php ").size(), 1);
         for (const auto &line : log.lines())
             QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));

@@ -39,7 +39,7 @@ void publishAs(TempHome &home, const QString &id, const Setup &s, const QString 
     FormFields fields{{"id", id},         {"user_id", QString::number(home.access().userId())},
                       {"track", s.track}, {"car", s.getCarString()},
                       {"name", s.name},   {"content", s.content}};
-    await(home.access().getJsonListPost(home.access().url(Protocol::kSaveSetup), fields));
+    await(home.access().requestList(Protocol::kSaveSetup, fields));
     if (!policy.isEmpty())
         await(home.catalogue().setSharingPolicy(
             Setup(SetupFields{.name = s.name, .content = s.content, .track = s.track, .id = id}),
@@ -99,7 +99,8 @@ private slots:
 
         // Shared with friends: counted as shared; taken offline: a local setup again.
         const auto info = await(home.catalogue().setSharingPolicy(*all[0], "friends"));
-        QVERIFY(info && info->borrowingPolicy == QString("friends") && info->sharedLogs.isEmpty());
+        QVERIFY(info.ok() && info.value.borrowingPolicy == QString("friends") &&
+                info.value.sharedLogs.isEmpty());
         await(home.catalogue().init());
         QVERIFY(home.catalogue().isShared(*local));
         QVERIFY(!home.catalogue().isOther(*local)); // the user's own marketplace setup
@@ -414,19 +415,19 @@ private slots:
         const auto info = await(home.catalogue().getSharingInfo(setup));
         QCOMPARE(server.requests().first().form(),
                  (QList<std::pair<QString, QString>>{{"id", "abc"}, {"token", "me~1~x"}}));
-        QCOMPARE(info.has_value(), read);
-        if (!info)
+        QCOMPARE(info.ok(), read);
+        if (!info.ok())
             return;
-        QCOMPARE(info->borrowingPolicy.value_or(QString()), policy);
+        QCOMPARE(info.value.borrowingPolicy.value_or(QString()), policy);
         QStringList got;
-        for (const auto &log : info->sharedLogs) {
+        for (const auto &log : info.value.sharedLogs) {
             got << log->name + "|" + log->id;
             QCOMPARE(log->car, QString("bmw_m4_gt3"));
             QCOMPARE(log->track, QString("Spa"));
         }
         QCOMPARE(got, logs);
         if (!logs.isEmpty())
-            QCOMPARE(home.catalogue().motecDownloadUrl(*info->sharedLogs.first()),
+            QCOMPARE(home.catalogue().motecDownloadUrl(*info.value.sharedLogs.first()),
                      server.url() + "/tuneshelf/motec_data/b.ld");
     }
 
@@ -450,7 +451,7 @@ private slots:
                                                      {"name", "e x.json"},
                                                      {"content", ""},
                                                      {"token", "me~42~x"}}));
-        QVERIFY(await(home.catalogue().setSharingPolicy(empty, "everyone")));
+        QVERIFY(await(home.catalogue().setSharingPolicy(empty, "everyone")).ok());
         QCOMPARE(server.requestsTo("/tuneshelf/setSharinginfo.php").size(), 1);
     }
 };

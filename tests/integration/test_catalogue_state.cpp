@@ -107,7 +107,7 @@ private slots:
         QVERIFY(local && !catalogue.isOnline(*local));
         QSignalSpy changed(&catalogue, &DataHandler::changed);
 
-        QVERIFY(await(catalogue.uploadSetup(*local)));
+        QVERIFY(await(catalogue.uploadSetup(*local)).ok());
         QCOMPARE(changed.count(), 1);
         QVERIFY(catalogue.isOnline(*local));
         // Merged as a load merges it: the cloud copy in place of the file, with its path.
@@ -116,9 +116,9 @@ private slots:
         QVERIFY(all[0] != local);
         QCOMPARE(all[0]->path, std::optional<QString>(QDir::toNativeSeparators(path)));
 
-        QVERIFY(await(catalogue.setSharingPolicy(*local, "friends")));
+        QVERIFY(await(catalogue.setSharingPolicy(*local, "friends")).ok());
         QVERIFY(catalogue.isShared(*local));
-        QVERIFY(await(catalogue.takeOfflineSetup(*local)));
+        QVERIFY(await(catalogue.takeOfflineSetup(*local)).ok());
         QVERIFY(!catalogue.isOnline(*local));
         QCOMPARE(namesOf(catalogue.allSetups()), QStringList({"race.json"}));
         QCOMPARE(catalogue.allSetups()[0], local);
@@ -130,7 +130,7 @@ private slots:
         // Refused: nothing changes.
         home.access().setSession("driver", "driver~999~forged");
         changed.clear();
-        QVERIFY(!await(catalogue.uploadSetup(*local)));
+        QVERIFY(!await(catalogue.uploadSetup(*local)).ok());
         QVERIFY(!catalogue.isOnline(*local));
         QCOMPARE(changed.count(), 0);
     }
@@ -147,8 +147,8 @@ private slots:
         QDir().mkpath(home.setupsFolder());
         signUp(home, "bob");
         const Setup pals = record("pals.json", "bmw_m4_gt3", "spa", 1);
-        QVERIFY(await(home.catalogue().uploadSetup(pals)));
-        QVERIFY(await(home.catalogue().setSharingPolicy(pals, "friends")));
+        QVERIFY(await(home.catalogue().uploadSetup(pals)).ok());
+        QVERIFY(await(home.catalogue().setSharingPolicy(pals, "friends")).ok());
         signUp(home, "alice");
         QCOMPARE(await(home.friends().addFriend("bob")), QString());
         logIn(home, "bob");
@@ -194,8 +194,8 @@ private slots:
         QDir().mkpath(home.setupsFolder());
         const Setup theirs = record("dave.json", "audi_r8_lms", "monza", 7);
         signUp(home, "dave");
-        QVERIFY(await(home.catalogue().uploadSetup(theirs)));
-        QVERIFY(await(home.catalogue().setSharingPolicy(theirs, "everyone")));
+        QVERIFY(await(home.catalogue().uploadSetup(theirs)).ok());
+        QVERIFY(await(home.catalogue().setSharingPolicy(theirs, "everyone")).ok());
         signUp(home, "alice");
         writeSetup(home, "audi_r8_lms", "monza", "dave.json", theirs.content);
         await(home.catalogue().init());
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(installed->username, std::optional<QString>("dave"));
 
         LogCapture log;
-        QVERIFY(!await(home.catalogue().uploadSetup(*installed)));
+        QVERIFY(!await(home.catalogue().uploadSetup(*installed)).ok());
         QVERIFY(log.requestLog().filter(Protocol::kSaveSetup).isEmpty());
         await(home.catalogue().init());
         QVERIFY(!home.catalogue().isOnline(*installed));

@@ -199,7 +199,7 @@ private slots:
         }
 
         LogCapture log;
-        QList<ServiceResult<JsonArray>> results;
+        QList<Result<JsonArray>> results;
         for (const char *path : lists)
             results << await(access.requestKeptList(path));
         QCOMPARE(statusesOf(log, Protocol::kMarketSetups), market);

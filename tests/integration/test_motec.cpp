@@ -381,7 +381,7 @@ private slots:
                                  "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}",
                                  "Spa")});
         await(home.catalogue().uploadSetup(shared));
-        QVERIFY(await(home.catalogue().setSharingPolicy(shared, "everyone")));
+        QVERIFY(await(home.catalogue().setSharingPolicy(shared, "everyone")).ok());
 
         // Bob drove it and sends his log.
         signUp(home, "bob");
@@ -413,13 +413,13 @@ private slots:
         // Alice sees it among the setup's shared logs and can download it.
         logIn(home, "alice");
         const auto info = await(home.catalogue().getSharingInfo(shared));
-        QVERIFY(info);
-        QCOMPARE(info->sharedLogs.size(), 1);
-        QVERIFY(info->sharedLogs[0]->name.startsWith("bob~"));
-        QVERIFY(!info->sharedLogs[0]->laps); // sent without figures: shown without
+        QVERIFY(info.ok());
+        QCOMPARE(info.value.sharedLogs.size(), 1);
+        QVERIFY(info.value.sharedLogs[0]->name.startsWith("bob~"));
+        QVERIFY(!info.value.sharedLogs[0]->laps); // sent without figures: shown without
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> download(manager.get(
-            QNetworkRequest(QUrl(home.catalogue().motecDownloadUrl(*info->sharedLogs[0])))));
+            QNetworkRequest(QUrl(home.catalogue().motecDownloadUrl(*info.value.sharedLogs[0])))));
         QTRY_VERIFY(download->isFinished());
         QCOMPARE(download->readAll(), bytes);
     }

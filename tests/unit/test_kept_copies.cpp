@@ -59,8 +59,8 @@ class TestKeptCopies : public QObject {
     {
         return server.url() + "/tuneshelf/getMySetups.php";
     }
-    ServiceResult<JsonArray> list(const QString &url, const QString &owner = "alice",
-                                  const QString &token = "alice~1~x")
+    Result<JsonArray> list(const QString &url, const QString &owner = "alice",
+                           const QString &token = "alice~1~x")
     {
         return await(WebService(*gateway).requestList(url, {{"token", token}}, KeepCopy{owner}));
     }
@@ -134,7 +134,7 @@ private slots:
 
         service.down = true;
         const auto offline = list(url);
-        QCOMPARE(offline.failure, ServiceFailure::Transport);
+        QCOMPARE(offline.failure, Failure::Transport);
         QCOMPARE(offline.source, ReplySource::OfflineCopy);
         QCOMPARE(idsOf(offline.value), QStringList({"3"}));
     }
@@ -142,19 +142,19 @@ private slots:
     void whenTheServiceFails_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<ServiceFailure>("failure");
+        QTest::addColumn<Failure>("failure");
         QTest::addColumn<bool>("copyUsed");
-        QTest::newRow("cut off") << "drop" << ServiceFailure::Transport << true;
-        QTest::newRow("refused") << "refused" << ServiceFailure::Transport << true;
-        QTest::newRow("offline for the load") << "offline" << ServiceFailure::NotSent << true;
-        QTest::newRow("status 500") << "500" << ServiceFailure::Status << false;
-        QTest::newRow("session refused") << "401" << ServiceFailure::Status << false;
-        QTest::newRow("not JSON") << "garbage body" << ServiceFailure::Unreadable << false;
+        QTest::newRow("cut off") << "drop" << Failure::Transport << true;
+        QTest::newRow("refused") << "refused" << Failure::Transport << true;
+        QTest::newRow("offline for the load") << "offline" << Failure::NotSent << true;
+        QTest::newRow("status 500") << "500" << Failure::Status << false;
+        QTest::newRow("session refused") << "401" << Failure::Status << false;
+        QTest::newRow("not JSON") << "garbage body" << Failure::Unreadable << false;
     }
     void whenTheServiceFails()
     {
         QFETCH(QString, fault);
-        QFETCH(ServiceFailure, failure);
+        QFETCH(Failure, failure);
         QFETCH(bool, copyUsed);
         ValidatingService service;
         auto server = std::make_unique<TestHttpServer>(service.responder());
@@ -236,7 +236,7 @@ private slots:
         // Not trusted while the service is away: nothing stands in.
         service.down = true;
         const auto offline = list(url);
-        QCOMPARE(offline.failure, ServiceFailure::Transport);
+        QCOMPARE(offline.failure, Failure::Transport);
         QCOMPARE(offline.source, ReplySource::Service);
         QVERIFY(offline.value.isEmpty());
 
@@ -258,20 +258,20 @@ private slots:
         QTest::addColumn<bool>("withCopy");
         QTest::addColumn<bool>("alwaysNotModified");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<ServiceFailure>("failure");
+        QTest::addColumn<Failure>("failure");
         QTest::newRow("the copy does not decode: asked once more")
-            << true << false << 2 << ServiceFailure::None;
+            << true << false << 2 << Failure::None;
         QTest::newRow("a service that answers only 304: asked twice, no more")
-            << true << true << 2 << ServiceFailure::Status;
+            << true << true << 2 << Failure::Status;
         QTest::newRow("no copy: 304 to a plain request is a failure")
-            << false << true << 1 << ServiceFailure::Status;
+            << false << true << 1 << Failure::Status;
     }
     void notModifiedWithoutAUsableCopy()
     {
         QFETCH(bool, withCopy);
         QFETCH(bool, alwaysNotModified);
         QFETCH(int, requests);
-        QFETCH(ServiceFailure, failure);
+        QFETCH(Failure, failure);
         TestHttpServer server([&](const TestHttpServer::Request &r) {
             if (alwaysNotModified || !r.header("if-none-match").isEmpty())
                 return Reply::json({}, 304);
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
         QCOMPARE(result.failure, failure);
         QCOMPARE(idsOf(result.value),
-                 failure == ServiceFailure::None ? QStringList({"1", "2"}) : QStringList());
+                 failure == Failure::None ? QStringList({"1", "2"}) : QStringList());
     }
 
     void picturesAreAskedAgainWithTheirValidator()
@@ -304,26 +304,21 @@ private slots:
             return reply;
         });
         const QUrl url(server.url() + "/resources/tuneshelf/icons/bmw.png");
-        const auto download = [&] {
-            std::optional<Exchange> got;
-            gateway->download(url, 1 << 20, gateway.get(), [&](const Exchange &e) { got = e; });
-            if (!QTest::qWaitFor([&] { return got.has_value(); }, 10000))
-                throw std::runtime_error("the download did not end");
-            return *got;
-        };
-        const Exchange first = download();
+        WebService client(*gateway);
+        const auto download = [&] { return await(client.download(url, 1 << 20)); };
+        const Result<QByteArray> first = download();
         QVERIFY(first.ok());
         QCOMPARE(first.source, ReplySource::Service);
-        const Exchange second = download();
+        const Result<QByteArray> second = download();
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray("\"p1\""));
         QVERIFY(second.ok());
         QCOMPARE(second.source, ReplySource::Revalidated);
-        QCOMPARE(second.body, png);
+        QCOMPARE(second.value, png);
         down = true;
-        const Exchange third = download();
-        QCOMPARE(third.outcome, Exchange::Outcome::Failed);
+        const Result<QByteArray> third = download();
+        QCOMPARE(third.failure, Failure::Transport);
         QCOMPARE(third.source, ReplySource::OfflineCopy);
-        QCOMPARE(third.body, png);
+        QCOMPARE(third.value, png);
     }
 };
 

@@ -1,8 +1,6 @@
 // The service client against a test server that answers exactly what each case says: the
 // request's form and headers, statuses, charsets, malformed and failed exchanges, and the
 // token rule of the session requests.
-#include "await_failure.h"
-#include "general/json_error.h"
 #include "general/json_reader.h"
 #include "general/webservice.h"
 #include "log_capture.h"
@@ -12,6 +10,7 @@
 #include "temp_home.h"
 #include "test_http_server.h"
 
+#include <QHttpMultiPart>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,9 +23,13 @@ class TestWebService : public QObject {
     std::unique_ptr<NetworkGateway> gateway;
 
     WebService client() { return WebService(*gateway); }
-    QString fetchText(const QString &url, FormFields fields = {})
+    Result<JsonArray> fetchList(const QString &url, FormFields fields = {})
     {
-        return await(client().getURLString(url, std::move(fields)));
+        return await(client().requestList(url, std::move(fields)));
+    }
+    Result<JsonObject> fetchObject(const QString &url, FormFields fields = {})
+    {
+        return await(client().requestObject(url, std::move(fields)));
     }
 
 private slots:
@@ -37,7 +40,7 @@ private slots:
     {
         TestHttpServer server([](const auto &) { return Reply::json("[]"); });
         const FormFields fields{{"id", "a&b=c d"}, {"borrowing_policy", "friends"}};
-        fetchText(server.url() + "/tuneshelf/setSharinginfo.php", fields);
+        QVERIFY(fetchList(server.url() + "/tuneshelf/setSharinginfo.php", fields).ok());
 
         QCOMPARE(server.requests().size(), 1);
         const auto &r = server.requests().first();
@@ -52,17 +55,15 @@ private slots:
     void onlyStatus200GivesTheBody_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("200") << 200 << R"({"a":1})";
-        QTest::newRow("201") << 201 << "{}";
-        QTest::newRow("302") << 302 << "{}";
-        QTest::newRow("404") << 404 << "{}";
-        QTest::newRow("500") << 500 << "{}";
+        QTest::newRow("200") << 200;
+        QTest::newRow("201") << 201;
+        QTest::newRow("302") << 302;
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
     }
     void onlyStatus200GivesTheBody()
     {
         QFETCH(int, status);
-        QFETCH(QString, text);
         TestHttpServer server([&](const auto &) {
             Reply r = Reply::json(R"({"a":1})", status);
             if (status == 302)
@@ -70,7 +71,16 @@ private slots:
             return r;
         });
         LogCapture log;
-        QCOMPARE(fetchText(server.url() + "/x"), text);
+        const Result<JsonObject> reply = fetchObject(server.url() + "/x");
+        if (status == 200) {
+            QVERIFY(reply.ok());
+            QCOMPARE(reply.value.value("a").toDouble(), 1.0);
+        } else {
+            QCOMPARE(reply.failure, Failure::Status);
+            QCOMPARE(reply.status, status);
+            QCOMPARE(reply.reason, QStringLiteral("status %1").arg(status));
+            QVERIFY(reply.value.isEmpty());
+        }
         QCOMPARE(server.requests().size(), 1); // a redirect is not followed
         QVERIFY(log.withoutRequestLog().isEmpty());
         QCOMPARE(log.requestLog().size(), 1);
@@ -101,9 +111,8 @@ private slots:
         TestHttpServer server([&](const auto &) {
             return Reply::raw(QString::fromUtf8(R"(["Nürburgring"])").toUtf8(), contentType);
         });
-        QCOMPARE(fetchText(server.url() + "/x"), text);
-        // The JSON requests read the same text, whether or not they take the UTF-8 path.
-        const JsonArray list = await(client().getURLJSONList(server.url() + "/x", {}));
+        // The reply reads as that text, whether or not it takes the UTF-8 path.
+        const JsonArray list = fetchList(server.url() + "/x").value;
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().toString(), JsonReader::parse(text).toArray().first().toString());
         // Without a charset each non-ASCII letter arrives as two characters.
@@ -123,8 +132,8 @@ private slots:
         TestHttpServer server([&](const auto &) {
             return Reply::raw("\xEF\xBB\xBF{\"a\": [\"\xC3\xBC\"]}", contentType);
         });
-        QCOMPARE(fetchText(server.url() + "/x"), QString::fromUtf8("{\"a\": [\"ü\"]}"));
-        const JsonObject object = await(client().getURLJSONPOST(server.url() + "/x", {}));
+        const JsonObject object = fetchObject(server.url() + "/x").value;
+        QCOMPARE(object.size(), 1);
         QCOMPARE(object.value("a").toArray().first().toString(), QString::fromUtf8("ü"));
     }
 
@@ -142,9 +151,11 @@ private slots:
         TestHttpServer server(
             [&](const auto &) { return Reply::raw(body, "application/json; charset=utf-8"); });
         const QString url = server.url() + "/x";
-        QVERIFY(awaitThrows<JsonError>(client().getURLString(url, {})));
-        QVERIFY(awaitThrows<JsonError>(client().getURLJSONList(url, {})));
-        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
+        const Result<JsonArray> list = fetchList(url);
+        QCOMPARE(list.failure, Failure::Unreadable);
+        QCOMPARE(list.reason, QString("the reply is not valid utf-8 text"));
+        QVERIFY(list.value.isEmpty());
+        QCOMPARE(fetchObject(url).failure, Failure::Unreadable);
     }
 
     void listAndObjectRequests()
@@ -154,23 +165,30 @@ private slots:
         const QString url = server.url() + "/x";
 
         body = R"({"message": "no list"})";
-        QVERIFY(await(client().getURLJSONList(url, {})).isEmpty());
+        const Result<JsonArray> notAList = fetchList(url);
+        QVERIFY(notAList.ok());
+        QVERIFY(notAList.value.isEmpty());
         body = "[]";
-        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
+        const Result<JsonObject> notAnObject = fetchObject(url);
+        QCOMPARE(notAnObject.failure, Failure::Unreadable);
+        QCOMPARE(notAnObject.reason, QString("the reply is not a JSON object"));
         body = "not json";
-        QVERIFY(awaitThrows<JsonError>(client().getURLJSONList(url, {})));
-        QVERIFY(awaitThrows<JsonError>(client().getURLJSONPOST(url, {})));
+        QCOMPARE(fetchList(url).failure, Failure::Unreadable);
+        QCOMPARE(fetchObject(url).failure, Failure::Unreadable);
+        QVERIFY(fetchObject(url).reason.startsWith("not valid JSON"));
         body = R"([{"b": 1}, 2])";
-        QCOMPARE(await(client().getURLJSONList(url, {})).size(), 2);
+        QCOMPARE(fetchList(url).value.size(), 2);
         body = R"({"b": 1, "a": 2})";
-        QCOMPARE(await(client().getURLJSONPOST(url, {})).first()->first, QString("b"));
+        QCOMPARE(fetchObject(url).value.first()->first, QString("b"));
     }
 
     void anUnreachableServiceGivesAnEmptyListAndOneLine()
     {
         LogCapture log;
         const QString url = deadServiceUrl() + "/tuneshelf/getMySetups.php";
-        QVERIFY(await(client().getURLJSONList(url, {})).isEmpty());
+        const Result<JsonArray> list = fetchList(url);
+        QCOMPARE(list.failure, Failure::Transport);
+        QVERIFY(list.value.isEmpty());
         QCOMPARE(log.startingWith("COULDNT DOWNLOAD").size(), 1);
         QCOMPARE(log.withoutRequestLog().size(), 1);
         QVERIFY(log.withoutRequestLog().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
@@ -192,8 +210,10 @@ private slots:
         LogCapture log;
         const QString url = server.url() + "/tuneshelf/getMarketSetups.php";
         gateway->setTransferTimeout(300ms);
-        QCOMPARE(await(client().getURLString(url, {})), QString("{}"));
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(), 1);
+        const Result<JsonObject> reply = fetchObject(url);
+        QCOMPARE(reply.failure, Failure::Transport);
+        QVERIFY(!reply.reason.isEmpty());
+        QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", " + reply.reason).size(), 1);
     }
 
     // A reply that keeps arriving a byte at a time never trips the inactivity time-out; the
@@ -207,7 +227,7 @@ private slots:
         QVERIFY(!gateway->offline());
         const auto body =
             await(client().requestList(server.url() + "/tuneshelf/getMySetups.php", {}));
-        QCOMPARE(body.failure, ServiceFailure::Transport);
+        QCOMPARE(body.failure, Failure::Transport);
         QCOMPARE(body.reason, QString("no whole reply within 600 ms"));
         QVERIFY(gateway->offline());
         QCOMPARE(log.requestLog().size(), 1);
@@ -237,7 +257,7 @@ private slots:
         LogCapture log;
         gateway->setMaxReplyBytes(cap);
         const auto body = await(client().requestList(server.url() + "/big", {}));
-        QCOMPARE(body.failure, ServiceFailure::Transport);
+        QCOMPARE(body.failure, Failure::Transport);
         QCOMPARE(body.reason, reason);
         QVERIFY(!gateway->offline()); // the service did answer
         QVERIFY(log.requestLog().first().startsWith("[http] POST /big failed (" + reason + ")"));
@@ -247,14 +267,71 @@ private slots:
         QCOMPARE(small.value.size(), 1);
     }
 
+    // The upload of a form and the download of a picture say how they ended in the same
+    // terms as the form posts: the body, or the failure with its reason.
+    void uploadsAndDownloadsSayWhy_data()
+    {
+        QTest::addColumn<QString>("service"); // "ok", "404", "drop", "closed"
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("answered") << "ok" << Failure::None << "";
+        QTest::newRow("another status") << "404" << Failure::Status << "status 404";
+        QTest::newRow("dropped") << "drop" << Failure::Transport << "";
+        QTest::newRow("gateway closed") << "closed" << Failure::NotSent << "the service is offline";
+    }
+    void uploadsAndDownloadsSayWhy()
+    {
+        QFETCH(QString, service);
+        QFETCH(Failure, failure);
+        QFETCH(QString, reason);
+        TestHttpServer server([&](const auto &) {
+            if (service == "drop")
+                return Reply::drop();
+            return Reply::raw("the-body", "application/octet-stream", service == "404" ? 404 : 200);
+        });
+        if (service == "closed")
+            gateway->close();
+        const auto check = [&](const Result<QByteArray> &r) {
+            QCOMPARE(r.failure, failure);
+            QCOMPARE(r.value, failure == Failure::None ? QByteArray("the-body") : QByteArray());
+            if (failure == Failure::Status)
+                QCOMPARE(r.status, 404);
+            if (reason.isEmpty())
+                QCOMPARE(r.reason.isEmpty(), failure == Failure::None);
+            else
+                QCOMPARE(r.reason, reason);
+        };
+
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"file\"; filename=\"a.ld\""));
+        part.setBody(QByteArray(100000, 'x'));
+        form->append(part);
+        qint64 sent = 0;
+        qint64 total = -1;
+        check(await(client().upload(server.url() + "/up", form, [&](qint64 s, qint64 t) {
+            sent = s;
+            total = t;
+        })));
+        if (service == "ok" || service == "404")
+            QCOMPARE(sent, total); // the whole body went out, and was reported
+        if (service == "closed")
+            QCOMPARE(total, -1);
+
+        check(await(client().download(QUrl(server.url() + "/icon.png"), 1 << 20)));
+    }
+
     void sessionRequestsWithoutATokenSendNothing()
     {
         TempHome home;
         TestHttpServer server;
-        FormFields fields{{"id", "7"}};
-        QVERIFY(!await(home.access().getJsonListPost(server.url() + "/a", fields)));
-        QVERIFY(!await(home.access().getJsonPost(server.url() + "/b", fields)));
-        QCOMPARE(fields, FormFields({{"id", "7"}}));
+        useService(home, server.url());
+        const FormFields fields{{"id", "7"}};
+        const Result<JsonArray> list = await(home.access().requestList("/a", fields));
+        QCOMPARE(list.failure, Failure::NoSession);
+        QCOMPARE(list.reason, QString("nobody is logged in"));
+        QCOMPARE(await(home.access().requestObject("/b", fields)).failure, Failure::NoSession);
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -271,18 +348,18 @@ private slots:
         home.access().setSession(home.access().username(), token);
         TestHttpServer server(
             [](const auto &r) { return Reply::json(r.path == "/list" ? "[1]" : R"({"ok": 1})"); });
+        useService(home, server.url());
 
-        FormFields fields{{"id", "7"}, {"borrowing_policy", "friends"}};
-        const auto list = await(home.access().getJsonListPost(server.url() + "/list", fields));
-        QVERIFY(list && list->size() == 1);
+        const FormFields fields{{"id", "7"}, {"borrowing_policy", "friends"}};
+        const auto list = await(home.access().requestList("/list", fields));
+        QVERIFY(list.ok() && list.value.size() == 1);
         const FormFields expected{{"id", "7"}, {"borrowing_policy", "friends"}, {"token", token}};
-        QCOMPARE(fields, expected); // the caller's own map is changed
         QCOMPARE(server.requests().last().form(), expected.fields());
 
         // A "token" the caller already set is overwritten in its place.
-        FormFields withToken{{"token", "stale"}, {"id", "7"}};
-        const auto object = await(home.access().getJsonPost(server.url() + "/object", withToken));
-        QVERIFY(object && object->contains("ok"));
+        const FormFields withToken{{"token", "stale"}, {"id", "7"}};
+        const auto object = await(home.access().requestObject("/object", withToken));
+        QVERIFY(object.ok() && object.value.contains("ok"));
         QCOMPARE(server.requests().last().form(),
                  FormFields({{"token", token}, {"id", "7"}}).fields());
     }
@@ -291,7 +368,7 @@ private slots:
     {
         TestHttpServer server([](const auto &) { return Reply::json("[1]"); });
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(await(client().getURLJSONList(server.url() + "/x", {})).size(), 1);
+            QCOMPARE(fetchList(server.url() + "/x").value.size(), 1);
         QCOMPARE(server.requests().size(), 3);
         QCOMPARE(server.connections(), 1);
     }
@@ -416,12 +493,14 @@ private slots:
         const Setup setup(
             SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "7"});
 
-        QCOMPARE(await(home.catalogue().uploadSetup(setup)), taken);
-        QCOMPARE(await(home.catalogue().takeOfflineSetup(setup)), taken);
+        const Result<Done> published = await(home.catalogue().uploadSetup(setup));
+        QCOMPARE(published.ok(), taken);
+        QCOMPARE(published.reason.isEmpty(), taken); // a failure says why
+        QCOMPARE(await(home.catalogue().takeOfflineSetup(setup)).ok(), taken);
         const auto info = await(home.catalogue().setSharingPolicy(setup, "friends"));
-        QCOMPARE(info.has_value(), taken);
+        QCOMPARE(info.ok(), taken);
         if (taken)
-            QCOMPARE(info->borrowingPolicy, std::optional<QString>("friends"));
+            QCOMPARE(info.value.borrowingPolicy, std::optional<QString>("friends"));
     }
 };
 

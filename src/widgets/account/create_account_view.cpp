@@ -114,7 +114,7 @@ QCoro::Task<void> CreateAccountView::submit()
     busy_ = false;
     LoginCard::setBusy(submit_, false);
     // No reply from the service is no account: the form stays, and says so.
-    const bool created = answer.accepted && answer.failure == ServiceFailure::None;
+    const bool created = answer.accepted && answer.failure == Failure::None;
     emit answered(created);
     if (!created) {
         message_->showError(answer.message.isEmpty() ? unreachableText() : answer.message);

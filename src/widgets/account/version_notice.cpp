@@ -1,12 +1,9 @@
 #include "version_notice.h"
 
-#include "general/debug_log.h"
 #include "logic/access_handler.h"
 #include "version_notice_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/ui_state.h"
-
-#include <exception>
 
 namespace VersionNotice {
 
@@ -15,13 +12,7 @@ QCoro::Task<void> check(UiState &ui, QPointer<QWidget> page)
     QPointer<AccessHandler> access(&ui.access());
     if (access->versionNoticeDismissed())
         co_return;
-    bool usable = true;
-    try {
-        usable = co_await access->getVersionInfo();
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the version check ended with an error: %1").arg(e.what()));
-        co_return;
-    }
+    const bool usable = co_await access->getVersionInfo();
     // The page may have closed meanwhile, or a notice of another check was dismissed.
     if (!page || !access || access->versionNoticeDismissed())
         co_return;

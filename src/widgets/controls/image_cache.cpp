@@ -1,6 +1,8 @@
 #include "image_cache.h"
 
 #include "general/network_gateway.h"
+#include "general/start_chain.h"
+#include "general/webservice.h"
 
 #include <QImage>
 #include <QPixmapCache>
@@ -115,20 +117,28 @@ void ImageCache::load(const QString &url)
         return;
     }
     loading_.insert(url);
-    gateway_->download(address, kMaxImageBytes, this, [this, url](const Exchange &e) {
-        loading_.remove(url);
-        QImage image;
-        // While the service is away, the picture kept from an earlier run stands in.
-        if (e.ok() || e.source == ReplySource::OfflineCopy)
-            image.loadFromData(e.body);
-        if (!image.isNull())
-            images_.insert(url, QPixmap::fromImage(image));
-        else if (e.outcome == Exchange::Outcome::NotSent || e.outcome == Exchange::Outcome::Failed)
-            postponed_.insert(url); // the service is away: asked again when it is back
-        else
-            failed_.insert(url);
-        emit finished(url);
-    });
+    startChain(fetch(url), "ImageCache::load");
+}
+
+QCoro::Task<void> ImageCache::fetch(QString url)
+{
+    const QPointer<ImageCache> self(this);
+    WebService service(*gateway_);
+    const Result<QByteArray> picture = co_await service.download(QUrl(url), kMaxImageBytes);
+    if (!self)
+        co_return;
+    loading_.remove(url);
+    QImage image;
+    // While the service is away, the picture kept from an earlier run stands in.
+    if (picture.ok() || picture.source == ReplySource::OfflineCopy)
+        image.loadFromData(picture.value);
+    if (!image.isNull())
+        images_.insert(url, QPixmap::fromImage(image));
+    else if (picture.failure == Failure::NotSent || picture.failure == Failure::Transport)
+        postponed_.insert(url); // the service is away: asked again when it is back
+    else
+        failed_.insert(url);
+    emit finished(url);
 }
 
 void ImageCache::offlineChanged(bool offline)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class NetworkGateway;
 
@@ -51,6 +52,7 @@ signals:
 
 private:
     void load(const QString &url);
+    QCoro::Task<void> fetch(QString url);
     void offlineChanged(bool offline);
 
     // The program state's; gone with it, after which nothing more is loaded.

@@ -1,6 +1,5 @@
 #include "friends_window.h"
 
-#include "general/debug_log.h"
 #include "general/network_gateway.h"
 #include "general/start_chain.h"
 #include "logic/data_handler.h"
@@ -411,11 +410,7 @@ QCoro::Task<void> FriendsWindow::refresh()
     QPointer<FriendsWindow> self(this);
     const bool hadRelations = !ui_.friends().friends().isEmpty();
     refresh_->setEnabled(false);
-    try {
-        co_await ui_.friends().init();
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the friends list could not be reloaded: %1").arg(e.what()));
-    }
+    co_await ui_.friends().init();
     if (!self)
         co_return;
     refresh_->setEnabled(true);
@@ -436,13 +431,7 @@ QCoro::Task<void> FriendsWindow::sendRequest(QString name)
     QPointer<FriendsWindow> self(this);
     sending_ = true;
     send_->setEnabled(false);
-    QString answer;
-    try {
-        answer = co_await ui_.friends().addFriend(name);
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the friend request ended with an error: %1").arg(e.what()));
-        answer = FriendsHandler::kNotSent;
-    }
+    const QString answer = co_await ui_.friends().addFriend(name);
     if (!self)
         co_return;
     sending_ = false;
@@ -466,12 +455,7 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     QPointer<FriendsWindow> self(this);
     changing_.append(relation.id);
     redraw();
-    try {
-        co_await ui_.friends().changeStatus(relation, status);
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the change of a friend relation ended with an error: %1")
-                 .arg(e.what()));
-    }
+    co_await ui_.friends().changeStatus(relation, status);
     if (!self)
         co_return;
     changing_.removeAll(relation.id);
@@ -491,11 +475,7 @@ QCoro::Task<void> FriendsWindow::change(Friend relation, Status status)
     // A new or a removed friend changes which friends-only setups the marketplace holds:
     // its list is loaded again, so that the next look at it shows the change.
     if (changed && (status == Status::accepted || relation.status == Status::accepted)) {
-        try {
-            co_await ui_.catalogue()._loadMarketSetups();
-        } catch (const std::exception &e) {
-            dlog(QStringLiteral("the marketplace could not be reloaded: %1").arg(e.what()));
-        }
+        co_await ui_.catalogue()._loadMarketSetups();
         if (!self)
             co_return;
     }

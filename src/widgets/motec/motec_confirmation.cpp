@@ -48,19 +48,22 @@ QWidget *column(const QString &heading, QWidget *card)
 }
 
 // What the dialog says of an upload that did not go through.
-QString failureText(const MotecUploadResult &result)
+QString failureText(const Result<QByteArray> &result)
 {
-    using Outcome = MotecUploadResult::Outcome;
-    switch (result.outcome) {
-    case Outcome::Unreadable:
+    switch (result.failure) {
+    case Failure::File:
         return QCoreApplication::translate("MotecConfirmation",
                                            "The log file could not be read; nothing was sent.");
-    case Outcome::Refused:
+    case Failure::Status:
         return QCoreApplication::translate("MotecConfirmation",
                                            "The upload failed: the service refused it (status %1).")
             .arg(result.status);
-    case Outcome::Failed:
-    case Outcome::Sent:
+    case Failure::None:
+    case Failure::NoSession:
+    case Failure::NotSent:
+    case Failure::Transport:
+    case Failure::Unreadable:
+    case Failure::Refused:
         break;
     }
     return QCoreApplication::translate("MotecConfirmation",
@@ -152,8 +155,8 @@ QCoro::Task<void> MotecConfirmation::upload(int attempt)
         if (current())
             self->onProgress(sent, total);
     };
-    auto finished = [self, current](const MotecUploadResult &result) {
-        if (current() && result.outcome != MotecUploadResult::Outcome::Sent)
+    auto finished = [self, current](const Result<QByteArray> &result) {
+        if (current() && !result.ok())
             self->uploadFailed(failureText(result));
     };
     const MotecLogPtr log = log_;
@@ -215,12 +218,8 @@ QCoro::Task<void> MotecConfirmation::complete()
     co_await QCoro::sleepFor(milliseconds(kWaitBeforeReloadMs));
     if (!catalogue)
         co_return;
-    try {
-        DataHandler::InitOptions options;
-        co_await catalogue->init(std::move(options));
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the reload after an upload ended with an error: %1").arg(e.what()));
-    }
+    DataHandler::InitOptions options;
+    co_await catalogue->init(std::move(options));
     co_await QCoro::sleepFor(milliseconds(kWaitAfterReloadMs));
     if (!self || !catalogue || attempt_ != attempt || isClosed())
         co_return;

@@ -1,6 +1,5 @@
 #include "widgets/setups/market_place_view.h"
 
-#include "general/debug_log.h"
 #include "general/start_chain.h"
 #include "logic/data_handler.h"
 #include "logic/settings_handler.h"
@@ -106,11 +105,7 @@ QWidget *MarketPlaceView::buildEmptyView()
 QCoro::Task<void> MarketPlaceView::load()
 {
     QPointer<MarketPlaceView> self(this);
-    try {
-        co_await ui_.catalogue().getMarketSetups();
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the marketplace did not load: %1").arg(e.what()));
-    }
+    co_await ui_.catalogue().getMarketSetups();
     // A load that brought nothing still ends the waiting.
     if (self && !self->loaded_)
         self->arrived();

@@ -1,6 +1,5 @@
 #include "setup_actions.h"
 
-#include "general/debug_log.h"
 #include "general/network_gateway.h"
 #include "general/start_chain.h"
 #include "logic/app_state.h"
@@ -9,8 +8,6 @@
 #include "undo_snack_bar.h"
 #include "widgets/controls/short_message.h"
 #include "widgets/frame/navigator.h"
-
-#include <exception>
 
 SetupActions::SetupActions(AppState &app) : app_(app)
 {
@@ -97,12 +94,7 @@ QCoro::Task<void> SetupActions::run(Action action, SetupPtr setup, Page page,
     const QPointer<SetupActions> self(this);
     // Busy until the answer, which the pages show at once; the reload follows.
     setBusy(key, true);
-    std::function<void()> afterReload;
-    try {
-        afterReload = co_await request(action, setup, page, host);
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("a tap ended with an error: %1").arg(e.what()));
-    }
+    const std::function<void()> afterReload = co_await request(action, setup, page, host);
     if (!self)
         co_return;
     setBusy(key, false);
@@ -120,14 +112,14 @@ QCoro::Task<std::function<void()>> SetupActions::request(Action action, SetupPtr
     // Each answer is awaited apart from its condition: g++ 12 mishandles a co_await inside
     // an if.
     case Action::Publish: {
-        const bool published = co_await app_.catalogue().uploadSetup(*setup);
-        if (!published)
+        const Result<Done> published = co_await app_.catalogue().uploadSetup(*setup);
+        if (!published.ok())
             ShortMessage::show(host, tr("Could not publish %1").arg(setup->getHumanName()));
         break;
     }
     case Action::TakeOffline: {
-        const bool removed = co_await app_.catalogue().takeOfflineSetup(*setup);
-        if (!removed)
+        const Result<Done> removed = co_await app_.catalogue().takeOfflineSetup(*setup);
+        if (!removed.ok())
             ShortMessage::show(host, tr("Could not take %1 offline").arg(setup->getHumanName()));
         break;
     }
@@ -168,31 +160,23 @@ QCoro::Task<std::function<void()>> SetupActions::request(Action action, SetupPtr
 
 QCoro::Task<void> SetupActions::reload(QPointer<Navigator> navigator)
 {
-    try {
-        // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
-        DataHandler::InitOptions options{.showRefreshing = Navigator::refreshingOn(navigator)};
-        co_await app_.catalogue().init(std::move(options));
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
-    }
+    // A named value: g++ 12 destroys a braced temporary argument of a coroutine twice.
+    DataHandler::InitOptions options{.showRefreshing = Navigator::refreshingOn(navigator)};
+    co_await app_.catalogue().init(std::move(options));
 }
 
 QCoro::Task<void> SetupActions::reloadAfterScan(QPointer<Navigator> navigator)
 {
     const QPointer<SetupActions> self(this);
-    try {
-        co_await app_.local().init();
-        if (!self)
-            co_return;
-        DataHandler::InitOptions options{.blockLocal = true,
-                                         .showRefreshing = Navigator::refreshingOn(navigator)};
-        co_await app_.catalogue().init(std::move(options));
-        if (!self)
-            co_return;
-        co_await app_.catalogue().getMarketSetups();
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("the reload ended with an error: %1").arg(e.what()));
-    }
+    co_await app_.local().init();
+    if (!self)
+        co_return;
+    DataHandler::InitOptions options{.blockLocal = true,
+                                     .showRefreshing = Navigator::refreshingOn(navigator)};
+    co_await app_.catalogue().init(std::move(options));
+    if (!self)
+        co_return;
+    co_await app_.catalogue().getMarketSetups();
 }
 
 QCoro::Task<void> SetupActions::updateSetupCache(Page page, QPointer<Navigator> navigator)

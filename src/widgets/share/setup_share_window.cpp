@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
 
@@ -168,30 +167,25 @@ QCoro::Task<void> SetupShareWindow::changePolicy(QString policy)
     co_await showReply(std::move(change));
 }
 
-QCoro::Task<void> SetupShareWindow::showReply(QCoro::Task<std::optional<SharingInfo>> reading)
+QCoro::Task<void> SetupShareWindow::showReply(QCoro::Task<Result<SharingInfo>> reading)
 {
     const QPointer<SetupShareWindow> self(this);
-    std::optional<SharingInfo> info;
-    try {
-        info = co_await std::move(reading);
-    } catch (const std::exception &e) {
-        dlog(QStringLiteral("reading the sharing options ended with an error: %1").arg(e.what()));
-    }
+    const Result<SharingInfo> info = co_await std::move(reading);
     if (!self)
         co_return;
     apply(info);
 }
 
-void SetupShareWindow::apply(const std::optional<SharingInfo> &info)
+void SetupShareWindow::apply(const Result<SharingInfo> &info)
 {
-    if (info) {
+    if (info.ok()) {
         answered_ = true;
-        borrowingPolicy_ = info->borrowingPolicy;
-        sharedLogs_ = info->sharedLogs;
+        borrowingPolicy_ = info.value.borrowingPolicy;
+        sharedLogs_ = info.value.sharedLogs;
     }
     // Also without a reply: a pick that was not taken shows the policy reported before.
     redraw();
-    if (!info && !answered_)
+    if (!info.ok() && !answered_)
         noLogs_->setText(tr("Offline: the logs sent with this setup could not be "
                             "loaded."));
     emit readEnded();

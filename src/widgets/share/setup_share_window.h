@@ -4,6 +4,7 @@
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/result.h"
 #include "logic/sharing_info.h"
 
 #include <QWidget>
@@ -59,8 +60,8 @@ protected:
 
 private:
     // Shows what `reading` yields once it has ended, if the window is still there.
-    QCoro::Task<void> showReply(QCoro::Task<std::optional<SharingInfo>> reading);
-    void apply(const std::optional<SharingInfo> &info);
+    QCoro::Task<void> showReply(QCoro::Task<Result<SharingInfo>> reading);
+    void apply(const Result<SharingInfo> &info);
     void redraw();
     void download(const MotecLogPtr &log);
 
