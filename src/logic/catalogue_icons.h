@@ -6,6 +6,7 @@
 
 #include "domain/motec_log.h"
 #include "domain/setup.h"
+#include "general/kept_copies.h"
 #include "general/result.h"
 #include "logic/filter_entry.h"
 
