@@ -71,21 +71,12 @@ void CreateAccountView::redraw()
     password_ = card->addField(tr("password"), true);
     repeat_ = card->addField(tr("repeat password"), true);
     submit_ = card->addButton(tr("Submit"), true);
-    connect(submit_, &QPushButton::clicked, this,
-            [this] { startChain(submit(), "CreateAccountView::submit"); });
     // Enter in any field submits, as on the login form.
-    for (TextField *field : {user_, password_, repeat_})
-        connect(field->edit(), &QLineEdit::returnPressed, this,
-                [this] { startChain(submit(), "CreateAccountView::submit"); });
+    LoginCard::submitWith(submit_, {user_, password_, repeat_}, this,
+                          [this] { startChain(submit(), "CreateAccountView::submit"); });
     message_ = new FormMessage(LoginCard::kSize);
-    auto *body = new QWidget;
-    auto *centre = new QVBoxLayout(body);
-    centre->addStretch();
-    centre->addWidget(card, 0, Qt::AlignHCenter);
-    centre->addWidget(message_, 0, Qt::AlignHCenter);
-    centre->addStretch();
     form_ = card;
-    frame_->setBody(body);
+    frame_->setBody(card->centredWith(message_));
     // The keyboard starts in the first field, not on the way back.
     setFocusProxy(user_->edit());
     user_->edit()->setFocus();

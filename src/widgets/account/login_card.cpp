@@ -4,6 +4,7 @@
 #include "widgets/frame/theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,6 +53,25 @@ QPushButton *LoginCard::addButton(const QString &text, bool filled)
     column_->addStretch();
     column_->addWidget(button);
     return button;
+}
+
+void LoginCard::submitWith(QPushButton *button, std::initializer_list<TextField *> fields,
+                           QObject *context, const std::function<void()> &submit)
+{
+    connect(button, &QPushButton::clicked, context, submit);
+    for (TextField *field : fields)
+        connect(field->edit(), &QLineEdit::returnPressed, context, submit);
+}
+
+QWidget *LoginCard::centredWith(QWidget *message)
+{
+    auto *body = new QWidget;
+    auto *centre = new QVBoxLayout(body);
+    centre->addStretch();
+    centre->addWidget(this, 0, Qt::AlignHCenter);
+    centre->addWidget(message, 0, Qt::AlignHCenter);
+    centre->addStretch();
+    return body;
 }
 
 void LoginCard::setBusy(QPushButton *button, bool busy, const QString &busyText)

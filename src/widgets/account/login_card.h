@@ -4,6 +4,9 @@
 
 #include <QFrame>
 
+#include <functional>
+#include <initializer_list>
+
 class QPushButton;
 class QVBoxLayout;
 class TextField;
@@ -16,6 +19,12 @@ public:
     TextField *addField(const QString &label, bool obscured = false);
     // `filled`: the main action, filled red; otherwise a plain text button.
     QPushButton *addButton(const QString &text, bool filled);
+
+    // Pressing `button`, or Enter in any of `fields`, runs `submit` while `context` lives.
+    static void submitWith(QPushButton *button, std::initializer_list<TextField *> fields,
+                           QObject *context, const std::function<void()> &submit);
+    // A page body with the card in its middle and `message` under the card.
+    QWidget *centredWith(QWidget *message);
 
     // While a request is out: `button` is disabled and says `busyText`; afterwards it is
     // enabled with its own text again.

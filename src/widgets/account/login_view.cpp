@@ -61,25 +61,16 @@ void LoginView::redraw()
     password_ = card->addField(tr("Password"), true);
     submit_ = card->addButton(tr("Submit"), true);
     createAccount_ = card->addButton(tr("Create Account"), false);
-    connect(submit_, &QPushButton::clicked, this,
-            [this] { startChain(submit(), "LoginView::submit"); });
     // Enter in either field logs in, as "Submit" does.
-    for (TextField *field : {user_, password_})
-        connect(field->edit(), &QLineEdit::returnPressed, this,
-                [this] { startChain(submit(), "LoginView::submit"); });
+    LoginCard::submitWith(submit_, {user_, password_}, this,
+                          [this] { startChain(submit(), "LoginView::submit"); });
     connect(createAccount_, &QPushButton::clicked, this, [this] {
         if (auto *nav = Navigator::of(this))
             nav->replace(QStringLiteral("/createAccount"));
     });
     message_ = new FormMessage(LoginCard::kSize);
-    auto *body = new QWidget;
-    auto *centre = new QVBoxLayout(body);
-    centre->addStretch();
-    centre->addWidget(card, 0, Qt::AlignHCenter);
-    centre->addWidget(message_, 0, Qt::AlignHCenter);
-    centre->addStretch();
     form_ = card;
-    frame_->setBody(body);
+    frame_->setBody(card->centredWith(message_));
     if (!createdAccount_.isEmpty()) {
         showCreatedAccount(createdAccount_);
         return;

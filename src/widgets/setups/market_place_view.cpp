@@ -225,18 +225,3 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
                      .tip = tr("Tap to see every value of this setup.")};
     row->setSlots(std::move(cells), animate);
 }
-
-void MarketPlaceView::shareSetup(SetupPtr setup)
-{
-    openShareWindow(std::move(setup));
-}
-
-QCoro::Task<void> MarketPlaceView::installSetup(SetupPtr setup)
-{
-    return ui_.actions().install(std::move(setup), this, SetupActions::Page::Marketplace);
-}
-
-QCoro::Task<void> MarketPlaceView::uninstall(SetupPtr setup)
-{
-    return ui_.actions().uninstall(std::move(setup), this, SetupActions::Page::Marketplace);
-}

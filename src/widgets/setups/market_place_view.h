@@ -24,10 +24,6 @@ public:
     QLabel *emptyHint() const { return emptyHint_; }
     QToolButton *openSettingsButton() const { return openSettings_; }
 
-    void shareSetup(SetupPtr setup);
-    QCoro::Task<void> installSetup(SetupPtr setup);
-    QCoro::Task<void> uninstall(SetupPtr setup);
-
 signals:
     // The marketplace list has arrived and is shown.
     void loaded();

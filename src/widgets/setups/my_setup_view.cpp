@@ -155,18 +155,3 @@ QCoro::Task<void> MySetupView::takeOfflineSetup(SetupPtr setup)
 {
     return ui_.actions().takeOffline(std::move(setup), this);
 }
-
-void MySetupView::shareSetup(SetupPtr setup)
-{
-    openShareWindow(std::move(setup));
-}
-
-QCoro::Task<void> MySetupView::installSetup(SetupPtr setup)
-{
-    return ui_.actions().install(std::move(setup), this, SetupActions::Page::MySetups);
-}
-
-QCoro::Task<void> MySetupView::uninstall(SetupPtr setup)
-{
-    return ui_.actions().uninstall(std::move(setup), this, SetupActions::Page::MySetups);
-}

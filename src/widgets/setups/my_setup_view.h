@@ -26,9 +26,6 @@ public:
 
     QCoro::Task<void> uploadSetup(SetupPtr setup);
     QCoro::Task<void> takeOfflineSetup(SetupPtr setup);
-    void shareSetup(SetupPtr setup);
-    QCoro::Task<void> installSetup(SetupPtr setup);
-    QCoro::Task<void> uninstall(SetupPtr setup);
 
     // How long a drop keeps further drops out.
     static constexpr int kImportLockMs = 1000;

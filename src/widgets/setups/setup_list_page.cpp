@@ -191,7 +191,7 @@ BadgeRow *SetupListPage::badgesFor(const Setup &setup) const
     return card ? static_cast<BadgeRow *>(card->trailing()) : nullptr;
 }
 
-void SetupListPage::openShareWindow(SetupPtr setup)
+void SetupListPage::shareSetup(SetupPtr setup)
 {
     SetupActions &actions = ui_.actions();
     const SetupActions::Page page = actionPage();
@@ -204,6 +204,16 @@ void SetupListPage::openShareWindow(SetupPtr setup)
         if (actionsGuard)
             actionsGuard->shareClosed(page, navGuard);
     });
+}
+
+QCoro::Task<void> SetupListPage::installSetup(SetupPtr setup)
+{
+    return ui_.actions().install(std::move(setup), this, actionPage());
+}
+
+QCoro::Task<void> SetupListPage::uninstall(SetupPtr setup)
+{
+    return ui_.actions().uninstall(std::move(setup), this, actionPage());
 }
 
 SetupActions::Page SetupListPage::actionPage() const

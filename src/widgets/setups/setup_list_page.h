@@ -63,6 +63,12 @@ public:
     void pickCar(const QString &value) { header_->pickCar(value); }
     void pickTrack(const QString &value) { header_->pickTrack(value); }
 
+    // The taps of a card's tiles. Sharing opens the share window of `setup` over the window,
+    // unless sharing cannot run now; the page's reload follows its closing.
+    void shareSetup(SetupPtr setup);
+    QCoro::Task<void> installSetup(SetupPtr setup);
+    QCoro::Task<void> uninstall(SetupPtr setup);
+
     // Rebuilds shownSetups from the page's list of the catalogue and the filters.
     void filterUpdate();
     // Sorts shownSetups and shows it.
@@ -97,9 +103,6 @@ protected:
     void start();
 
     SetupActions::Page actionPage() const;
-    // Opens the share window of `setup` over the window, unless sharing cannot run now;
-    // the page's reload follows its closing.
-    void openShareWindow(SetupPtr setup);
     // The tile of an action on `setup`: busy while its request is out, unavailable while
     // the action cannot run.
     Switcher::Params tile(const SetupPtr &setup, SetupActions::Action action,
