@@ -184,17 +184,8 @@ void MarketPlaceView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool anima
     using Action = SetupActions::Action;
     const DataHandler &catalogue = ui_.catalogue();
     const QPointer<MarketPlaceView> self(this);
-    const bool local = catalogue.isLocal(*setup);
     std::array<BadgeRow::Slot, 3> cells;
-    cells[0] = BadgeRow::installSlot(local, [self, setup, local] {
-        if (!self)
-            return;
-        if (local)
-            startChain(self->uninstall(setup), "MarketPlaceView::uninstall");
-        else
-            startChain(self->installSetup(setup), "MarketPlaceView::installSetup");
-    });
-    cells[0].tile = tile(setup, local ? Action::Uninstall : Action::Install, cells[0].tile);
+    cells[0] = installSlot(setup);
     if (catalogue.isOther(*setup)) {
         cells[1] = BadgeRow::sharedBySlot(*setup);
     } else {

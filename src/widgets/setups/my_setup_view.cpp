@@ -73,7 +73,6 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
     const QPointer<MySetupView> self(this);
     const bool other = catalogue.isOther(*setup);
     const bool online = catalogue.isOnline(*setup);
-    const bool local = catalogue.isLocal(*setup);
     std::array<BadgeRow::Slot, 3> cells;
 
     if (!other) {
@@ -129,15 +128,7 @@ void MySetupView::bindTiles(BadgeRow *row, const SetupPtr &setup, bool animate)
                          .tip = tr("Save it online to share it.")};
     }
 
-    cells[2] = BadgeRow::installSlot(local, [self, setup, local] {
-        if (!self)
-            return;
-        if (local)
-            startChain(self->uninstall(setup), "MySetupView::uninstall");
-        else
-            startChain(self->installSetup(setup), "MySetupView::installSetup");
-    });
-    cells[2].tile = tile(setup, local ? Action::Uninstall : Action::Install, cells[2].tile);
+    cells[2] = installSlot(setup);
     row->setSlots(std::move(cells), animate);
 }
 

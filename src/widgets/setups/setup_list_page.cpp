@@ -1,5 +1,6 @@
 #include "setup_list_page.h"
 
+#include "general/start_chain.h"
 #include "logic/catalogue_icons.h"
 #include "logic/data_handler.h"
 #include "widgets/controls/icons.h"
@@ -214,6 +215,23 @@ QCoro::Task<void> SetupListPage::installSetup(SetupPtr setup)
 QCoro::Task<void> SetupListPage::uninstall(SetupPtr setup)
 {
     return ui_.actions().uninstall(std::move(setup), this, actionPage());
+}
+
+BadgeRow::Slot SetupListPage::installSlot(const SetupPtr &setup)
+{
+    const bool local = ui_.catalogue().isLocal(*setup);
+    const QPointer<SetupListPage> self(this);
+    BadgeRow::Slot slot = BadgeRow::installSlot(local, [self, setup, local] {
+        if (!self)
+            return;
+        if (local)
+            startChain(self->uninstall(setup), "SetupListPage::uninstall");
+        else
+            startChain(self->installSetup(setup), "SetupListPage::installSetup");
+    });
+    slot.tile = tile(setup, local ? SetupActions::Action::Uninstall : SetupActions::Action::Install,
+                     slot.tile);
+    return slot;
 }
 
 SetupActions::Page SetupListPage::actionPage() const

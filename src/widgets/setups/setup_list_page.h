@@ -11,13 +11,13 @@
 #include "logic/setup_filter.h"
 #include "widgets/controls/switcher.h"
 #include "widgets/frame/vp.h"
+#include "widgets/setups/badge_row.h"
 #include "widgets/setups/setup_actions.h"
 #include "widgets/setups/setup_list_header.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class BadgeRow;
 class PageFrame;
 class QComboBox;
 class QLabel;
@@ -107,6 +107,8 @@ protected:
     // the action cannot run.
     Switcher::Params tile(const SetupPtr &setup, SetupActions::Action action,
                           Switcher::Params params);
+    // The install tile of `setup`: installs it, or uninstalls it when it is installed.
+    BadgeRow::Slot installSlot(const SetupPtr &setup);
 
     UiState &ui_;
     VP page_;
