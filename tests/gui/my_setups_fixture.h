@@ -45,10 +45,10 @@ struct Fixture {
     QString writeSetup(const QString &car, const QString &track, const QString &name,
                        const QString &text = {})
     {
-        const QString relative =
-            "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
+        const QString relative = QStringLiteral("Documents/Assetto Corsa Competizione/Setups/") +
+                                 car + QStringLiteral("/") + track + QStringLiteral("/") + name;
         home.writeFile(relative, (text.isNull() ? content(car) : text).toUtf8());
-        return home.path() + "/" + relative;
+        return home.path() + QStringLiteral("/") + relative;
     }
 
     // Scans and loads the catalogue as the start-up does.

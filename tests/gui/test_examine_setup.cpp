@@ -95,28 +95,33 @@ private slots:
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.resize(1280, 800);
         app.show();
-        const SetupPtr setup = setupOf("DRY Q.json", bmw(), "Spa");
+        const SetupPtr setup = setupOf(QStringLiteral("DRY Q.json"), bmw(), QStringLiteral("Spa"));
         ExamineSetupView *view = examine(app, setup);
         QVERIFY(view);
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup")}));
         QCOMPARE(view->setup(), setup);
         QCOMPARE(view->findChild<TitleGeneral *>()->currentPage(), VP::MySetups);
 
         // Groups in the file's order, each value on one line, the advanced ones below.
         const QStringList texts = listed(view);
-        QCOMPARE(texts.mid(0, 5), QStringList({"Basic setup", "tyres", "tyreCompound : 0",
-                                               "tyrePressure : [57, 58, 57, 58]", "alignment"}));
-        const int advanced = int(texts.indexOf("Advanced setup"));
-        const int fuel = int(texts.indexOf("fuelPerLap : 4.074"));
+        QCOMPARE(texts.mid(0, 5),
+                 QStringList({QStringLiteral("Basic setup"), QStringLiteral("tyres"),
+                              QStringLiteral("tyreCompound : 0"),
+                              QStringLiteral("tyrePressure : [57, 58, 57, 58]"),
+                              QStringLiteral("alignment")}));
+        const int advanced = int(texts.indexOf(QStringLiteral("Advanced setup")));
+        const int fuel = int(texts.indexOf(QStringLiteral("fuelPerLap : 4.074")));
         QVERIFY(advanced > fuel);
         // The whole value in the tooltip.
         QCOMPARE(view->list()->model()->index(fuel, 0).data(Qt::ToolTipRole).toString(),
-                 QString("fuelPerLap : 4.074408054351807"));
+                 QStringLiteral("fuelPerLap : 4.074408054351807"));
         QCOMPARE(view->list()->model()->index(2, 0).data(Qt::ToolTipRole).toString(),
-                 QString("tyreCompound : 0"));
-        QCOMPARE(texts.mid(advanced + 1, 2), QStringList({"mechanicalBalance", "aRBFront : 3"}));
-        QCOMPARE(texts.last(), QString("preload : 10"));
-        QVERIFY(!texts.contains("trackBopType : 33"));
+                 QStringLiteral("tyreCompound : 0"));
+        QCOMPARE(texts.mid(advanced + 1, 2), QStringList({QStringLiteral("mechanicalBalance"),
+                                                          QStringLiteral("aRBFront : 3")}));
+        QCOMPARE(texts.last(), QStringLiteral("preload : 10"));
+        QVERIFY(!texts.contains(QStringLiteral("trackBopType : 33")));
 
         // The list stands at the page's left edge, below the bar, 200 wide or as much
         // wider as the values' lines need to stay on one row; a group name is drawn in
@@ -131,28 +136,29 @@ private slots:
         QVERIFY(group.height() > line.height());
         QVERIFY(line.bottom() < list->viewport()->height());
         // A list of four numbers stays on one row.
-        const QRect camber = list->visualRect(
-            list->model()->index(int(texts.indexOf(QRegularExpression("staticCamber : .*"))), 0));
+        const QRect camber = list->visualRect(list->model()->index(
+            int(texts.indexOf(QRegularExpression(QStringLiteral("staticCamber : .*")))), 0));
         QCOMPARE(camber.height(), line.height());
         // One too long for the widest list wraps inside it.
         QString longList;
         for (int i = 0; i < 30; ++i)
-            longList += QStringLiteral("%1%2.25").arg(i ? ", " : "").arg(i);
-        auto *wide = examine(app, setupOf("long.json",
+            longList +=
+                QStringLiteral("%1%2.25").arg(i ? QStringLiteral(", ") : QStringLiteral("")).arg(i);
+        auto *wide = examine(app, setupOf(QStringLiteral("long.json"),
                                           QStringLiteral(R"({"carName": "x", "basicSetup": )"
                                                          R"({"g": {"v": [%1]}}})")
                                               .arg(longList)
                                               .toUtf8(),
-                                          "Spa"));
+                                          QStringLiteral("Spa")));
         QCOMPARE(wide->list()->width(), ExamineSetupView::kMaxListWidth);
         const QRect wrapped = wide->list()->visualRect(wide->list()->model()->index(2, 0));
         QVERIFY(wrapped.height() > line.height());
         app.navigator()->close();
 
         // Short lines keep the list at its 200.
-        auto *small =
-            examine(app, setupOf("short.json",
-                                 R"({"carName": "x", "basicSetup": {"tyres": {"a": 1}}})", "Spa"));
+        auto *small = examine(app, setupOf(QStringLiteral("short.json"),
+                                           R"({"carName": "x", "basicSetup": {"tyres": {"a": 1}}})",
+                                           QStringLiteral("Spa")));
         QCOMPARE(small->list()->width(), ExamineSetupView::kListWidth);
         app.navigator()->close();
 
@@ -160,7 +166,7 @@ private slots:
         QVERIFY(view->compareTile());
 
         // The page keeps its setup when another one is examined later.
-        examine(app, setupOf("other.json", bmwChanged(), "Spa"));
+        examine(app, setupOf(QStringLiteral("other.json"), bmwChanged(), QStringLiteral("Spa")));
         app.navigator()->close();
         QCOMPARE(view->setup(), setup);
         QCOMPARE(listed(view), texts);
@@ -203,7 +209,8 @@ private slots:
         TempHome home;
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
-        ExamineSetupView *view = examine(app, setupOf("odd.json", content, "Spa"));
+        ExamineSetupView *view =
+            examine(app, setupOf(QStringLiteral("odd.json"), content, QStringLiteral("Spa")));
         QVERIFY(view);
         QVERIFY(view->notice()->isVisibleTo(view));
         QTEST(view->notice()->text(), "notice");
@@ -218,36 +225,41 @@ private slots:
         app.show();
         auto *view = qobject_cast<ExamineSetupView *>(app.navigator()->topPage());
         QVERIFY(view);
-        QCOMPARE(view->notice()->text(), QString("There is no setup to show."));
+        QCOMPARE(view->notice()->text(), QStringLiteral("There is no setup to show."));
         QVERIFY(view->notice()->isVisibleTo(view));
     }
 
     void chooserOffersTheSameCar()
     {
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/DRY Q.json", bmw());
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
-        home.writeFile(kSetups + "bmw_m4_gt3/monza/b race.json", bmwChanged());
-        home.writeFile(kSetups + "bmw_m4_gt3/monza/a quali.json", bmwChanged());
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/notes.json", "not a setup");
-        home.writeFile(kSetups + "ferrari_296_gt3/Spa/FRI3.json",
-                       fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"));
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/DRY Q.json"), bmw());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/wet.json"), bmwChanged());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/monza/b race.json"), bmwChanged());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/monza/a quali.json"), bmwChanged());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/notes.json"), "not a setup");
+        home.writeFile(
+            kSetups + QStringLiteral("ferrari_296_gt3/Spa/FRI3.json"),
+            fixture(QStringLiteral("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json")));
         QVERIFY(await(home.local().init()));
         // The marketplace: a BMW setup of another user, one equal to a local file (listed
         // once), and a setup of another car.
         auto market = std::make_shared<SetupList>(SetupList{
-            setupOf("shared.json", bmwChanged().replace("\"fuel\": 14", "\"fuel\": 30"), "Spa",
-                    "alice"),
-            setupOf("wet.json", bmwChanged(), "Spa", "bob"),
-            setupOf("FRI3.json", fixture("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json"),
-                    "Spa", "carol")});
+            setupOf(QStringLiteral("shared.json"),
+                    bmwChanged().replace("\"fuel\": 14", "\"fuel\": 30"), QStringLiteral("Spa"),
+                    QStringLiteral("alice")),
+            setupOf(QStringLiteral("wet.json"), bmwChanged(), QStringLiteral("Spa"),
+                    QStringLiteral("bob")),
+            setupOf(
+                QStringLiteral("FRI3.json"),
+                fixture(QStringLiteral("ferrari_296_gt3/Spa/FRI3_296_SPA_Q_20_25_v1.10.2.json")),
+                QStringLiteral("Spa"), QStringLiteral("carol"))});
         home.catalogue().setMarketplaceSetups(market);
 
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         SetupPtr dry;
         for (const auto &s : home.local().localSetups())
-            if (s->name == "DRY Q.json")
+            if (s->name == QStringLiteral("DRY Q.json"))
                 dry = s;
         QVERIFY(dry);
         ExamineSetupView *view = examine(app, dry);
@@ -259,57 +271,58 @@ private slots:
         // The other BMW setups, each once: those of Spa first, then by name.
         QStringList rows;
         for (int i = 0; i < chooser->shown().size(); ++i)
-            rows << chooser->rowTexts(i).join(" | ");
-        QCOMPARE(rows,
-                 QStringList({"shared | SPA | alice | marketplace",
-                              "wet | SPA | you | local, marketplace",
-                              "a quali | MONZA | you | local", "b race | MONZA | you | local"}));
+            rows << chooser->rowTexts(i).join(QStringLiteral(" | "));
+        QCOMPARE(rows, QStringList({QStringLiteral("shared | SPA | alice | marketplace"),
+                                    QStringLiteral("wet | SPA | you | local, marketplace"),
+                                    QStringLiteral("a quali | MONZA | you | local"),
+                                    QStringLiteral("b race | MONZA | you | local")}));
 
         // The search narrows by name, track or owner; every word must match.
-        chooser->searchField()->setText("monza");
+        chooser->searchField()->setText(QStringLiteral("monza"));
         QCOMPARE(chooser->shown().size(), 2);
-        chooser->searchField()->setText("ALICE");
+        chooser->searchField()->setText(QStringLiteral("ALICE"));
         QCOMPARE(chooser->shown().size(), 1);
-        QCOMPARE(chooser->shown().first()->name, QString("shared.json"));
-        chooser->searchField()->setText("monza race");
+        QCOMPARE(chooser->shown().first()->name, QStringLiteral("shared.json"));
+        chooser->searchField()->setText(QStringLiteral("monza race"));
         QCOMPARE(chooser->shown().size(), 1);
-        chooser->searchField()->setText("nothing like it");
+        chooser->searchField()->setText(QStringLiteral("nothing like it"));
         QVERIFY(chooser->shown().isEmpty());
         QVERIFY(chooser->emptyNote()->isVisibleTo(chooser));
-        QCOMPARE(chooser->emptyNote()->text(), QString("No setup matches the search."));
+        QCOMPARE(chooser->emptyNote()->text(), QStringLiteral("No setup matches the search."));
         QVERIFY(!chooser->table()->isVisibleTo(chooser));
 
         // Nothing chosen yet: the button waits; Cancel leaves the examine page as it was.
         chooser->searchField()->clear();
         QVERIFY(!chooser->compareButton()->isEnabled());
         chooser->cancelButton()->click();
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup")}));
 
         // A setup alone of its car has nothing to compare with.
         SetupPtr ferrari;
         for (const auto &s : home.local().localSetups())
-            if (s->name == "FRI3.json")
+            if (s->name == QStringLiteral("FRI3.json"))
                 ferrari = s;
         home.catalogue().setMarketplaceSetups(std::make_shared<SetupList>());
         UiState ui(home.state());
         CompareChooser alone(ui, ferrari, {});
         QVERIFY(alone.candidates().isEmpty());
         QCOMPARE(alone.emptyNote()->text(),
-                 QString("There are no other setups of this car to compare with."));
+                 QStringLiteral("There are no other setups of this car to compare with."));
     }
 
     void sideBySide()
     {
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/DRY Q.json", bmw());
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/DRY Q.json"), bmw());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/wet.json"), bmwChanged());
         QVERIFY(await(home.local().init()));
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.resize(1280, 800);
         app.show();
         SetupPtr dry;
         for (const auto &s : home.local().localSetups())
-            if (s->name == "DRY Q.json")
+            if (s->name == QStringLiteral("DRY Q.json"))
                 dry = s;
         ExamineSetupView *examinePage = examine(app, dry);
         examinePage->openChooser();
@@ -323,43 +336,48 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
         QVERIFY(chooser->compareButton()->isEnabled());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row.center());
-        QVERIFY(gui::waitForTop(app.navigator(), "/compareSetups"));
+        QVERIFY(gui::waitForTop(app.navigator(), QStringLiteral("/compareSetups")));
         QCOMPARE(app.navigator()->routeNames(),
-                 QStringList({"/mysetups", "/examineSetup", "/compareSetups"}));
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup"),
+                              QStringLiteral("/compareSetups")}));
         auto *view = qobject_cast<CompareSetupsView *>(app.navigator()->topPage());
         QVERIFY(view);
         QCOMPARE(view->first(), dry);
-        QCOMPARE(view->second()->name, QString("wet.json"));
+        QCOMPARE(view->second()->name, QStringLiteral("wet.json"));
 
         // All 96 values of the game's file, three of them differing.
-        QCOMPARE(view->countLabel()->text(), QString("3 of 96 values differ"));
+        QCOMPARE(view->countLabel()->text(), QStringLiteral("3 of 96 values differ"));
         QCOMPARE(view->shownRows().size(), 96);
         QAbstractItemModel *model = view->table()->model();
         QCOMPARE(model->headerData(CompareSetupsView::FirstColumn, Qt::Horizontal).toString(),
-                 QString("DRY Q"));
+                 QStringLiteral("DRY Q"));
         QCOMPARE(model->headerData(CompareSetupsView::SecondColumn, Qt::Horizontal).toString(),
-                 QString("wet"));
+                 QStringLiteral("wet"));
         // Headings stand above each group's rows; the differing rows carry the marker and
         // the tint, the others neither.
-        QCOMPARE(cell(view, 0, CompareSetupsView::ValueColumn), QString("Setup file"));
-        QCOMPARE(cell(view, 1, CompareSetupsView::ValueColumn), QString("carName"));
-        QCOMPARE(cell(view, 2, CompareSetupsView::ValueColumn), QString("basicSetup › tyres"));
+        QCOMPARE(cell(view, 0, CompareSetupsView::ValueColumn), QStringLiteral("Setup file"));
+        QCOMPARE(cell(view, 1, CompareSetupsView::ValueColumn), QStringLiteral("carName"));
+        QCOMPARE(cell(view, 2, CompareSetupsView::ValueColumn),
+                 QStringLiteral("basicSetup › tyres"));
         QStringList marked;
         for (int i = 0; i < model->rowCount(); ++i) {
             const int diffRow = model->index(i, 0).data(CompareSetupsView::kRowRole).toInt();
             if (diffRow < 0)
                 continue; // a heading
             const bool differs = view->diff().rows()[diffRow].differs();
-            QCOMPARE(cell(view, i, CompareSetupsView::MarkerColumn), differs ? "≠" : "");
+            QCOMPARE(cell(view, i, CompareSetupsView::MarkerColumn),
+                     differs ? QStringLiteral("≠") : QStringLiteral(""));
             for (int c : {0, 1, 2, 3})
                 QCOMPARE(model->index(i, c).data(Qt::BackgroundRole).isValid(), differs);
             if (differs)
-                marked << cell(view, i, CompareSetupsView::ValueColumn) + ": " +
-                              cell(view, i, CompareSetupsView::FirstColumn) + " | " +
+                marked << cell(view, i, CompareSetupsView::ValueColumn) + QStringLiteral(": ") +
+                              cell(view, i, CompareSetupsView::FirstColumn) +
+                              QStringLiteral(" | ") +
                               cell(view, i, CompareSetupsView::SecondColumn);
         }
-        QCOMPARE(marked, QStringList({"tyrePressure [1]: 58 | 59", "preload: 10 | 12",
-                                      "trackBopType: 33 | — not in this setup"}));
+        QCOMPARE(marked, QStringList({QStringLiteral("tyrePressure [1]: 58 | 59"),
+                                      QStringLiteral("preload: 10 | 12"),
+                                      QStringLiteral("trackBopType: 33 | — not in this setup")}));
 
         // Only the differences, under their headings; and back to every value.
         QTest::mouseClick(view->onlyDifferencesSwitch(), Qt::LeftButton);
@@ -369,17 +387,19 @@ private slots:
         QStringList lines;
         for (int i = 0; i < model->rowCount(); ++i)
             lines << cell(view, i, CompareSetupsView::ValueColumn);
-        QCOMPARE(lines, QStringList({"basicSetup › tyres", "tyrePressure [1]",
-                                     "advancedSetup › drivetrain", "preload", "Setup file",
-                                     "trackBopType"}));
-        QCOMPARE(view->countLabel()->text(), QString("3 of 96 values differ"));
+        QCOMPARE(
+            lines,
+            QStringList({QStringLiteral("basicSetup › tyres"), QStringLiteral("tyrePressure [1]"),
+                         QStringLiteral("advancedSetup › drivetrain"), QStringLiteral("preload"),
+                         QStringLiteral("Setup file"), QStringLiteral("trackBopType")}));
+        QCOMPARE(view->countLabel()->text(), QStringLiteral("3 of 96 values differ"));
         QTest::mouseClick(view->onlyDifferencesSwitch(), Qt::LeftButton);
         QVERIFY(!view->onlyDifferences());
         QCOMPARE(view->shownRows().size(), 96);
 
         // Back returns to the examine page.
         view->backButton()->click();
-        QVERIFY(gui::waitForTop(app.navigator(), "/examineSetup"));
+        QVERIFY(gui::waitForTop(app.navigator(), QStringLiteral("/examineSetup")));
     }
 
     // Every way back closes the page on top and nothing else: the Back control, Esc,
@@ -403,29 +423,30 @@ private slots:
         app.show();
         QVERIFY(QTest::qWaitForWindowActive(&app));
         Navigator *nav = app.navigator();
-        const SetupPtr dry = setupOf("DRY Q.json", bmw(), "Spa");
+        const SetupPtr dry = setupOf(QStringLiteral("DRY Q.json"), bmw(), QStringLiteral("Spa"));
         ExamineSetupView *examinePage = examine(app, dry);
         QWidget *page = examinePage;
         QToolButton *back = examinePage->backButton();
         QWidget *values = examinePage->list()->viewport();
-        QStringList expected = {"/mysetups"};
+        QStringList expected = {QStringLiteral("/mysetups")};
         if (fromCompare) {
-            auto *compare =
-                new CompareSetupsView(app.ui(), dry, setupOf("wet.json", bmwChanged(), "Spa"));
-            nav->open("/compareSetups", compare);
+            auto *compare = new CompareSetupsView(
+                app.ui(), dry,
+                setupOf(QStringLiteral("wet.json"), bmwChanged(), QStringLiteral("Spa")));
+            nav->open(QStringLiteral("/compareSetups"), compare);
             page = compare;
             back = compare->backButton();
             values = compare->table()->viewport();
-            expected << "/examineSetup";
+            expected << QStringLiteral("/examineSetup");
         }
         QVERIFY(back->isVisible());
         QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
 
-        if (way == "button")
+        if (way == QStringLiteral("button"))
             gui::click(back);
-        else if (way == "Esc")
+        else if (way == QStringLiteral("Esc"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        else if (way == "Alt+Left")
+        else if (way == QStringLiteral("Alt+Left"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
         else
             QTest::mouseClick(values, Qt::BackButton, {}, QPoint(40, 40));
@@ -439,13 +460,14 @@ private slots:
     void aDialogOverThePageKeepsItsKeys()
     {
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/Spa/wet.json", bmwChanged());
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/Spa/wet.json"), bmwChanged());
         QVERIFY(await(home.local().init()));
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         QVERIFY(QTest::qWaitForWindowActive(&app));
         Navigator *nav = app.navigator();
-        ExamineSetupView *view = examine(app, setupOf("DRY Q.json", bmw(), "Spa"));
+        ExamineSetupView *view =
+            examine(app, setupOf(QStringLiteral("DRY Q.json"), bmw(), QStringLiteral("Spa")));
         view->openChooser();
         QCOMPARE(nav->routeNames().size(), 3);
         auto *chooser = qobject_cast<CompareChooser *>(nav->top());
@@ -453,9 +475,11 @@ private slots:
         QTest::mouseClick(chooser, Qt::BackButton, {}, QPoint(20, 20));
         QCOMPARE(nav->routeNames().size(), 3);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_COMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QTRY_COMPARE(nav->routeNames(),
+                     QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup")}));
         QTest::qWait(20);
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup")}));
     }
 
     // The bar marks the page the user came from; its tab goes back there, and another tab
@@ -475,13 +499,15 @@ private slots:
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
-        if (from != "/mysetups")
+        if (from != QStringLiteral("/mysetups"))
             nav->open(from);
         const QStringList below = nav->routeNames();
-        const SetupPtr dry = setupOf("DRY Q.json", bmw(), "Spa");
+        const SetupPtr dry = setupOf(QStringLiteral("DRY Q.json"), bmw(), QStringLiteral("Spa"));
         ExamineSetupView *view = examine(app, dry);
-        nav->open("/compareSetups",
-                  new CompareSetupsView(app.ui(), dry, setupOf("wet.json", bmwChanged(), "Spa")));
+        nav->open(QStringLiteral("/compareSetups"),
+                  new CompareSetupsView(
+                      app.ui(), dry,
+                      setupOf(QStringLiteral("wet.json"), bmwChanged(), QStringLiteral("Spa"))));
         for (QWidget *page : {static_cast<QWidget *>(view), nav->topPage()}) {
             auto *bar = page->findChild<TitleGeneral *>();
             for (int i = 0; i < 3; ++i)
@@ -499,8 +525,9 @@ private slots:
         bar = view->findChild<TitleGeneral *>();
         QPushButton *other = tab == 0 ? bar->marketplaceTab() : bar->mySetupsTab();
         gui::click(other);
-        QCOMPARE(nav->routeNames(),
-                 below + QStringList({"/examineSetup", tab == 0 ? "/onlinesetups" : "/mysetups"}));
+        QCOMPARE(nav->routeNames(), below + QStringList({QStringLiteral("/examineSetup"),
+                                                         tab == 0 ? QStringLiteral("/onlinesetups")
+                                                                  : QStringLiteral("/mysetups")}));
     }
 
     // Floats rounded to what tells them apart, integers whole, every digit in the tooltip.
@@ -516,27 +543,31 @@ private slots:
                 .toUtf8();
         };
         auto *view = qobject_cast<CompareSetupsView *>(app.navigator()->open(
-            "/compareSetups",
+            QStringLiteral("/compareSetups"),
             new CompareSetupsView(app.ui(),
-                                  setupOf("a.json", file("-2.60436646451", "0.12344"), "Spa"),
-                                  setupOf("b.json", file("-2.60441", "0.12344"), "Spa"))));
+                                  setupOf(QStringLiteral("a.json"),
+                                          file("-2.60436646451", "0.12344"), QStringLiteral("Spa")),
+                                  setupOf(QStringLiteral("b.json"), file("-2.60441", "0.12344"),
+                                          QStringLiteral("Spa")))));
         QStringList shown;
         QAbstractItemModel *model = view->table()->model();
         for (int i = 0; i < model->rowCount(); ++i)
             if (model->index(i, 0).data(CompareSetupsView::kRowRole).toInt() >= 0)
-                shown << cell(view, i, CompareSetupsView::ValueColumn) + ": " +
-                             cell(view, i, CompareSetupsView::FirstColumn) + " | " +
+                shown << cell(view, i, CompareSetupsView::ValueColumn) + QStringLiteral(": ") +
+                             cell(view, i, CompareSetupsView::FirstColumn) + QStringLiteral(" | ") +
                              cell(view, i, CompareSetupsView::SecondColumn);
-        QCOMPARE(shown, QStringList({"carName: x | x", "camber: -2.60437 | -2.60441",
-                                     "toe: 0.123 | 0.123", "caster: 7 | 7"}));
+        QCOMPARE(shown, QStringList({QStringLiteral("carName: x | x"),
+                                     QStringLiteral("camber: -2.60437 | -2.60441"),
+                                     QStringLiteral("toe: 0.123 | 0.123"),
+                                     QStringLiteral("caster: 7 | 7")}));
         int camberLine = -1;
         for (int i = 0; i < model->rowCount(); ++i)
-            if (cell(view, i, CompareSetupsView::ValueColumn) == "camber")
+            if (cell(view, i, CompareSetupsView::ValueColumn) == QStringLiteral("camber"))
                 camberLine = i;
         QVERIFY(model->index(camberLine, CompareSetupsView::FirstColumn)
                     .data(Qt::ToolTipRole)
                     .toString()
-                    .endsWith("\n-2.60436646451"));
+                    .endsWith(QStringLiteral("\n-2.60436646451")));
     }
 
     void sameValuesAndSetupsThatCannotBeCompared()
@@ -544,29 +575,33 @@ private slots:
         TempHome home;
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
-        const SetupPtr a = setupOf("a.json", bmw(), "Spa");
+        const SetupPtr a = setupOf(QStringLiteral("a.json"), bmw(), QStringLiteral("Spa"));
 
         // The same values under another name: nothing differs, nothing left to show when
         // only the differences are asked for.
         auto *same = qobject_cast<CompareSetupsView *>(app.navigator()->open(
-            "/compareSetups",
-            new CompareSetupsView(app.ui(), a, setupOf("b.json", bmw(), "monza"))));
+            QStringLiteral("/compareSetups"),
+            new CompareSetupsView(
+                app.ui(), a, setupOf(QStringLiteral("b.json"), bmw(), QStringLiteral("monza")))));
         QCOMPARE(same->countLabel()->text(),
-                 QString("No differences: all 96 values are the same."));
+                 QStringLiteral("No differences: all 96 values are the same."));
         same->setOnlyDifferences(true);
         QVERIFY(same->shownRows().isEmpty());
         QVERIFY(same->notice()->isVisibleTo(same));
-        QCOMPARE(same->notice()->text(), QString("Both setups hold the same values."));
+        QCOMPARE(same->notice()->text(), QStringLiteral("Both setups hold the same values."));
 
         // A file that is not JSON: a sentence in place of the table.
-        auto *broken = qobject_cast<CompareSetupsView *>(app.navigator()->open(
-            "/compareSetups",
-            new CompareSetupsView(app.ui(), a,
-                                  setupOf("broken.json", "{\"carName\": \"bmw_m4_gt3\",", "Spa"))));
+        auto *broken = qobject_cast<CompareSetupsView *>(
+            app.navigator()->open(QStringLiteral("/compareSetups"),
+                                  new CompareSetupsView(app.ui(), a,
+                                                        setupOf(QStringLiteral("broken.json"),
+                                                                "{\"carName\": \"bmw_m4_gt3\",",
+                                                                QStringLiteral("Spa")))));
         QVERIFY(broken->notice()->isVisibleTo(broken));
-        QCOMPARE(broken->notice()->text(),
-                 QString("\"broken\" cannot be compared: it is not a setup file (its content is "
-                         "not JSON)."));
+        QCOMPARE(
+            broken->notice()->text(),
+            QStringLiteral("\"broken\" cannot be compared: it is not a setup file (its content is "
+                           "not JSON)."));
         QVERIFY(!broken->table()->isVisibleTo(broken));
         QVERIFY(!broken->onlyDifferencesSwitch()->isEnabled());
     }

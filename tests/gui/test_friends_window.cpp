@@ -62,7 +62,7 @@ QPushButton *buttonOf(QWidget *entry, const QString &text)
 // The colour the entry's icon is drawn in.
 QColor iconColour(QWidget *entry)
 {
-    const QImage image = entry->findChild<QLabel *>("icon")->pixmap().toImage();
+    const QImage image = entry->findChild<QLabel *>(QStringLiteral("icon"))->pixmap().toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixelColor(x, y).alpha() == 255)
@@ -122,57 +122,73 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        for (const QString name : {"asked", "pal", "nope", "asker"})
+        for (const QString &name : {QStringLiteral("asked"), QStringLiteral("pal"),
+                                    QStringLiteral("nope"), QStringLiteral("asker")})
             signUp(home, name);
-        signUp(home, "myself");
-        for (const QString name : {"asked", "pal", "nope"})
+        signUp(home, QStringLiteral("myself"));
+        for (const QString &name :
+             {QStringLiteral("asked"), QStringLiteral("pal"), QStringLiteral("nope")})
             QCOMPARE(await(home.friends().addFriend(name)), QString());
-        for (const QString name : {"pal", "nope"}) {
+        for (const QString &name : {QStringLiteral("pal"), QStringLiteral("nope")}) {
             logIn(home, name);
             await(home.friends().init());
-            await(home.friends().changeStatus(relationWith(home, "MYSELF"),
-                                              name == "pal" ? Status::accepted : Status::declined));
+            await(home.friends().changeStatus(relationWith(home, QStringLiteral("MYSELF")),
+                                              name == QStringLiteral("pal") ? Status::accepted
+                                                                            : Status::declined));
         }
-        logIn(home, "asker");
+        logIn(home, QStringLiteral("asker"));
         await(home.friends().init());
-        QCOMPARE(await(home.friends().addFriend("myself")), QString());
-        logIn(home, "myself");
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("myself"))), QString());
+        logIn(home, QStringLiteral("myself"));
         await(home.friends().init());
 
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         FriendsWindow *window = openFromMenu(app);
         QVERIFY(window);
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "friends"}));
-        QCOMPARE(app.navigator()->top()->findChild<QLabel *>("title")->text(), "FRIENDS");
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("friends")}));
+        QCOMPARE(app.navigator()->top()->findChild<QLabel *>(QStringLiteral("title"))->text(),
+                 QStringLiteral("FRIENDS"));
 
         const struct {
             QString name;
             QStringList texts;
             QColor colour;
         } looks[] = {
-            {"ASKED", {"ASKED", "friend request sent"}, kBlue},
-            {"PAL", {"PAL", "0 borrowed setups", "Remove"}, Theme::kGreen},
-            {"NOPE", {"NOPE", "friend request declined"}, Theme::kPrimary},
-            {"ASKER", {"ASKER", "Accept", "Decline"}, kBlue},
+            {QStringLiteral("ASKED"),
+             {QStringLiteral("ASKED"), QStringLiteral("friend request sent")},
+             kBlue},
+            {QStringLiteral("PAL"),
+             {QStringLiteral("PAL"), QStringLiteral("0 borrowed setups"), QStringLiteral("Remove")},
+             Theme::kGreen},
+            {QStringLiteral("NOPE"),
+             {QStringLiteral("NOPE"), QStringLiteral("friend request declined")},
+             Theme::kPrimary},
+            {QStringLiteral("ASKER"),
+             {QStringLiteral("ASKER"), QStringLiteral("Accept"), QStringLiteral("Decline")},
+             kBlue},
         };
-        QCOMPARE(names(window), QStringList({"ASKED", "PAL", "NOPE", "ASKER"}));
+        QCOMPARE(names(window), QStringList({QStringLiteral("ASKED"), QStringLiteral("PAL"),
+                                             QStringLiteral("NOPE"), QStringLiteral("ASKER")}));
         for (const auto &look : looks) {
             QWidget *entry = entryNamed(window, look.name);
             QCOMPARE(textsOf(entry), look.texts);
             QCOMPARE(iconColour(entry), look.colour);
         }
-        QVERIFY(!window->findChild<QLabel *>("empty")->isVisibleTo(window));
+        QVERIFY(!window->findChild<QLabel *>(QStringLiteral("empty"))->isVisibleTo(window));
         QVERIFY(window->notice().isEmpty());
 
         // "0 borrowed setups" does nothing; the close button closes the dialog.
         QSignalSpy answered(window, &FriendsWindow::answered);
-        buttonOf(entryNamed(window, "PAL"), "0 borrowed setups")->click();
-        QCOMPARE(textsOf(entryNamed(window, "PAL")), looks[1].texts);
-        QVERIFY(buttonOf(entryNamed(window, "PAL"), "Remove")->isEnabled()); // no change under way
+        buttonOf(entryNamed(window, QStringLiteral("PAL")), QStringLiteral("0 borrowed setups"))
+            ->click();
+        QCOMPARE(textsOf(entryNamed(window, QStringLiteral("PAL"))), looks[1].texts);
+        QVERIFY(buttonOf(entryNamed(window, QStringLiteral("PAL")), QStringLiteral("Remove"))
+                    ->isEnabled()); // no change under way
         QCOMPARE(answered.count(), 0);
-        gui::click(app.navigator()->top()->findChild<QWidget *>("close"));
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups"}));
+        gui::click(app.navigator()->top()->findChild<QWidget *>(QStringLiteral("close")));
+        QCOMPARE(app.navigator()->routeNames(), QStringList({QStringLiteral("/mysetups")}));
     }
 
     void aUserNameThatIsTheUsersIdIsAnUnknownUser()
@@ -184,13 +200,15 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("me", "me~1~x");
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
         await(home.friends().init());
         UiState ui(home.state());
         FriendsWindow window(ui);
-        QCOMPARE(names(&window), QStringList({"unknown user (42)", "7"}));
-        QCOMPARE(textsOf(entryNamed(&window, "unknown user (42)")),
-                 QStringList({"unknown user (42)", "0 borrowed setups", "Remove"}));
+        QCOMPARE(names(&window),
+                 QStringList({QStringLiteral("unknown user (42)"), QStringLiteral("7")}));
+        QCOMPARE(textsOf(entryNamed(&window, QStringLiteral("unknown user (42)"))),
+                 QStringList({QStringLiteral("unknown user (42)"),
+                              QStringLiteral("0 borrowed setups"), QStringLiteral("Remove")}));
     }
 
     void sendingRequests()
@@ -198,15 +216,15 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp(home, "other");
-        signUp(home, "myself");
+        signUp(home, QStringLiteral("other"));
+        signUp(home, QStringLiteral("myself"));
         await(home.friends().init());
         UiState ui(home.state());
         FriendsWindow window(ui);
         window.resize(780, 800);
         window.show();
         QVERIFY(window.entries().isEmpty());
-        QVERIFY(window.findChild<QLabel *>("empty")->isVisible());
+        QVERIFY(window.findChild<QLabel *>(QStringLiteral("empty"))->isVisible());
         QVERIFY(!window.addView() && !window.nameField()->isVisible());
         QCOMPARE(window.refreshEntry()->property("background"), Theme::kPrimary.name());
 
@@ -215,31 +233,31 @@ private slots:
         QVERIFY(window.addView() && window.nameField()->isVisible() &&
                 window.sendEntry()->isVisible());
         QVERIFY(!window.sharingEntry()->isVisible() && !window.messageLabel()->isVisible());
-        QCOMPARE(window.refreshEntry()->property("background"), QString("transparent"));
+        QCOMPARE(window.refreshEntry()->property("background"), QStringLiteral("transparent"));
         QVERIFY(window.addEntry()->property("background") != Theme::kPrimary.name());
 
         // Refusals keep the form open and show why.
-        QVERIFY(typeAndEnter(&window, "nobody-here"));
+        QVERIFY(typeAndEnter(&window, QStringLiteral("nobody-here")));
         QVERIFY(window.addView());
-        QCOMPARE(window.messageLabel()->text(), QString("There is no user with this name."));
+        QCOMPARE(window.messageLabel()->text(), QStringLiteral("There is no user with this name."));
         QVERIFY(window.messageLabel()->isVisible());
-        QVERIFY(typeAndEnter(&window, "MYSELF"));
+        QVERIFY(typeAndEnter(&window, QStringLiteral("MYSELF")));
         QCOMPARE(window.requestMessage(), FriendsHandler::kRequestYourself);
         QVERIFY(window.entries().isEmpty());
 
         // A stored request closes the form and lists the relation.
-        window.nameField()->setText("Other");
+        window.nameField()->setText(QStringLiteral("Other"));
         QVERIFY(clickAndWait(&window, window.sendEntry()));
         QVERIFY(!window.addView() && !window.nameField()->isVisible());
-        QCOMPARE(textsOf(entryNamed(&window, "OTHER")),
-                 QStringList({"OTHER", "friend request sent"}));
+        QCOMPARE(textsOf(entryNamed(&window, QStringLiteral("OTHER"))),
+                 QStringList({QStringLiteral("OTHER"), QStringLiteral("friend request sent")}));
         QVERIFY(window.sharingEntry()->isVisible());
 
         // The last refusal is shown again when the form opens, until a new answer.
         window.addEntry()->click();
         QCOMPARE(window.messageLabel()->text(), FriendsHandler::kRequestYourself);
         QVERIFY(window.messageLabel()->isVisible());
-        QVERIFY(typeAndEnter(&window, "other"));
+        QVERIFY(typeAndEnter(&window, QStringLiteral("other")));
         QVERIFY(window.addView());
         QCOMPARE(window.messageLabel()->text(), FriendsHandler::kAlreadyRequested);
         QCOMPARE(window.entries().size(), 1);
@@ -260,56 +278,63 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp(home, "taker");
-        signUp(home, "refuser");
-        signUp(home, "sharer");
-        const SetupPtr shared =
-            makeSetup("for friends.json", R"({"carName": "ferrari_296_gt3"})", "monza", "f1");
+        signUp(home, QStringLiteral("taker"));
+        signUp(home, QStringLiteral("refuser"));
+        signUp(home, QStringLiteral("sharer"));
+        const SetupPtr shared = makeSetup(QStringLiteral("for friends.json"),
+                                          QStringLiteral(R"({"carName": "ferrari_296_gt3"})"),
+                                          QStringLiteral("monza"), QStringLiteral("f1"));
         QVERIFY(await(home.catalogue().uploadSetup(*shared)).ok());
-        QVERIFY(await(home.catalogue().setSharingPolicy(*shared, "friends")).ok());
-        for (const QString name : {"taker", "refuser"})
+        QVERIFY(await(home.catalogue().setSharingPolicy(*shared, QStringLiteral("friends"))).ok());
+        for (const QString &name : {QStringLiteral("taker"), QStringLiteral("refuser")})
             QCOMPARE(await(home.friends().addFriend(name)), QString());
 
         // The marketplace as the catalogue holds it: the window reloads it after a change.
         const auto marketplace = [&home] { return namesOf(home.catalogue().marketSetups()); };
 
-        logIn(home, "refuser");
+        logIn(home, QStringLiteral("refuser"));
         await(home.friends().init());
         {
             UiState ui(home.state());
             FriendsWindow window(ui);
-            QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "SHARER"), "Decline")));
-            QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
-                     QStringList({"SHARER", "friend request declined"}));
-            QCOMPARE(iconColour(entryNamed(&window, "SHARER")), Theme::kPrimary);
+            QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, QStringLiteral("SHARER")),
+                                                   QStringLiteral("Decline"))));
+            QCOMPARE(
+                textsOf(entryNamed(&window, QStringLiteral("SHARER"))),
+                QStringList({QStringLiteral("SHARER"), QStringLiteral("friend request declined")}));
+            QCOMPARE(iconColour(entryNamed(&window, QStringLiteral("SHARER"))), Theme::kPrimary);
             QVERIFY(window.notice().isEmpty());
         }
 
-        logIn(home, "taker");
+        logIn(home, QStringLiteral("taker"));
         await(home.friends().init());
         await(home.catalogue()._loadMarketSetups());
         QCOMPARE(marketplace(), QStringList());
         UiState ui(home.state());
         FriendsWindow window(ui);
-        QWidget *entry = entryNamed(&window, "SHARER");
-        QVERIFY(clickAndWait(&window, buttonOf(entry, "Accept")));
-        QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
-                 QStringList({"SHARER", "0 borrowed setups", "Remove"}));
-        QCOMPARE(iconColour(entryNamed(&window, "SHARER")), Theme::kGreen);
+        QWidget *entry = entryNamed(&window, QStringLiteral("SHARER"));
+        QVERIFY(clickAndWait(&window, buttonOf(entry, QStringLiteral("Accept"))));
+        QCOMPARE(textsOf(entryNamed(&window, QStringLiteral("SHARER"))),
+                 QStringList({QStringLiteral("SHARER"), QStringLiteral("0 borrowed setups"),
+                              QStringLiteral("Remove")}));
+        QCOMPARE(iconColour(entryNamed(&window, QStringLiteral("SHARER"))), Theme::kGreen);
         QVERIFY(window.notice().isEmpty());
-        QCOMPARE(marketplace(), QStringList({"for friends.json"}));
+        QCOMPARE(marketplace(), QStringList({QStringLiteral("for friends.json")}));
 
-        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "SHARER"), "Remove")));
-        QCOMPARE(textsOf(entryNamed(&window, "SHARER")),
-                 QStringList({"SHARER", "friend request declined"}));
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, QStringLiteral("SHARER")),
+                                               QStringLiteral("Remove"))));
+        QCOMPARE(
+            textsOf(entryNamed(&window, QStringLiteral("SHARER"))),
+            QStringList({QStringLiteral("SHARER"), QStringLiteral("friend request declined")}));
         QVERIFY(window.notice().isEmpty());
         QCOMPARE(marketplace(), QStringList());
 
         // The sharer sees both answers after a refresh.
-        logIn(home, "sharer");
+        logIn(home, QStringLiteral("sharer"));
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
-        QCOMPARE(names(&window), QStringList({"TAKER", "REFUSER"}));
-        QCOMPARE(textsOf(window.entries()[0]), QStringList({"TAKER", "friend request declined"}));
+        QCOMPARE(names(&window), QStringList({QStringLiteral("TAKER"), QStringLiteral("REFUSER")}));
+        QCOMPARE(textsOf(window.entries()[0]),
+                 QStringList({QStringLiteral("TAKER"), QStringLiteral("friend request declined")}));
     }
 
     void changesThatDoNotGoThrough()
@@ -317,40 +342,45 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp(home, "myself");
-        signUp(home, "withdrawer");
-        QCOMPARE(await(home.friends().addFriend("myself")), QString());
-        signUp(home, "asker");
+        signUp(home, QStringLiteral("myself"));
+        signUp(home, QStringLiteral("withdrawer"));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("myself"))), QString());
+        signUp(home, QStringLiteral("asker"));
         await(home.friends().init()); // the lists still hold the withdrawer's relations
-        QCOMPARE(await(home.friends().addFriend("myself")), QString());
-        logIn(home, "myself");
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("myself"))), QString());
+        logIn(home, QStringLiteral("myself"));
         await(home.friends().init());
         UiState ui(home.state());
         FriendsWindow window(ui);
-        QCOMPARE(names(&window), QStringList({"WITHDRAWER", "ASKER"}));
+        QCOMPARE(names(&window),
+                 QStringList({QStringLiteral("WITHDRAWER"), QStringLiteral("ASKER")}));
 
         // The request is taken back, at another computer, while the window shows it: the
         // service refuses the answer and the entry shows what happened.
         {
             TempHome other;
             useService(other, service.url());
-            logIn(other, "withdrawer");
+            logIn(other, QStringLiteral("withdrawer"));
             await(other.friends().init());
-            await(other.friends().changeStatus(relationWith(other, "MYSELF"), Status::declined));
+            await(other.friends().changeStatus(relationWith(other, QStringLiteral("MYSELF")),
+                                               Status::declined));
         }
-        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "WITHDRAWER"), "Accept")));
-        QCOMPARE(window.notice(), QString("The service did not take this change."));
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, QStringLiteral("WITHDRAWER")),
+                                               QStringLiteral("Accept"))));
+        QCOMPARE(window.notice(), QStringLiteral("The service did not take this change."));
         QVERIFY(window.noticeLabel()->isVisibleTo(&window));
-        QCOMPARE(textsOf(entryNamed(&window, "WITHDRAWER")),
-                 QStringList({"WITHDRAWER", "friend request declined"}));
+        QCOMPARE(
+            textsOf(entryNamed(&window, QStringLiteral("WITHDRAWER"))),
+            QStringList({QStringLiteral("WITHDRAWER"), QStringLiteral("friend request declined")}));
 
         // The service cannot be reached: a line, and the list is empty.
         useService(home, deadServiceUrl());
-        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, "ASKER"), "Accept")));
+        QVERIFY(clickAndWait(&window, buttonOf(entryNamed(&window, QStringLiteral("ASKER")),
+                                               QStringLiteral("Accept"))));
         QCOMPARE(window.notice(),
-                 QString("The service could not be reached. Please try again later."));
+                 QStringLiteral("The service could not be reached. Please try again later."));
         QVERIFY(window.entries().isEmpty());
-        QVERIFY(!window.findChild<QLabel *>("empty")->isVisibleTo(&window));
+        QVERIFY(!window.findChild<QLabel *>(QStringLiteral("empty"))->isVisibleTo(&window));
         // A refresh that loads nothing keeps saying so.
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
         QVERIFY(!window.notice().isEmpty());
@@ -359,12 +389,13 @@ private slots:
         useService(home, service.url());
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
         QVERIFY(window.notice().isEmpty());
-        QCOMPARE(textsOf(entryNamed(&window, "ASKER")),
-                 QStringList({"ASKER", "Accept", "Decline"}));
+        QCOMPARE(textsOf(entryNamed(&window, QStringLiteral("ASKER"))),
+                 QStringList({QStringLiteral("ASKER"), QStringLiteral("Accept"),
+                              QStringLiteral("Decline")}));
         // A refresh that empties a list that had relations says that it did not load.
         useService(home, deadServiceUrl());
         QVERIFY(clickAndWait(&window, window.refreshEntry()));
-        QCOMPARE(window.notice(), QString("The friends list could not be loaded."));
+        QCOMPARE(window.notice(), QStringLiteral("The friends list could not be loaded."));
     }
 
     void closedWhileTheServiceAnswers()
@@ -372,17 +403,17 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp(home, "first");
-        signUp(home, "second");
-        signUp(home, "myself");
-        QCOMPARE(await(home.friends().addFriend("first")), QString());
+        signUp(home, QStringLiteral("first"));
+        signUp(home, QStringLiteral("second"));
+        signUp(home, QStringLiteral("myself"));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("first"))), QString());
 
         // The window goes while its request is on the way; the reload after the request
         // brings the new relation, and the window's next step runs right after it.
         UiState ui(home.state());
         auto *window = new FriendsWindow(ui);
         window->addEntry()->click();
-        window->nameField()->setText("second");
+        window->nameField()->setText(QStringLiteral("second"));
         window->sendEntry()->click();
         delete window;
         QTRY_COMPARE(home.friends().friends().size(), 2);
@@ -402,7 +433,7 @@ private slots:
         app.show();
         auto *page = qobject_cast<FriendsView *>(app.navigator()->topPage());
         QVERIFY(page);
-        QVERIFY(!page->findChild<QLabel *>("leadingIcon")->pixmap().isNull());
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("leadingIcon"))->pixmap().isNull());
         auto *bar = page->findChild<TitleGeneral *>();
         QCOMPARE(bar->currentPage(), VP::Create);
         QVERIFY(!bar->isTabMarked(0) && !bar->isTabMarked(1) && !bar->isTabMarked(2));

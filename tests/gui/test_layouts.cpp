@@ -87,15 +87,16 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "spa", kLongName);
-        f.writeSetup("bmw_m4_gt3", "monza", "dry.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"), kLongName);
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("dry.json"));
         f.load();
         MySetupView *view = f.open();
         f.app->resize(1024, 700);
         QTRY_COMPARE(f.app->size(), QSize(1024, 700));
         QTRY_COMPARE(view->list()->visibleCards().size(), 2);
         SetupCard *longCard = view->list()->cardFor(*named(f, kLongName));
-        SetupCard *shortCard = view->list()->cardFor(*named(f, "dry.json"));
+        SetupCard *shortCard = view->list()->cardFor(*named(f, QStringLiteral("dry.json")));
         QVERIFY(longCard && shortCard);
         QTRY_VERIFY(longCard->nameLabel()->isElided());
         QVERIFY(longCard->nameLabel()->shownText().endsWith(QChar(0x2026)));
@@ -118,8 +119,10 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "spa", "dry.json");
-        f.writeSetup("audi_r8_lms", "monza", "wet.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("dry.json"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("monza"),
+                     QStringLiteral("wet.json"));
         f.load();
         MySetupView *view = f.open();
         QVERIFY(!view->isNoMatch());
@@ -139,7 +142,7 @@ private slots:
         // A car and a track that each list setups, but none together.
         view->pickCar(QStringLiteral("audi_r8_lms"));
         view->pickTrack(QStringLiteral("spa"));
-        QCOMPARE(view->noMatchText()->text(), QString("No setup matches these filters."));
+        QCOMPARE(view->noMatchText()->text(), QStringLiteral("No setup matches these filters."));
         QVERIFY(view->noMatchView()->isVisible());
         // Enter on the focused button clears them too.
         f.app->activateWindow();
@@ -147,8 +150,8 @@ private slots:
         view->clearFiltersButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(view->clearFiltersButton(), Qt::Key_Return);
         QTRY_COMPARE(view->shownSetups().size(), 2);
-        QCOMPARE(view->carFilter(), QString("any"));
-        QCOMPARE(view->trackFilter(), QString("any"));
+        QCOMPARE(view->carFilter(), QStringLiteral("any"));
+        QCOMPARE(view->trackFilter(), QStringLiteral("any"));
     }
 
     // Without the service and without a copy of its last list, the Marketplace says it is
@@ -162,9 +165,9 @@ private slots:
         MarketPlaceView *view = openMarket(f);
         QVERIFY(view->emptyView()->isVisible());
         QCOMPARE(view->emptyText()->text(),
-                 QString("Offline: the Marketplace could not be reached"));
+                 QStringLiteral("Offline: the Marketplace could not be reached"));
         QCOMPARE(view->emptyHint()->text(),
-                 QString("Press the refresh button at the top to try again."));
+                 QStringLiteral("Press the refresh button at the top to try again."));
         QVERIFY(!view->openSettingsButton()->isVisible());
     }
 
@@ -181,7 +184,7 @@ private slots:
         auto *page = qobject_cast<MoTec *>(f.nav()->topPage());
         QVERIFY(page);
         QVERIFY(page->emptyView()->isVisible());
-        QCOMPARE(page->emptyText()->text(), QString("No MoTeC folder found"));
+        QCOMPARE(page->emptyText()->text(), QStringLiteral("No MoTeC folder found"));
         QVERIFY2(page->emptyHint()->text().contains(QDir::toNativeSeparators(f.home.motecFolder())),
                  qPrintable(page->emptyHint()->text()));
         QVERIFY(page->emptySettingsButton()->isVisible());
@@ -191,7 +194,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(f.home.motecFolder()));
         f.load();
-        QTRY_COMPARE(page->emptyText()->text(), QString("No MoTeC logs yet"));
+        QTRY_COMPARE(page->emptyText()->text(), QStringLiteral("No MoTeC logs yet"));
         QVERIFY(page->emptyHint()->text().contains(QDir::toNativeSeparators(f.home.motecFolder())));
         QVERIFY(!page->emptySettingsButton()->isVisible());
     }
@@ -201,7 +204,7 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "spa", kLongName);
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"), kLongName);
         f.load();
         f.publish(*named(f, kLongName));
         f.load();
@@ -211,9 +214,9 @@ private slots:
         QVERIFY(read.wait(10000));
         QVERIFY(share->noLogsText()->isVisible());
         QCOMPARE(share->noLogsText()->text(),
-                 QString("No MoTeC logs yet. When a driver uploads a log driven with this "
-                         "setup, it shows here for 30 days."));
-        QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (0)"));
+                 QStringLiteral("No MoTeC logs yet. When a driver uploads a log driven with this "
+                                "setup, it shows here for 30 days."));
+        QCOMPARE(share->logsTitle()->text(), QStringLiteral("Shared Motec-logs (0)"));
     }
 
     // Enter presses the focused button as Space does; the keyboard's focus wears the ring,
@@ -222,18 +225,20 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "spa", "dry.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("dry.json"));
         f.load();
         MySetupView *view = f.open();
         f.app->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
         QVERIFY(KeyboardHabits::instance());
 
-        QToolButton *examine = view->list()->cardFor(*named(f, "dry.json"))->examineButton();
+        QToolButton *examine =
+            view->list()->cardFor(*named(f, QStringLiteral("dry.json")))->examineButton();
         examine->setFocus(Qt::TabFocusReason);
         QCOMPARE(KeyboardHabits::instance()->ringedWidget(), examine);
         QTest::keyClick(examine, Qt::Key_Return);
-        QTRY_COMPARE(f.nav()->routeNames().last(), QString("/examineSetup"));
+        QTRY_COMPARE(f.nav()->routeNames().last(), QStringLiteral("/examineSetup"));
         f.nav()->close();
         QTRY_COMPARE(f.nav()->topPage(), view);
         f.app->activateWindow();
@@ -252,19 +257,20 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "spa", "local.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("local.json"));
         f.load();
         MySetupView *view = f.open();
         f.app->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.app.get()));
-        BadgeRow *row = view->badgesFor(*named(f, "local.json"));
+        BadgeRow *row = view->badgesFor(*named(f, QStringLiteral("local.json")));
         QVERIFY(row);
         Switcher *local = row->tile(0);
         Switcher *unavailable = row->tile(1);
-        QCOMPARE(unavailable->text(), QString("UNAVAILABLE"));
+        QCOMPARE(unavailable->text(), QStringLiteral("UNAVAILABLE"));
         QCOMPARE(unavailable->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(unavailable->toolTip(), QString("Save it online to share it."));
-        QCOMPARE(local->toolTip(), QString("Only on this computer. Tap to save it online."));
+        QCOMPARE(unavailable->toolTip(), QStringLiteral("Save it online to share it."));
+        QCOMPARE(local->toolTip(), QStringLiteral("Only on this computer. Tap to save it online."));
         const QList<QWidget *> stops = tabStops(view->searchField());
         QVERIFY(stops.contains(local));
         QVERIFY(stops.contains(row->tile(2)));
@@ -278,26 +284,27 @@ private slots:
         Fixture f;
         signUp(f.home, QStringLiteral("bob"));
         const QString text = content(QStringLiteral("bmw_m4_gt3"), 66);
-        f.publish(Setup(SetupFields{.name = "fast.json",
+        f.publish(Setup(SetupFields{.name = QStringLiteral("fast.json"),
                                     .content = text,
-                                    .track = "spa",
-                                    .id = Setup::localId("fast.json", text, "spa")}),
+                                    .track = QStringLiteral("spa"),
+                                    .id = Setup::localId(QStringLiteral("fast.json"), text,
+                                                         QStringLiteral("spa"))}),
                   QStringLiteral("everyone"));
         signUp(f.home, QStringLiteral("alice"));
         f.load();
         MarketPlaceView *view = openMarket(f);
         QCOMPARE(view->shownSetups().size(), 1);
-        const QString file = f.home.setupsFolder() + "/bmw_m4_gt3/spa/fast.json";
+        const QString file = f.home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/spa/fast.json");
         gui::click(view->badgesFor(*view->shownSetups().first())->tile(0));
         QTRY_VERIFY(QFile::exists(file));
         // Once the reload has taken the card away.
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("installed"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QStringLiteral("installed"), 15000);
         QVERIFY(view->shownSetups().isEmpty());
         QWidget *bar = f.nav()->currentSnackBar()->content();
-        QCOMPARE(bar->findChild<QLabel *>()->text(), QString("fast installed"));
+        QCOMPARE(bar->findChild<QLabel *>()->text(), QStringLiteral("fast installed"));
         gui::click(bar->findChild<QPushButton *>(QStringLiteral("undo")));
         QTRY_VERIFY(!QFile::exists(file));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("uninstalled"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QStringLiteral("uninstalled"), 15000);
         QTRY_COMPARE(view->shownSetups().size(), 1);
     }
 };

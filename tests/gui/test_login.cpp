@@ -57,7 +57,7 @@ LoginView *loginOn(Navigator *nav)
 // A session token saved by an earlier run; the settings are loading again.
 void savedSession(TempHome &home, const QString &token)
 {
-    home.settings().updateSetting("token", token);
+    home.settings().updateSetting(QStringLiteral("token"), token);
     home.restart(false);
 }
 
@@ -73,7 +73,7 @@ private slots:
     {
         TempHome home;
         home.generate({.setups = 5, .motecPairs = 0, .oddEntries = false});
-        savedSession(home, "bob~4~t0ken");
+        savedSession(home, QStringLiteral("bob~4~t0ken"));
         LogCapture log;
         MyApp app(home.state());
         app.show();
@@ -85,13 +85,13 @@ private slots:
         QVERIFY(login->findChild<ProgressRing *>());
         FormWatch watch(nav);
 
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/mysetups")}));
         QVERIFY(!watch.seen());
-        QVERIFY(log.has("relogging in bob"));
-        QVERIFY(log.has("found 5 local setups."));
+        QVERIFY(log.has(QStringLiteral("relogging in bob")));
+        QVERIFY(log.has(QStringLiteral("found 5 local setups.")));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
-        QCOMPARE(bar->accountButton()->text(), QString("BOB"));
+        QCOMPARE(bar->accountButton()->text(), QStringLiteral("BOB"));
     }
 
     void emptyTokenShowsForm()
@@ -105,17 +105,17 @@ private slots:
         LoginView *login = loginOn(nav);
         QVERIFY(!login->isFormShown());
         QTRY_VERIFY(login->isFormShown());
-        QVERIFY(log.has("could not relogin"));
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
-        QCOMPARE(login->userField()->label(), QString("Username"));
-        QCOMPARE(login->passwordField()->label(), QString("Password"));
+        QVERIFY(log.has(QStringLiteral("could not relogin")));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
+        QCOMPARE(login->userField()->label(), QStringLiteral("Username"));
+        QCOMPARE(login->passwordField()->label(), QStringLiteral("Password"));
         QCOMPARE(login->passwordField()->edit()->echoMode(), QLineEdit::Password);
-        QCOMPARE(login->submitButton()->text(), QString("Submit"));
-        QCOMPARE(login->createAccountButton()->text(), QString("Create Account"));
-        QCOMPARE(login->findChild<QWidget *>("loginCard")->size(), QSize(320, 320));
+        QCOMPARE(login->submitButton()->text(), QStringLiteral("Submit"));
+        QCOMPARE(login->createAccountButton()->text(), QStringLiteral("Create Account"));
+        QCOMPARE(login->findChild<QWidget *>(QStringLiteral("loginCard"))->size(), QSize(320, 320));
 
         login->createAccountButton()->click();
-        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/createAccount")}));
     }
 
     // Enter in either field logs in as "Submit" does. The service cannot be reached: the
@@ -136,11 +136,11 @@ private slots:
         Navigator *nav = app.navigator();
         LoginView *login = loginOn(nav);
         QTRY_VERIFY(login->isFormShown());
-        QTest::keyClicks(login->userField()->edit(), "Someone");
-        QTest::keyClicks(login->passwordField()->edit(), "pw");
+        QTest::keyClicks(login->userField()->edit(), QStringLiteral("Someone"));
+        QTest::keyClicks(login->passwordField()->edit(), QStringLiteral("pw"));
         QTest::keyClick(inPassword ? login->passwordField()->edit() : login->userField()->edit(),
                         Qt::Key_Return);
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
         QCOMPARE(home.access().username(), std::nullopt);
     }
 
@@ -148,22 +148,22 @@ private slots:
     {
         TempHome home;
         home.generate({.setups = 3, .motecPairs = 0, .oddEntries = false});
-        savedSession(home, "eve~9~t");
+        savedSession(home, QStringLiteral("eve~9~t"));
         MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
         bar->toggleAccountMenu();
         LogCapture log;
         bar->accountMenu()->logoutEntry()->click();
         LoginView *login = loginOn(nav);
         QVERIFY(login && login->isFormShown());
-        login->userField()->edit()->setText("eve");
-        login->passwordField()->edit()->setText("pw");
+        login->userField()->edit()->setText(QStringLiteral("eve"));
+        login->passwordField()->edit()->setText(QStringLiteral("pw"));
         login->submitButton()->click();
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QVERIFY(log.has("found 3 local setups."));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
+        QVERIFY(log.has(QStringLiteral("found 3 local setups.")));
     }
 
     void gameMissing_data()
@@ -171,44 +171,47 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<int>("exitStatus"); // -1: the program goes on
-        QTest::newRow("leave app") << "leave" << QStringList({"/login"}) << 1;
-        QTest::newRow("go to settings") << "settings" << QStringList({"/settings"}) << -1;
-        QTest::newRow("tap beside it") << "outside" << QStringList({"/mysetups"}) << -1;
+        QTest::newRow("leave app") << "leave" << QStringList({QStringLiteral("/login")}) << 1;
+        QTest::newRow("go to settings")
+            << "settings" << QStringList({QStringLiteral("/settings")}) << -1;
+        QTest::newRow("tap beside it")
+            << "outside" << QStringList({QStringLiteral("/mysetups")}) << -1;
     }
     void gameMissing()
     {
         QFETCH(QString, answer);
         TempHome home; // no game folder in this home
-        savedSession(home, "bob~4~t0ken");
+        savedSession(home, QStringLiteral("bob~4~t0ken"));
         MyApp app(home.state());
         app.show();
         int exitStatus = -1;
         app.ui().exit = [&](int status) { exitStatus = status; };
         Navigator *nav = app.navigator();
         LogCapture log;
-        QVERIFY(gui::waitForTop(nav, "game-missing"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("game-missing")));
         auto *dialog = qobject_cast<GameMissingDialog *>(nav->top());
         QVERIFY(dialog);
-        QCOMPARE(dialog->findChild<QLabel *>("title")->text(),
-                 QString("Assetto Corsa Competizione was not found"));
-        QCOMPARE(dialog->leaveButton()->text(), QString("Leave app"));
-        QCOMPARE(dialog->settingsButton()->text(), QString("Go to settings"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("title"))->text(),
+                 QStringLiteral("Assetto Corsa Competizione was not found"));
+        QCOMPARE(dialog->leaveButton()->text(), QStringLiteral("Leave app"));
+        QCOMPARE(dialog->settingsButton()->text(), QStringLiteral("Go to settings"));
 
         // The chain goes on with an empty catalogue while the dialog is open, and ends
         // without taking the user's answer away.
         QTRY_VERIFY(home.friends().friendsLoaded()); // the last step
         QTest::qWait(100);
-        QCOMPARE(nav->routeNames(), QStringList({"/login", "game-missing"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/login"), QStringLiteral("game-missing")}));
 
-        if (answer == "leave")
+        if (answer == QStringLiteral("leave"))
             dialog->leaveButton()->click();
-        else if (answer == "settings")
+        else if (answer == QStringLiteral("settings"))
             dialog->settingsButton()->click();
         else
             gui::tapOutsideDialog(nav);
         QTest::qWait(50);
         QTEST(exitStatus, "exitStatus");
-        if (answer != "leave")
+        if (answer != QStringLiteral("leave"))
             QTEST(nav->routeNames(), "after");
     }
 
@@ -221,17 +224,17 @@ private slots:
         });
         gui::ServiceUrl service(slow.url());
         TempHome home;
-        savedSession(home, "bob~4~t0ken");
+        savedSession(home, QStringLiteral("bob~4~t0ken"));
         MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
         LogCapture log;
-        QVERIFY(gui::waitForTop(nav, "game-missing"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("game-missing")));
         gui::tapOutsideDialog(nav);
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
         // When the loading ends, My Setups takes the login screen's place.
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/mysetups")}));
     }
 
     void createAccountAndLogIn()
@@ -249,56 +252,60 @@ private slots:
         // The create-account screen replaced the login screen: nothing beneath it.
         auto *create = qobject_cast<CreateAccountView *>(nav->topPage());
         QVERIFY(create && create->isFormShown());
-        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/createAccount")}));
         QCOMPARE(QStringList({create->userField()->label(), create->passwordField()->label(),
                               create->repeatField()->label()}),
-                 QStringList({"username", "password", "repeat password"}));
+                 QStringList({QStringLiteral("username"), QStringLiteral("password"),
+                              QStringLiteral("repeat password")}));
         QCOMPARE(create->repeatField()->edit()->echoMode(), QLineEdit::Password);
         QSignalSpy answered(create, &CreateAccountView::answered);
-        QTest::keyClicks(create->userField()->edit(), "Newcomer");
-        QTest::keyClicks(create->passwordField()->edit(), " spaced pw ");
-        QTest::keyClicks(create->repeatField()->edit(), " spaced pw ");
+        QTest::keyClicks(create->userField()->edit(), QStringLiteral("Newcomer"));
+        QTest::keyClicks(create->passwordField()->edit(), QStringLiteral(" spaced pw "));
+        QTest::keyClicks(create->repeatField()->edit(), QStringLiteral(" spaced pw "));
         create->submitButton()->click();
         QVERIFY(answered.wait(10000));
         QCOMPARE(answered.first().first().toBool(), true);
-        QVERIFY(gui::waitForTop(nav, "/login"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/login")));
 
         // The same name again is refused: the form stays as it was.
-        nav->replace("/createAccount");
+        nav->replace(QStringLiteral("/createAccount"));
         create = qobject_cast<CreateAccountView *>(nav->topPage());
         QSignalSpy refused(create, &CreateAccountView::answered);
-        create->userField()->edit()->setText("newcomer");
-        create->passwordField()->edit()->setText("other");
-        create->repeatField()->edit()->setText("other");
+        create->userField()->edit()->setText(QStringLiteral("newcomer"));
+        create->passwordField()->edit()->setText(QStringLiteral("other"));
+        create->repeatField()->edit()->setText(QStringLiteral("other"));
         create->submitButton()->click();
         QVERIFY(refused.wait(10000));
         QCOMPARE(refused.first().first().toBool(), false);
-        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
-        QCOMPARE(create->userField()->text(), QString("newcomer"));
-        nav->replace("/login");
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/createAccount")}));
+        QCOMPARE(create->userField()->text(), QStringLiteral("newcomer"));
+        nav->replace(QStringLiteral("/login"));
 
         // A wrong password keeps the form; the password exactly as typed logs in, and the
         // user name in capitals is the lower-case user.
         LoginView *login = loginOn(nav);
         QVERIFY(login->isFormShown());
         QSignalSpy loginAnswered(login, &LoginView::loginAnswered);
-        login->userField()->edit()->setText("NEWCOMER");
-        login->passwordField()->edit()->setText("spaced pw");
+        login->userField()->edit()->setText(QStringLiteral("NEWCOMER"));
+        login->passwordField()->edit()->setText(QStringLiteral("spaced pw"));
         login->submitButton()->click();
         QVERIFY(loginAnswered.wait(10000));
         QCOMPARE(loginAnswered.first().first().toBool(), false);
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
-        QCOMPARE(login->userField()->text(), QString("NEWCOMER"));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
+        QCOMPARE(login->userField()->text(), QStringLiteral("NEWCOMER"));
         QCOMPARE(home.access().username(), std::nullopt);
 
-        login->passwordField()->edit()->setText(" spaced pw ");
+        login->passwordField()->edit()->setText(QStringLiteral(" spaced pw "));
         login->submitButton()->click();
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
-        QCOMPARE(home.access().username(), std::optional<QString>("newcomer"));
-        QVERIFY(home.settings().getSetting("token").value.toString().startsWith("newcomer~"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/mysetups")}));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("newcomer")));
+        QVERIFY(home.settings()
+                    .getSetting(QStringLiteral("token"))
+                    .value.toString()
+                    .startsWith(QStringLiteral("newcomer~")));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
-        QCOMPARE(bar->accountButton()->text(), QString("NEWCOMER"));
+        QCOMPARE(bar->accountButton()->text(), QStringLiteral("NEWCOMER"));
 
         // The next start goes straight to My Setups with the saved session.
         app.reset(); // the window goes before the state it was handed
@@ -306,9 +313,9 @@ private slots:
         MyApp next(home.state());
         next.show();
         FormWatch watch(next.navigator());
-        QVERIFY(gui::waitForTop(next.navigator(), "/mysetups"));
+        QVERIFY(gui::waitForTop(next.navigator(), QStringLiteral("/mysetups")));
         QVERIFY(!watch.seen());
-        QCOMPARE(home.access().username(), std::optional<QString>("newcomer"));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("newcomer")));
     }
 
     void differentPasswordsSendNothing()
@@ -321,23 +328,25 @@ private slots:
         auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
         QVERIFY(create->isFormShown());
         QSignalSpy answered(create, &CreateAccountView::answered);
-        create->userField()->edit()->setText("someone");
-        create->passwordField()->edit()->setText("one");
-        create->repeatField()->edit()->setText("two");
+        create->userField()->edit()->setText(QStringLiteral("someone"));
+        create->passwordField()->edit()->setText(QStringLiteral("one"));
+        create->repeatField()->edit()->setText(QStringLiteral("two"));
         create->submitButton()->click();
         QTest::qWait(100);
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(answered.count(), 0);
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(app.navigator()->routeNames(), QStringList({QStringLiteral("/createAccount")}));
         QCOMPARE(create->message()->text(), CreateAccountView::passwordsDifferText());
         // With equal ones the request goes out, the password exactly as typed.
-        create->repeatField()->edit()->setText("one");
+        create->repeatField()->edit()->setText(QStringLiteral("one"));
         create->submitButton()->click();
         QVERIFY(answered.wait(5000));
         QCOMPARE(server.requests().size(), 1);
         const auto form = server.requests().first().form();
-        QVERIFY(form.contains(std::pair<QString, QString>("password", "one")));
-        QVERIFY(form.contains(std::pair<QString, QString>("username", "someone")));
+        QVERIFY(form.contains(
+            std::pair<QString, QString>(QStringLiteral("password"), QStringLiteral("one"))));
+        QVERIFY(form.contains(
+            std::pair<QString, QString>(QStringLiteral("username"), QStringLiteral("someone"))));
     }
 
     // Enter in any field submits, the user name's too. The back button leads to the login
@@ -353,20 +362,21 @@ private slots:
         auto *create = qobject_cast<CreateAccountView *>(nav->topPage());
         QVERIFY(create->isFormShown());
         QSignalSpy answered(create, &CreateAccountView::answered);
-        create->userField()->edit()->setText("someone");
-        create->passwordField()->edit()->setText("pw");
-        create->repeatField()->edit()->setText("pw");
+        create->userField()->edit()->setText(QStringLiteral("someone"));
+        create->passwordField()->edit()->setText(QStringLiteral("pw"));
+        create->repeatField()->edit()->setText(QStringLiteral("pw"));
         QTest::keyClick(create->userField()->edit(), Qt::Key_Return);
         QVERIFY(answered.wait(5000));
         QCOMPARE(server.requests().size(), 1);
-        QVERIFY(gui::waitForTop(nav, "/login")); // the test server's empty reply creates
+        QVERIFY(gui::waitForTop(nav,
+                                QStringLiteral("/login"))); // the test server's empty reply creates
 
-        nav->replace("/createAccount");
+        nav->replace(QStringLiteral("/createAccount"));
         create = qobject_cast<CreateAccountView *>(nav->topPage());
         QVERIFY(create->backButton()->isVisible());
         gui::click(create->backButton());
-        QVERIFY(gui::waitForTop(nav, "/login"));
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/login")));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -389,7 +399,7 @@ private slots:
         gui::ServiceUrl url(server.url());
         TempHome home;
         home.generate({.setups = 5, .motecPairs = 0, .oddEntries = false});
-        savedSession(home, "bob~4~t0ken");
+        savedSession(home, QStringLiteral("bob~4~t0ken"));
         MyApp app(home.state());
         app.show();
         Navigator *nav = app.navigator();
@@ -399,22 +409,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(login->workOfflineButton() &&
                                      login->workOfflineButton()->isVisible(),
                                  int(LoginView::kWorkOfflineAfter.count()) + 3000);
-        QCOMPARE(login->workOfflineButton()->text(), QString("Work offline"));
+        QCOMPARE(login->workOfflineButton()->text(), QStringLiteral("Work offline"));
         QVERIFY(login->findChild<ProgressRing *>()->isVisible());
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
-            app.grab().save(QString::fromLocal8Bit(dir) + "/work_offline.png");
+            app.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/work_offline.png"));
 
         const int connections = server.connections();
         gui::click(login->workOfflineButton());
-        QVERIFY(gui::waitForTop(nav, "/mysetups", 3000));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups"), 3000));
         auto *bar = nav->topPage()->findChild<TitleGeneral *>();
         QVERIFY(bar);
         QVERIFY(bar->offlineMark()->isVisible());
         // Nothing more was asked once the user chose to work offline.
         QCOMPARE(server.connections(), connections);
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
-            bar->grab().save(QString::fromLocal8Bit(dir) + "/offline_mark.png");
+            bar->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/offline_mark.png"));
     }
 
     // The window closes while a request of the start waits, as the program's main closes
@@ -441,7 +451,7 @@ private slots:
         {
             TempHome home;
             home.generate({.setups = 20, .motecPairs = 2, .oddEntries = false});
-            savedSession(home, "bob~4~t0ken");
+            savedSession(home, QStringLiteral("bob~4~t0ken"));
             auto app = std::make_unique<MyApp>(home.state());
             app->show();
             QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(hangs).size(), 1, 10000);
@@ -449,12 +459,12 @@ private slots:
             app->close();
             home.state().close();
             QTest::qWait(50);
-            QCOMPARE(app->navigator()->routeNames(), QStringList({"/login"}));
+            QCOMPARE(app->navigator()->routeNames(), QStringList({QStringLiteral("/login")}));
             app.reset();
         }
         const QStringList since = log.lines().mid(linesAtClose);
-        QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
-                 qPrintable(since.join('\n')));
+        QVERIFY2(since.filter(QRegularExpression(QStringLiteral("^found \\d+ "))).isEmpty(),
+                 qPrintable(since.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -56,8 +56,8 @@ private slots:
 
         // The keyboard starts in the user name; Enter there logs in as "Submit" does.
         QTRY_COMPARE(QApplication::focusWidget(), login->userField()->edit());
-        typeHere("nobody");
-        login->passwordField()->edit()->setText("pw");
+        typeHere(QStringLiteral("nobody"));
+        login->passwordField()->edit()->setText(QStringLiteral("pw"));
         QSignalSpy answered(login, &LoginView::loginAnswered);
         QTest::keyClick(login->userField()->edit(), Qt::Key_Return);
         QVERIFY(login->isBusy());
@@ -66,22 +66,22 @@ private slots:
         QVERIFY(answered.wait(10000));
         QCOMPARE(answered.first().first().toBool(), false);
 
-        QCOMPARE(login->message()->text(), QString("Wrong user name or password."));
+        QCOMPARE(login->message()->text(), QStringLiteral("Wrong user name or password."));
         QVERIFY(login->message()->isError());
         QVERIFY(login->message()->isVisible());
         QVERIFY(login->submitButton()->isEnabled());
-        QCOMPARE(login->submitButton()->text(), QString("Submit"));
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
-        QCOMPARE(login->userField()->text(), QString("nobody"));
+        QCOMPARE(login->submitButton()->text(), QStringLiteral("Submit"));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
+        QCOMPARE(login->userField()->text(), QStringLiteral("nobody"));
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
-            app.grab().save(QString::fromLocal8Bit(dir) + "/login-failed.png");
+            app.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/login-failed.png"));
 
         // The next try clears the line while it is out.
-        login->passwordField()->edit()->setText("still wrong");
+        login->passwordField()->edit()->setText(QStringLiteral("still wrong"));
         QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
         QVERIFY(login->message()->text().isEmpty());
         QVERIFY(answered.wait(10000));
-        QCOMPARE(login->message()->text(), QString("Wrong user name or password."));
+        QCOMPARE(login->message()->text(), QStringLiteral("Wrong user name or password."));
     }
 
     // While a login is out the button says so, and neither it nor Enter sends another.
@@ -97,8 +97,8 @@ private slots:
         app.show();
         LoginView *login = loginOn(app.navigator());
         QTRY_VERIFY(login->isFormShown());
-        login->userField()->edit()->setText("bob");
-        login->passwordField()->edit()->setText("pw");
+        login->userField()->edit()->setText(QStringLiteral("bob"));
+        login->passwordField()->edit()->setText(QStringLiteral("pw"));
         QSignalSpy answered(login, &LoginView::loginAnswered);
         login->submitButton()->click();
         QVERIFY(!login->submitButton()->isEnabled());
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(answered.count(), 1);
         QVERIFY(!login->isBusy());
         QVERIFY(login->submitButton()->isEnabled());
-        QCOMPARE(login->message()->text(), QString("Wrong user name or password."));
+        QCOMPARE(login->message()->text(), QStringLiteral("Wrong user name or password."));
     }
 
     // Making an account by keyboard alone: the first letters land in the user name, two
@@ -133,13 +133,13 @@ private slots:
         QVERIFY(create && create->isFormShown());
 
         QTRY_COMPARE(QApplication::focusWidget(), create->userField()->edit());
-        typeHere("Newcomer");
+        typeHere(QStringLiteral("Newcomer"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        typeHere("pw one");
+        typeHere(QStringLiteral("pw one"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        typeHere("pw two");
-        QCOMPARE(create->userField()->text(), QString("Newcomer"));
-        QCOMPARE(create->repeatField()->text(), QString("pw two"));
+        typeHere(QStringLiteral("pw two"));
+        QCOMPARE(create->userField()->text(), QStringLiteral("Newcomer"));
+        QCOMPARE(create->repeatField()->text(), QStringLiteral("pw two"));
         QSignalSpy answered(create, &CreateAccountView::answered);
         QTest::keyClick(create->repeatField()->edit(), Qt::Key_Return);
         QCOMPARE(create->message()->text(), CreateAccountView::passwordsDifferText());
@@ -148,51 +148,53 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(answered.count(), 0);
 
-        create->repeatField()->edit()->setText("pw one");
+        create->repeatField()->edit()->setText(QStringLiteral("pw one"));
         QTest::keyClick(create->userField()->edit(), Qt::Key_Return);
         QVERIFY(create->isBusy());
         QCOMPARE(create->submitButton()->text(), CreateAccountView::busyText());
         QVERIFY(create->message()->text().isEmpty());
-        QVERIFY(gui::waitForTop(nav, "/login"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/login")));
         QCOMPARE(answered.count(), 1);
 
         // The login form with the new name in it and a line that the account exists; the
         // keyboard waits in the password.
         LoginView *login = loginOn(nav);
         QVERIFY(login && login->isFormShown());
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
-        QCOMPARE(login->userField()->text(), QString("newcomer"));
-        QCOMPARE(login->message()->text(),
-                 QString("The account \u201Cnewcomer\u201D is ready. Log in with its password."));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
+        QCOMPARE(login->userField()->text(), QStringLiteral("newcomer"));
+        QCOMPARE(
+            login->message()->text(),
+            QStringLiteral("The account \u201Cnewcomer\u201D is ready. Log in with its password."));
         QVERIFY(!login->message()->isError());
         QTRY_COMPARE(QApplication::focusWidget(), login->passwordField()->edit());
         if (const QByteArray dir = qgetenv("TUNESHELF_GRAB_DIR"); !dir.isEmpty())
-            app.grab().save(QString::fromLocal8Bit(dir) + "/login-account-created.png");
+            app.grab().save(QString::fromLocal8Bit(dir) +
+                            QStringLiteral("/login-account-created.png"));
 
         // The same name again: the service's words, and the form as it was.
         login->createAccountButton()->click();
         create = qobject_cast<CreateAccountView *>(nav->topPage());
         QSignalSpy refused(create, &CreateAccountView::answered);
-        create->userField()->edit()->setText("NEWCOMER");
-        create->passwordField()->edit()->setText("x");
-        create->repeatField()->edit()->setText("x");
+        create->userField()->edit()->setText(QStringLiteral("NEWCOMER"));
+        create->passwordField()->edit()->setText(QStringLiteral("x"));
+        create->repeatField()->edit()->setText(QStringLiteral("x"));
         create->submitButton()->click();
         QVERIFY(refused.wait(10000));
         QCOMPARE(refused.first().first().toBool(), false);
-        QCOMPARE(create->message()->text(), QString("This user name is already taken."));
+        QCOMPARE(create->message()->text(), QStringLiteral("This user name is already taken."));
         QVERIFY(create->message()->isError());
         QVERIFY(create->submitButton()->isEnabled());
-        QCOMPARE(nav->routeNames(), QStringList({"/createAccount"}));
-        QCOMPARE(create->userField()->text(), QString("NEWCOMER"));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/createAccount")}));
+        QCOMPARE(create->userField()->text(), QStringLiteral("NEWCOMER"));
 
         // The account made above logs in with its password.
-        nav->replace("/login");
+        nav->replace(QStringLiteral("/login"));
         login = loginOn(nav);
-        login->userField()->edit()->setText("newcomer");
-        login->passwordField()->edit()->setText("pw one");
+        login->userField()->edit()->setText(QStringLiteral("newcomer"));
+        login->passwordField()->edit()->setText(QStringLiteral("pw one"));
         login->submitButton()->click();
-        QVERIFY(gui::waitForTop(nav, "/mysetups"));
-        QCOMPARE(home.access().username(), std::optional<QString>("newcomer"));
+        QVERIFY(gui::waitForTop(nav, QStringLiteral("/mysetups")));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("newcomer")));
     }
 
     // Without a usable reply no account exists: the form stays and says so, whatever kept
@@ -220,16 +222,16 @@ private slots:
         app.show();
         auto *create = qobject_cast<CreateAccountView *>(app.navigator()->topPage());
         QVERIFY(create->isFormShown());
-        create->userField()->edit()->setText("someone");
-        create->passwordField()->edit()->setText("pw");
-        create->repeatField()->edit()->setText("pw");
+        create->userField()->edit()->setText(QStringLiteral("someone"));
+        create->passwordField()->edit()->setText(QStringLiteral("pw"));
+        create->repeatField()->edit()->setText(QStringLiteral("pw"));
         QSignalSpy answered(create, &CreateAccountView::answered);
         create->submitButton()->click();
         QVERIFY(answered.wait(10000));
         QCOMPARE(answered.first().first().toBool(), false);
         QCOMPARE(create->message()->text(), CreateAccountView::unreachableText());
         QVERIFY(create->message()->isError());
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/createAccount"}));
+        QCOMPARE(app.navigator()->routeNames(), QStringList({QStringLiteral("/createAccount")}));
         QVERIFY(create->submitButton()->isEnabled());
     }
 };

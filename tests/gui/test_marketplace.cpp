@@ -44,15 +44,28 @@ Setup record(const QString &name, const QString &car, const QString &track, int 
 void makeMarket(Fixture &f)
 {
     signUp(f.home, QStringLiteral("carol"));
-    f.publish(record("open.json", "audi_r8_lms", "spa", 40), "everyone");
-    f.publish(record("closed.json", "audi_r8_lms", "monza", 41), "friends");
+    f.publish(record(QStringLiteral("open.json"), QStringLiteral("audi_r8_lms"),
+                     QStringLiteral("spa"), 40),
+              QStringLiteral("everyone"));
+    f.publish(record(QStringLiteral("closed.json"), QStringLiteral("audi_r8_lms"),
+                     QStringLiteral("monza"), 41),
+              QStringLiteral("friends"));
     signUp(f.home, QStringLiteral("bob"));
-    f.publish(record("spa.json", "bmw_m4_gt3", "spa", 50), "everyone");
-    f.publish(record("monza.json", "bmw_m4_gt3", "monza", 51), "everyone");
-    f.publish(record("pals.json", "porsche_992_gt3_r", "zandvoort", 52), "friends");
+    f.publish(
+        record(QStringLiteral("spa.json"), QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"), 50),
+        QStringLiteral("everyone"));
+    f.publish(record(QStringLiteral("monza.json"), QStringLiteral("bmw_m4_gt3"),
+                     QStringLiteral("monza"), 51),
+              QStringLiteral("everyone"));
+    f.publish(record(QStringLiteral("pals.json"), QStringLiteral("porsche_992_gt3_r"),
+                     QStringLiteral("zandvoort"), 52),
+              QStringLiteral("friends"));
     signUp(f.home, QStringLiteral("alice"));
-    f.publish(record("mine.json", "porsche_992_gt3_r", "spa", 60), "everyone");
-    f.publish(record("quiet.json", "audi_r8_lms", "monza", 61));
+    f.publish(record(QStringLiteral("mine.json"), QStringLiteral("porsche_992_gt3_r"),
+                     QStringLiteral("spa"), 60),
+              QStringLiteral("everyone"));
+    f.publish(record(QStringLiteral("quiet.json"), QStringLiteral("audi_r8_lms"),
+                     QStringLiteral("monza"), 61));
     QCOMPARE(await(f.home.friends().addFriend(QStringLiteral("bob"))), QString());
     logIn(f.home, QStringLiteral("bob"));
     await(f.home.friends().init());
@@ -61,7 +74,8 @@ void makeMarket(Fixture &f)
     logIn(f.home, QStringLiteral("alice"));
     // A fresh friends list for alice: the marketplace loads it on its first use.
     f.home.friends().forget();
-    f.writeSetup("bmw_m4_gt3", "monza", "monza.json", content("bmw_m4_gt3", 51));
+    f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                 QStringLiteral("monza.json"), content(QStringLiteral("bmw_m4_gt3"), 51));
 }
 
 void showInstalled(Fixture &f, bool on)
@@ -148,46 +162,54 @@ private slots:
         f.app->show();
         auto *view = qobject_cast<MarketPlaceView *>(f.nav()->topPage());
         QVERIFY(view);
-        QCOMPARE(view->header()->heading()->text(), QString("Marketplace"));
+        QCOMPARE(view->header()->heading()->text(), QStringLiteral("Marketplace"));
         QVERIFY(!view->isLoaded());
         QVERIFY(showsEmptyView(view));
         QCOMPARE(view->emptyText()->text(),
-                 QString("You've installed all available Setups for this filter (0)"));
+                 QStringLiteral("You've installed all available Setups for this filter (0)"));
         QTRY_VERIFY_WITH_TIMEOUT(view->isLoaded(), 15000);
 
         // The friend's friends-only setup is listed, the stranger's is not; the installed
         // monza.json is hidden.
         QCOMPARE(sortedNames(view),
-                 QStringList({"mine.json", "open.json", "pals.json", "quiet.json", "spa.json"}));
+                 QStringList({QStringLiteral("mine.json"), QStringLiteral("open.json"),
+                              QStringLiteral("pals.json"), QStringLiteral("quiet.json"),
+                              QStringLiteral("spa.json")}));
         QCOMPARE(view->hiddenInstalled(), 1);
         QVERIFY(!showsEmptyView(view));
 
-        const QString notInstalled = "NOT INSTALLED install_desktop " + kGrey;
-        const QString examine = "EXAMINE segment " + kGreen;
-        QCOMPARE(describe(tiles(f, view, "pals.json")),
-                 QStringList({notInstalled, "Shared by\nbob", examine}));
-        QCOMPARE(describe(tiles(f, view, "open.json")),
-                 QStringList({notInstalled, "Shared by\ncarol", examine}));
-        QCOMPARE(describe(tiles(f, view, "mine.json")),
-                 QStringList({notInstalled, "SHARED share " + kGreen + " selected", examine}));
-        QCOMPARE(describe(tiles(f, view, "quiet.json")),
-                 QStringList({notInstalled, "SHARED share " + kGreen, examine}));
-        QVERIFY(view->list()->cardFor(*marketNamed(f, "spa.json"))->isHighlighted());
+        const QString notInstalled = QStringLiteral("NOT INSTALLED install_desktop ") + kGrey;
+        const QString examine = QStringLiteral("EXAMINE segment ") + kGreen;
+        QCOMPARE(describe(tiles(f, view, QStringLiteral("pals.json"))),
+                 QStringList({notInstalled, QStringLiteral("Shared by\nbob"), examine}));
+        QCOMPARE(describe(tiles(f, view, QStringLiteral("open.json"))),
+                 QStringList({notInstalled, QStringLiteral("Shared by\ncarol"), examine}));
+        QCOMPARE(
+            describe(tiles(f, view, QStringLiteral("mine.json"))),
+            QStringList({notInstalled,
+                         QStringLiteral("SHARED share ") + kGreen + QStringLiteral(" selected"),
+                         examine}));
+        QCOMPARE(describe(tiles(f, view, QStringLiteral("quiet.json"))),
+                 QStringList({notInstalled, QStringLiteral("SHARED share ") + kGreen, examine}));
+        QVERIFY(
+            view->list()->cardFor(*marketNamed(f, QStringLiteral("spa.json")))->isHighlighted());
 
         // "SHARED" opens the share window; closing it reloads.
-        gui::click(tiles(f, view, "mine.json")->tile(1));
-        QCOMPARE(f.nav()->routeNames().last(), QString("share"));
+        gui::click(tiles(f, view, QStringLiteral("mine.json"))->tile(1));
+        QCOMPARE(f.nav()->routeNames().last(), QStringLiteral("share"));
         gui::tapOutsideDialog(f.nav());
-        QTRY_COMPARE(snackText(f.nav()), QString("refreshing"));
+        QTRY_COMPARE(snackText(f.nav()), QStringLiteral("refreshing"));
         QTRY_COMPARE_WITH_TIMEOUT(f.nav()->currentSnackBar(), nullptr, 15000);
 
         // "EXAMINE" opens the examine view for that setup; "Shared by" does nothing.
-        gui::click(tiles(f, view, "open.json")->tile(1));
-        QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups"}));
-        gui::click(tiles(f, view, "open.json")->tile(2));
-        QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups", "/examineSetup"}));
+        gui::click(tiles(f, view, QStringLiteral("open.json"))->tile(1));
+        QCOMPARE(f.nav()->routeNames(), QStringList({QStringLiteral("/onlinesetups")}));
+        gui::click(tiles(f, view, QStringLiteral("open.json"))->tile(2));
+        QCOMPARE(f.nav()->routeNames(),
+                 QStringList({QStringLiteral("/onlinesetups"), QStringLiteral("/examineSetup")}));
         auto *examined = qobject_cast<ExamineSetupView *>(f.nav()->topPage());
-        QVERIFY(examined && examined->setup()->equals(*marketNamed(f, "open.json")));
+        QVERIFY(examined &&
+                examined->setup()->equals(*marketNamed(f, QStringLiteral("open.json"))));
     }
 
     void installedSetupsHiddenOrShown_data() { settingRows(); }
@@ -196,15 +218,18 @@ private slots:
         QFETCH(bool, shown);
         Fixture f;
         MarketPlaceView *view = openLoaded(f, shown);
-        QCOMPARE(names(view).contains("monza.json"), shown);
+        QCOMPARE(names(view).contains(QStringLiteral("monza.json")), shown);
         QCOMPARE(view->hiddenInstalled(), shown ? 0 : 1);
         if (shown) {
-            QCOMPARE(describe(tiles(f, view, "monza.json"), 0),
-                     "INSTALLED install_desktop " + kGreen + " selected");
-            QVERIFY(!view->list()->cardFor(*marketNamed(f, "monza.json"))->isHighlighted());
+            QCOMPARE(describe(tiles(f, view, QStringLiteral("monza.json")), 0),
+                     QStringLiteral("INSTALLED install_desktop ") + kGreen +
+                         QStringLiteral(" selected"));
+            QVERIFY(!view->list()
+                         ->cardFor(*marketNamed(f, QStringLiteral("monza.json")))
+                         ->isHighlighted());
             // Sorted by "Installed", the installed setup comes last.
             view->header()->sortButton()->menu()->actions()[1]->trigger();
-            QCOMPARE(names(view).last(), QString("monza.json"));
+            QCOMPARE(names(view).last(), QStringLiteral("monza.json"));
             QCOMPARE(names(view).size(), 6);
         }
     }
@@ -215,33 +240,36 @@ private slots:
         QFETCH(bool, shown);
         Fixture f;
         MarketPlaceView *view = openLoaded(f, shown);
-        const QString file = f.home.setupsFolder() + "/bmw_m4_gt3/spa/spa.json";
+        const QString file = f.home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/spa/spa.json");
         QVERIFY(!QFile::exists(file));
 
-        gui::click(tiles(f, view, "spa.json")->tile(0));
-        QTRY_COMPARE(snackText(f.nav()), QString("refreshing"));
-        QTRY_COMPARE_WITH_TIMEOUT(names(view).contains("spa.json"), shown, 15000);
+        gui::click(tiles(f, view, QStringLiteral("spa.json"))->tile(0));
+        QTRY_COMPARE(snackText(f.nav()), QStringLiteral("refreshing"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(view).contains(QStringLiteral("spa.json")), shown, 15000);
         QTRY_COMPARE(view->hiddenInstalled(), shown ? 0 : 2);
         QVERIFY(QFile::exists(file));
-        QCOMPARE(QFile(file).size(), content("bmw_m4_gt3", 50).toUtf8().size());
+        QCOMPARE(QFile(file).size(), content(QStringLiteral("bmw_m4_gt3"), 50).toUtf8().size());
         if (shown)
-            QTRY_COMPARE(describe(tiles(f, view, "spa.json"), 0),
-                         "INSTALLED install_desktop " + kGreen + " selected");
+            QTRY_COMPARE(describe(tiles(f, view, QStringLiteral("spa.json")), 0),
+                         QStringLiteral("INSTALLED install_desktop ") + kGreen +
+                             QStringLiteral(" selected"));
 
         // My Setups lists it as a local file that bob shares.
         f.nav()->open(QStringLiteral("/mysetups"));
         auto *mine = qobject_cast<MySetupView *>(f.nav()->topPage());
         QVERIFY(mine);
-        QCOMPARE(describe(mine->badgesFor(*named(f, "spa.json"))),
-                 QStringList(
-                     {"", "Shared by\nbob", "INSTALLED install_desktop " + kGreen + " selected"}));
+        QCOMPARE(describe(mine->badgesFor(*named(f, QStringLiteral("spa.json")))),
+                 QStringList({QStringLiteral(""), QStringLiteral("Shared by\nbob"),
+                              QStringLiteral("INSTALLED install_desktop ") + kGreen +
+                                  QStringLiteral(" selected")}));
         f.nav()->close();
 
         if (shown) {
             // Uninstalling from the card takes the file away again.
-            gui::click(tiles(f, view, "spa.json")->tile(0));
-            QTRY_COMPARE_WITH_TIMEOUT(describe(tiles(f, view, "spa.json"), 0),
-                                      "NOT INSTALLED install_desktop " + kGrey, 15000);
+            gui::click(tiles(f, view, QStringLiteral("spa.json"))->tile(0));
+            QTRY_COMPARE_WITH_TIMEOUT(describe(tiles(f, view, QStringLiteral("spa.json")), 0),
+                                      QStringLiteral("NOT INSTALLED install_desktop ") + kGrey,
+                                      15000);
             QVERIFY(!QFile::exists(file));
         }
     }
@@ -251,12 +279,13 @@ private slots:
         Fixture f;
         MarketPlaceView *view = openLoaded(f, false);
         // A file stands where the car's folder would have to be made.
-        f.home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms", "x");
-        gui::click(tiles(f, view, "open.json")->tile(0));
-        QTRY_COMPARE(snackText(f.nav()), QString("Could not install open"));
+        f.home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms"),
+                         "x");
+        gui::click(tiles(f, view, QStringLiteral("open.json"))->tile(0));
+        QTRY_COMPARE(snackText(f.nav()), QStringLiteral("Could not install open"));
         QTRY_VERIFY_WITH_TIMEOUT(view->isLoaded() && !f.home.catalogue().marketSetups().isEmpty(),
                                  15000);
-        QVERIFY(names(view).contains("open.json"));
+        QVERIFY(names(view).contains(QStringLiteral("open.json")));
     }
 
     void emptyViewAndOpenSettings()
@@ -264,33 +293,37 @@ private slots:
         Fixture f;
         MarketPlaceView *view = openLoaded(f, false);
         // A search that leaves only the installed setup: it is hidden, and counted.
-        QTest::keyClicks(view->header()->searchField(), "monza.j");
+        QTest::keyClicks(view->header()->searchField(), QStringLiteral("monza.j"));
         QVERIFY(showsEmptyView(view));
         QCOMPARE(view->emptyText()->text(),
-                 QString("You've installed all available Setups for this filter (1)"));
-        QCOMPARE(view->emptyHint()->text(),
-                 QString("Turn \"Installed setups in marketplace\" on to show already installed "
-                         "setups"));
+                 QStringLiteral("You've installed all available Setups for this filter (1)"));
+        QCOMPARE(
+            view->emptyHint()->text(),
+            QStringLiteral("Turn \"Installed setups in marketplace\" on to show already installed "
+                           "setups"));
         // A search that matches nothing hides nothing.
-        QTest::keyClicks(view->header()->searchField(), "x");
+        QTest::keyClicks(view->header()->searchField(), QStringLiteral("x"));
         QCOMPARE(view->emptyText()->text(),
-                 QString("You've installed all available Setups for this filter (0)"));
+                 QStringLiteral("You've installed all available Setups for this filter (0)"));
         QTest::keyClick(view->header()->searchField(), Qt::Key_Backspace);
         QCOMPARE(view->hiddenInstalled(), 1);
 
         // "Open Settings" opens the settings dialog; the list follows the turned-on setting
         // when it closes.
         gui::click(view->openSettingsButton());
-        QCOMPARE(f.nav()->routeNames().last(), QString("settings"));
+        QCOMPARE(f.nav()->routeNames().last(), QStringLiteral("settings"));
         auto *dialog = qobject_cast<SettingsDialog *>(f.nav()->top());
         QVERIFY(dialog);
-        gui::click(dialog->view()->toggleFor("installed_marketplace"));
-        QTRY_VERIFY(
-            f.home.state().settings().getSetting("installed_marketplace").getValue().toBool());
+        gui::click(dialog->view()->toggleFor(QStringLiteral("installed_marketplace")));
+        QTRY_VERIFY(f.home.state()
+                        .settings()
+                        .getSetting(QStringLiteral("installed_marketplace"))
+                        .getValue()
+                        .toBool());
         QVERIFY(showsEmptyView(view));
         gui::click(dialog->closeButton());
-        QCOMPARE(f.nav()->routeNames(), QStringList({"/onlinesetups"}));
-        QCOMPARE(names(view), QStringList({"monza.json"}));
+        QCOMPARE(f.nav()->routeNames(), QStringList({QStringLiteral("/onlinesetups")}));
+        QCOMPARE(names(view), QStringList({QStringLiteral("monza.json")}));
         QVERIFY(!showsEmptyView(view));
         // With the setting on the count is the one of the last filtering that hid setups.
         QCOMPARE(view->hiddenInstalled(), 1);
@@ -301,23 +334,25 @@ private slots:
         Fixture f;
         makeMarket(f);
         f.load();
-        f.home.state().settings().updateSetting("preferred_car", "bmw_m4_gt3");
-        f.home.state().settings().updateSetting("filter_automatically", 1);
+        f.home.state().settings().updateSetting(QStringLiteral("preferred_car"),
+                                                QStringLiteral("bmw_m4_gt3"));
+        f.home.state().settings().updateSetting(QStringLiteral("filter_automatically"), 1);
         MarketPlaceView *view = openMarket(f);
         SetupListHeader *header = view->header();
-        QCOMPARE(header->carFilter(), QString("bmw_m4_gt3"));
-        QCOMPARE(header->carMenu()->currentText(), QString("BMW_M4_GT3"));
-        QCOMPARE(names(view), QStringList({"spa.json"}));
+        QCOMPARE(header->carFilter(), QStringLiteral("bmw_m4_gt3"));
+        QCOMPARE(header->carMenu()->currentText(), QStringLiteral("BMW_M4_GT3"));
+        QCOMPARE(names(view), QStringList({QStringLiteral("spa.json")}));
 
         header->carMenu()->setCurrentIndex(0);
         emit header->carMenu()->activated(0);
-        QCOMPARE(header->carFilter(), QString("any"));
-        header->pickTrack("monza");
-        QCOMPARE(sortedNames(view), QStringList({"quiet.json"}));
-        header->pickTrack("");
+        QCOMPARE(header->carFilter(), QStringLiteral("any"));
+        header->pickTrack(QStringLiteral("monza"));
+        QCOMPARE(sortedNames(view), QStringList({QStringLiteral("quiet.json")}));
+        header->pickTrack(QStringLiteral(""));
         // The search looks at the user names too; sorted by name, by id.
-        QTest::keyClicks(header->searchField(), "bob");
-        QCOMPARE(sortedNames(view), QStringList({"pals.json", "spa.json"}));
+        QTest::keyClicks(header->searchField(), QStringLiteral("bob"));
+        QCOMPARE(sortedNames(view),
+                 QStringList({QStringLiteral("pals.json"), QStringLiteral("spa.json")}));
         header->searchField()->clear();
         QStringList ids;
         for (const auto &s : view->shownSetups())

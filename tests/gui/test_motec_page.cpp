@@ -45,15 +45,15 @@
 
 namespace {
 
-const QString kCar = "bmw_m4_gt3";
-const QString kTrack = "Spa";
-const QString kOlder = "Spa-bmw_m4_gt3-1-2024.03.09-14.05.00.ld";
-const QString kNewer = "Spa-bmw_m4_gt3-2-2024.09.10-18.59.58.ld";
-const QString kElsewhere = "monza-bmw_m4_gt3-3-2024.01.02-10.00.00.ld";
+const QString kCar = QStringLiteral("bmw_m4_gt3");
+const QString kTrack = QStringLiteral("Spa");
+const QString kOlder = QStringLiteral("Spa-bmw_m4_gt3-1-2024.03.09-14.05.00.ld");
+const QString kNewer = QStringLiteral("Spa-bmw_m4_gt3-2-2024.09.10-18.59.58.ld");
+const QString kElsewhere = QStringLiteral("monza-bmw_m4_gt3-3-2024.01.02-10.00.00.ld");
 
 QString content(const QString &car, int bop)
 {
-    return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": %2\n}").arg(car).arg(bop);
+    return QStringLiteral("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": %2\n}").arg(car).arg(bop);
 }
 
 SetupPtr setupOf(const QString &name, const QString &car, const QString &track, int bop)
@@ -71,20 +71,21 @@ struct World {
     UiState ui{home.state()};
     QWidget window;
     Navigator *nav = new Navigator(&window);
-    SetupPtr shared = setupOf("league race.json", kCar, kTrack, 3);
-    SetupPtr own = setupOf("my own.json", kCar, kTrack, 1);
-    SetupPtr otherCar = setupOf("ferrari.json", "ferrari_296_gt3", kTrack, 2);
+    SetupPtr shared = setupOf(QStringLiteral("league race.json"), kCar, kTrack, 3);
+    SetupPtr own = setupOf(QStringLiteral("my own.json"), kCar, kTrack, 1);
+    SetupPtr otherCar =
+        setupOf(QStringLiteral("ferrari.json"), QStringLiteral("ferrari_296_gt3"), kTrack, 2);
 
     explicit World(const QString &serviceUrl)
     {
         useService(home, serviceUrl);
-        signUp(home, "alice");
+        signUp(home, QStringLiteral("alice"));
         if (!await(home.catalogue().uploadSetup(*shared)).ok() ||
-            !await(home.catalogue().setSharingPolicy(*shared, "everyone")).ok())
+            !await(home.catalogue().setSharingPolicy(*shared, QStringLiteral("everyone"))).ok())
             qFatal("alice could not share her setup");
-        signUp(home, "bob");
+        signUp(home, QStringLiteral("bob"));
         for (const SetupPtr &s : {shared, own, otherCar})
-            home.writeFile(QString("Documents/Assetto Corsa Competizione/Setups/%1/%2/%3")
+            home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups/%1/%2/%3")
                                .arg(s->getCarString(), s->track, s->name),
                            s->content.toUtf8());
         writeLog(kOlder);
@@ -93,13 +94,13 @@ struct World {
         window.resize(1200, 1000);
         nav->resize(1200, 1000);
         window.show();
-        nav->open("/motec");
+        nav->open(QStringLiteral("/motec"));
     }
 
     QString writeLog(const QString &name, const QByteArray &bytes = QByteArray(4096, 'm'))
     {
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name, bytes);
-        return home.motecFolder() + "/" + name;
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + name, bytes);
+        return home.motecFolder() + QStringLiteral("/") + name;
     }
 
     // Makes `name` a log pair as the game writes it: an out lap, these timed laps, an in lap.
@@ -110,7 +111,8 @@ struct World {
         run.timedMs = timedMs;
         run.inLapMs = 90000;
         const gendata::LdFields fields{"09/03/2024", "14:05:00", "Bob", "BMW M4 GT3", "Spa"};
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name + "x",
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + name +
+                           QStringLiteral("x"),
                        QByteArray::fromStdString(gendata::motecLdx(run)));
         return writeLog(
             name, QByteArray::fromStdString(gendata::motecLd(fields, std::string(8192, 'd'))));
@@ -191,10 +193,10 @@ private slots:
         QCOMPARE(page->bar()->currentPage(), VP::MoTec);
         MotecCard *first = w.card(kOlder);
         QVERIFY(first);
-        QCOMPARE(first->carLabel()->text(), QString("BMW M4 GT3"));
-        QCOMPARE(first->trackLabel()->text(), QString("SPA"));
-        QVERIFY(first->ageLabel()->text().endsWith(" ago"));
-        QCOMPARE(World::tile(first)->text(), QString("Associate & Upload"));
+        QCOMPARE(first->carLabel()->text(), QStringLiteral("BMW M4 GT3"));
+        QCOMPARE(first->trackLabel()->text(), QStringLiteral("SPA"));
+        QVERIFY(first->ageLabel()->text().endsWith(QStringLiteral(" ago")));
+        QCOMPARE(World::tile(first)->text(), QStringLiteral("Associate & Upload"));
         QCOMPARE(World::tile(first)->width(), MoTec::kTileWidth);
 
         // The game writes a newer log: the open page shows it on top within the second.
@@ -211,23 +213,24 @@ private slots:
         World w(service_->url());
         MoTec *page = w.page();
         QTRY_VERIFY(w.card(kOlder) && w.card(kOlder)->hasFigures());
-        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QString("no lap data"));
+        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QStringLiteral("no lap data"));
 
         w.writePair(kNewer, {108020, 107312, 109870});
         QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 2, 1500);
         MotecCard *newer = w.card(kNewer);
         QVERIFY(newer);
         QTRY_VERIFY(newer->hasFigures());
-        QCOMPARE(newer->figuresLabel()->text(), QString("5 laps \u00B7 best 1:47.312 (lap 3)"));
+        QCOMPARE(newer->figuresLabel()->text(),
+                 QStringLiteral("5 laps \u00B7 best 1:47.312 (lap 3)"));
         QVERIFY(newer->figuresLabel()->isVisible());
-        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QString("no lap data"));
+        QCOMPARE(w.card(kOlder)->figuresLabel()->text(), QStringLiteral("no lap data"));
 
         // The game goes on writing the log: the next change of the logs reads it again.
         w.writePair(kNewer, {108020, 107312, 109870, 106500});
-        w.writeLog("Spa-bmw_m4_gt3-3-2024.10.01-10.00.00.ld");
+        w.writeLog(QStringLiteral("Spa-bmw_m4_gt3-3-2024.10.01-10.00.00.ld"));
         QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 3, 1500);
         QTRY_COMPARE(w.card(kNewer)->figuresLabel()->text(),
-                     QString("6 laps \u00B7 best 1:46.500 (lap 5)"));
+                     QStringLiteral("6 laps \u00B7 best 1:46.500 (lap 5)"));
     }
 
     void ordersAndLeavesOutByLaps_data()
@@ -237,16 +240,25 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         // a: 3 timed laps, best 1:50.000; b: 8, best 1:47.312; c: no figures; d: 1, 1:49.000;
         // the world's own log (older) has no figures either.
-        QTest::newRow("date, every log") << "Date"
-                                         << "0" << QStringList{"a", "b", "c", "d", "old"};
-        QTest::newRow("best lap, every log") << "Best lap"
-                                             << "0" << QStringList{"b", "d", "a", "c", "old"};
-        QTest::newRow("date, 1 lap") << "Date"
-                                     << "1" << QStringList{"a", "b", "d"};
-        QTest::newRow("date, 3 laps") << "Date"
-                                      << "3" << QStringList{"a", "b"};
-        QTest::newRow("best lap, 3 laps") << "Best lap"
-                                          << "3" << QStringList{"b", "a"};
+        QTest::newRow("date, every log")
+            << "Date"
+            << "0"
+            << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                           QStringLiteral("d"), QStringLiteral("old")};
+        QTest::newRow("best lap, every log")
+            << "Best lap"
+            << "0"
+            << QStringList{QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"),
+                           QStringLiteral("c"), QStringLiteral("old")};
+        QTest::newRow("date, 1 lap")
+            << "Date"
+            << "1" << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")};
+        QTest::newRow("date, 3 laps")
+            << "Date"
+            << "3" << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("best lap, 3 laps")
+            << "Best lap"
+            << "3" << QStringList{QStringLiteral("b"), QStringLiteral("a")};
         QTest::newRow("date, 20 laps") << "Date"
                                        << "20" << QStringList{};
     }
@@ -256,15 +268,17 @@ private slots:
         QFETCH(QString, fewest);
         QFETCH(QStringList, shown);
         World w(service_->url());
-        const QHash<QString, QString> names = {{"a", "Spa-bmw_m4_gt3-4-2025.05.04-10.00.00.ld"},
-                                               {"b", "Spa-bmw_m4_gt3-5-2025.05.03-10.00.00.ld"},
-                                               {"c", "Spa-bmw_m4_gt3-6-2025.05.02-10.00.00.ld"},
-                                               {"d", "Spa-bmw_m4_gt3-7-2025.05.01-10.00.00.ld"},
-                                               {"old", kOlder}};
-        w.writePair(names["a"], {110500, 110000, 111000});
-        w.writePair(names["b"], {109000, 108000, 107312, 108500, 107900, 110000, 108100, 108300});
-        w.writeLog(names["c"]);
-        w.writePair(names["d"], {109000});
+        const QHash<QString, QString> names = {
+            {QStringLiteral("a"), QStringLiteral("Spa-bmw_m4_gt3-4-2025.05.04-10.00.00.ld")},
+            {QStringLiteral("b"), QStringLiteral("Spa-bmw_m4_gt3-5-2025.05.03-10.00.00.ld")},
+            {QStringLiteral("c"), QStringLiteral("Spa-bmw_m4_gt3-6-2025.05.02-10.00.00.ld")},
+            {QStringLiteral("d"), QStringLiteral("Spa-bmw_m4_gt3-7-2025.05.01-10.00.00.ld")},
+            {QStringLiteral("old"), kOlder}};
+        w.writePair(names[QStringLiteral("a")], {110500, 110000, 111000});
+        w.writePair(names[QStringLiteral("b")],
+                    {109000, 108000, 107312, 108500, 107900, 110000, 108100, 108300});
+        w.writeLog(names[QStringLiteral("c")]);
+        w.writePair(names[QStringLiteral("d")], {109000});
         MoTec *page = w.page();
         QTRY_COMPARE_WITH_TIMEOUT(page->list()->rowCount(), 5, 1500);
         QTRY_COMPARE(page->figures().size(), 5);
@@ -276,14 +290,15 @@ private slots:
         for (const QString &key : shown)
             expected << names[key];
         QCOMPARE(namesOf(*page->list()->logs()), expected);
-        if (order == "Date" && fewest == "0")
+        if (order == QStringLiteral("Date") && fewest == QStringLiteral("0"))
             QCOMPARE(page->list()->logs().get(), w.home.local().motecLogs().get());
         // The watch's own list keeps its order.
         QCOMPARE(namesOf(*page->logs()),
-                 QStringList({names["a"], names["b"], names["c"], names["d"], kOlder}));
+                 QStringList({names[QStringLiteral("a")], names[QStringLiteral("b")],
+                              names[QStringLiteral("c")], names[QStringLiteral("d")], kOlder}));
 
         // A new log (the newest, the fastest, 3 timed laps) keeps the order and the filter.
-        const QString newest = "Spa-bmw_m4_gt3-8-2025.06.01-10.00.00.ld";
+        const QString newest = QStringLiteral("Spa-bmw_m4_gt3-8-2025.06.01-10.00.00.ld");
         w.writePair(newest, {107000, 107100, 107200});
         QTRY_COMPARE_WITH_TIMEOUT(page->logs()->size(), 6, 1500);
         QTRY_COMPARE(page->figures().size(), 6);
@@ -335,9 +350,9 @@ private slots:
     {
         World w(service_->url());
         for (int i = 0; i < 60; ++i)
-            w.writeLog(QString("Spa-bmw_m4_gt3-%1-2025.01.01-10.%2.00.ld")
+            w.writeLog(QStringLiteral("Spa-bmw_m4_gt3-%1-2025.01.01-10.%2.00.ld")
                            .arg(i)
-                           .arg(i, 2, 10, QChar('0')));
+                           .arg(i, 2, 10, QLatin1Char('0')));
         MotecLogListView *list = w.page()->list();
         QTRY_COMPARE(list->rowCount(), 61);
         const int inView = list->viewport()->height() / MotecCard::kRowHeight + 2;
@@ -362,46 +377,48 @@ private slots:
 
         MotecSetupChoice *choice = w.choose(kOlder);
         QVERIFY(choice);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "motec-setups"}));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/motec"), QStringLiteral("motec-setups")}));
         QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(choice))->box()->size(),
                  MotecSetupChoice::kSize);
-        QCOMPARE(labelText(choice, "heading"),
-                 QString("Select the Setup you've used during this session."));
+        QCOMPARE(labelText(choice, QStringLiteral("heading")),
+                 QStringLiteral("Select the Setup you've used during this session."));
         // Alice's setup that bob installed, then his own; not the other car's.
         QStringList names;
         for (const SetupPtr &s : choice->setups())
             names << s->name;
-        QCOMPARE(names, QStringList({"league race.json", "my own.json"}));
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("league race.json"), QStringLiteral("my own.json")}));
         QCOMPARE(choice->cards().size(), 2);
         for (SetupCard *card : choice->cards()) {
             QVERIFY(card->isHighlighted());
             QVERIFY(card->trailing()->width() <= MotecSetupChoice::kTrailingWidth);
         }
         QWidget *others = choice->cards()[0]->trailing();
-        QCOMPARE(labelText(others, "sharedBy"), QString("Shared by"));
-        QCOMPARE(labelText(others, "username"), QString("alice"));
-        QCOMPARE(choice->selectTile(0)->text(), QString("Select"));
+        QCOMPARE(labelText(others, QStringLiteral("sharedBy")), QStringLiteral("Shared by"));
+        QCOMPARE(labelText(others, QStringLiteral("username")), QStringLiteral("alice"));
+        QCOMPARE(choice->selectTile(0)->text(), QStringLiteral("Select"));
         QWidget *mine = choice->cards()[1]->trailing();
-        QCOMPARE(labelText(mine, "yourSetup"), QString("YOUR SETUP"));
+        QCOMPARE(labelText(mine, QStringLiteral("yourSetup")), QStringLiteral("YOUR SETUP"));
         QVERIFY(!choice->selectTile(1));
         // Tapping the own setup chooses nothing.
         gui::click(mine);
         QCOMPARE(w.nav->top(), choice);
 
-        QVERIFY(!choice->findChild<QLabel *>("noSetups"));
+        QVERIFY(!choice->findChild<QLabel *>(QStringLiteral("noSetups")));
 
         // A tap outside closes it; a log of a track without setups says there are none.
         gui::tapOutsideDialog(w.nav);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/motec")}));
         choice = w.choose(kElsewhere);
         QVERIFY(choice);
         QVERIFY(choice->setups().isEmpty());
         QVERIFY(choice->cards().isEmpty());
-        QCOMPARE(labelText(choice, "heading"),
-                 QString("Select the Setup you've used during this session."));
-        QCOMPARE(labelText(choice, "noSetups"),
-                 QString("There is no setup of the %1 at %2 in your library or on the "
-                         "marketplace.")
+        QCOMPARE(labelText(choice, QStringLiteral("heading")),
+                 QStringLiteral("Select the Setup you've used during this session."));
+        QCOMPARE(labelText(choice, QStringLiteral("noSetups")),
+                 QStringLiteral("There is no setup of the %1 at %2 in your library or on the "
+                                "marketplace.")
                      .arg(choice->log()->getHumanCar(), choice->log()->getHumanTrack()));
     }
 
@@ -411,23 +428,25 @@ private slots:
         w.writePair(kOlder, {108020, 107312, 109870});
         MotecConfirmation *confirm = w.confirmation(kOlder);
         QVERIFY(confirm);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "motec-confirm"}));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/motec"), QStringLiteral("motec-confirm")}));
         QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(confirm))->box()->size(),
                  MotecConfirmation::kSize);
         QVERIFY(confirm->setup()->equals(*w.shared));
-        QCOMPARE(confirm->setup()->username, std::optional<QString>("alice"));
+        QCOMPARE(confirm->setup()->username, std::optional<QString>(QStringLiteral("alice")));
         QCOMPARE(confirm->log()->name, kOlder);
         QStringList texts;
         for (QLabel *label : confirm->findChildren<QLabel *>())
             texts << label->text();
         for (const QString &expected :
-             {QString("Confirm this combination of data"), QString("Setup"), QString("Motec-data"),
-              QString("Once you've confirmed, your Motec-data will be uploaded. The Setup "
-                      "creator will be able to download it for up to 30 days."),
-              QString("After this time, we do not guarantee the availability of the data on "
-                      "our servers.")})
+             {QStringLiteral("Confirm this combination of data"), QStringLiteral("Setup"),
+              QStringLiteral("Motec-data"),
+              QStringLiteral("Once you've confirmed, your Motec-data will be uploaded. The Setup "
+                             "creator will be able to download it for up to 30 days."),
+              QStringLiteral("After this time, we do not guarantee the availability of the data on "
+                             "our servers.")})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
-        QCOMPARE(confirm->confirmTile()->text(), QString("Confirm and upload"));
+        QCOMPARE(confirm->confirmTile()->text(), QStringLiteral("Confirm and upload"));
         QVERIFY(confirm->confirmTile()->isVisible());
         QVERIFY(!confirm->progressBar()->isVisible());
 
@@ -443,19 +462,20 @@ private slots:
         gui::click(confirm->confirmTile());
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
         QVERIFY(movingAtCompletion);
-        QVERIFY(gui::waitForTop(w.nav, "/motec"));
-        QCOMPARE(w.nav->routeNames(), QStringList({"/motec", "/motec"}));
+        QVERIFY(gui::waitForTop(w.nav, QStringLiteral("/motec")));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/motec"), QStringLiteral("/motec")}));
         QVERIFY(w.page() != oldPage);
         Switcher *done = World::tile(w.card(kOlder));
         QVERIFY(done);
-        QCOMPARE(done->text(), QString("Done"));
+        QCOMPARE(done->text(), QStringLiteral("Done"));
         QVERIFY(!done->params().onTap);
         gui::click(done);
         QCOMPARE(w.nav->top(), w.page());
         QVERIFY(!w.nav->currentSnackBar());
 
         // Alice sees bob's log in the share window of her setup.
-        logIn(w.home, "alice");
+        logIn(w.home, QStringLiteral("alice"));
         auto *share = SetupShareWindow::open(w.ui, *w.nav, w.shared, {});
         QTRY_COMPARE_WITH_TIMEOUT(share->logList()->model()->rowCount(), 1, 10000);
         QVERIFY(share->logList()
@@ -463,10 +483,10 @@ private slots:
                     ->index(0, 0)
                     .data(Qt::DisplayRole)
                     .toString()
-                    .startsWith("Uploaded by: BOB; Uploaded "));
+                    .startsWith(QStringLiteral("Uploaded by: BOB; Uploaded ")));
         // With the lap figures the log's files hold.
         QCOMPARE(share->logList()->model()->index(0, 0).data(SharedLogModel::FiguresRole),
-                 QVariant("5 laps \u00B7 best 1:47.312 (lap 3)"));
+                 QVariant(QStringLiteral("5 laps \u00B7 best 1:47.312 (lap 3)")));
     }
 
     void aRefusedUploadIsNotDone()
@@ -475,18 +495,18 @@ private slots:
         MotecConfirmation *confirm = w.confirmation(kOlder);
         QVERIFY(confirm);
         // Alice takes her setup offline meanwhile: the service refuses the log.
-        logIn(w.home, "alice");
+        logIn(w.home, QStringLiteral("alice"));
         QVERIFY(await(w.home.catalogue().takeOfflineSetup(*w.shared)).ok());
-        logIn(w.home, "bob");
+        logIn(w.home, QStringLiteral("bob"));
         gui::click(confirm->confirmTile());
         QTRY_VERIFY_WITH_TIMEOUT(confirm->failureLabel()->isVisible(), 10000);
         QCOMPARE(confirm->failureLabel()->text(),
-                 QString("The upload failed: the service refused it (status 404)."));
+                 QStringLiteral("The upload failed: the service refused it (status 404)."));
         QVERIFY(confirm->confirmTile()->isVisible());
         // The completion begun when the body had gone out replaces nothing.
         QTest::qWait(MotecConfirmation::kWaitBeforeReloadMs + 500);
         QCOMPARE(w.nav->top(), confirm);
-        QCOMPARE(World::tile(w.card(kOlder))->text(), QString("Associate & Upload"));
+        QCOMPARE(World::tile(w.card(kOlder))->text(), QStringLiteral("Associate & Upload"));
     }
 
     void aClosedConfirmationIgnoresLaterReports()
@@ -505,7 +525,7 @@ private slots:
         QTRY_VERIFY(!guard);
         // Sending goes on, and the reload after it, but no page replaces anything.
         QTest::qWait(MotecConfirmation::kWaitBeforeReloadMs + 1500);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/motec"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/motec")}));
         QCOMPARE(w.page(), page.data());
     }
 
@@ -536,7 +556,7 @@ private slots:
         QFETCH(QString, message);
         World w(service_->url());
         if (fileGone) {
-            QVERIFY(QFile::remove(w.home.motecFolder() + "/" + kOlder));
+            QVERIFY(QFile::remove(w.home.motecFolder() + QStringLiteral("/") + kOlder));
         } else {
             w.home.state().config().serviceUrl = deadServiceUrl();
         }
@@ -565,9 +585,10 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("bob", "bob~17~x");
+        home.access().setSession(QStringLiteral("bob"), QStringLiteral("bob~17~x"));
         QDir().mkpath(home.setupsFolder());
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + kOlder, "MoTeC data");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + kOlder,
+                       "MoTeC data");
         QVERIFY(await(home.local().init()));
         UiState ui(home.state());
         QWidget window;
@@ -576,26 +597,28 @@ private slots:
         window.resize(1200, 800);
         nav->resize(1200, 800);
         window.show();
-        auto *page = qobject_cast<MoTec *>(nav->open("/motec"));
+        auto *page = qobject_cast<MoTec *>(nav->open(QStringLiteral("/motec")));
         QVERIFY(page);
         QPointer<MotecCard> sent(page->list()->cardAt(0));
-        QCOMPARE(World::tile(sent)->text(), QString("Associate & Upload"));
+        QCOMPARE(World::tile(sent)->text(), QStringLiteral("Associate & Upload"));
 
-        const SetupPtr setup = setupOf("league race.json", kCar, kTrack, 3);
+        const SetupPtr setup = setupOf(QStringLiteral("league race.json"), kCar, kTrack, 3);
         await(home.catalogue().uploadMotecData(*page->logs()->at(0), *setup));
-        QTRY_COMPARE(World::tile(page->list()->cardAt(0))->text(), QString("Done"));
+        QTRY_COMPARE(World::tile(page->list()->cardAt(0))->text(), QStringLiteral("Done"));
         QCOMPARE(page->logs()->at(0)->setupId, std::optional<QString>(setup->id));
         QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 1); // the one of the start
         sent = page->list()->cardAt(0);
 
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + kNewer, "MoTeC data");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + kNewer,
+                       "MoTeC data");
         await(home.local().updateMotec());
         QCOMPARE(page->list()->rowCount(), 2);
         QCOMPARE(page->list()->cardAt(0)->log()->name, kNewer);
-        QCOMPARE(World::tile(page->list()->cardAt(0))->text(), QString("Associate & Upload"));
+        QCOMPARE(World::tile(page->list()->cardAt(0))->text(),
+                 QStringLiteral("Associate & Upload"));
         QVERIFY(sent);
         QCOMPARE(page->list()->cardAt(1), sent.data());
-        QCOMPARE(World::tile(sent)->text(), QString("Done"));
+        QCOMPARE(World::tile(sent)->text(), QStringLiteral("Done"));
     }
 
     void aClosedPageIgnoresTheWatch()
@@ -604,7 +627,7 @@ private slots:
         QPointer<MoTec> first(w.page());
 
         // A second page follows the watch too; closed, it no longer does.
-        w.nav->open("/motec");
+        w.nav->open(QStringLiteral("/motec"));
         QPointer<MoTec> second(w.page());
         QVERIFY(second != first);
         QPointer<MotecCard> card(second->list()->cardAt(0));
@@ -627,12 +650,12 @@ private slots:
     void theMotecTabOpensThePage()
     {
         World w(service_->url());
-        w.home.settings().updateSetting("motec_terms_agreed", 1);
-        w.nav->replace("/mysetups");
+        w.home.settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
+        w.nav->replace(QStringLiteral("/mysetups"));
         TitleGeneral *bar = w.nav->topPage()->findChild<TitleGeneral *>();
         QVERIFY(bar);
         gui::click(bar->motecTab());
-        QVERIFY(gui::waitForTop(w.nav, "/motec"));
+        QVERIFY(gui::waitForTop(w.nav, QStringLiteral("/motec")));
         QVERIFY(w.page());
         QVERIFY(w.nav->dialogs().isEmpty());
     }

@@ -76,11 +76,12 @@ private slots:
     void dropHintCrossFades()
     {
         Fixture f;
-        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("a.json"));
         f.load();
         MySetupView *view = f.open();
         QVERIFY(!view->dropHint()->isVisible());
-        Drag drag({f.home.path() + "/x.json"});
+        Drag drag({f.home.path() + QStringLiteral("/x.json")});
         enter(view->body(), drag);
         QVERIFY(view->dropHover());
         QVERIFY(view->isFading());
@@ -99,15 +100,17 @@ private slots:
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice"));
-        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
-        f.writeSetup("audi_r8_lms", "spa", "b.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("a.json"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("spa"),
+                     QStringLiteral("b.json"));
         f.load();
         MySetupView *view = f.open();
-        QTest::keyClicks(view->searchField(), "a.json");
+        QTest::keyClicks(view->searchField(), QStringLiteral("a.json"));
         QTemporaryDir desk;
-        const QByteArray bytes = content("porsche_992_gt3_r").toUtf8();
-        const QString file = writeFile(desk, "fast.json", bytes);
-        const QString second = writeFile(desk, "second.json", bytes);
+        const QByteArray bytes = content(QStringLiteral("porsche_992_gt3_r")).toUtf8();
+        const QString file = writeFile(desk, QStringLiteral("fast.json"), bytes);
+        const QString second = writeFile(desk, QStringLiteral("second.json"), bytes);
         LogCapture log;
 
         Drag drag({file, second});
@@ -116,15 +119,15 @@ private slots:
         QVERIFY(view->importBusy());
         SetupImportDialog *dialog = importDialog(f.nav());
         QVERIFY(dialog);
-        QVERIFY(log.has("reading setup details..."));
-        QVERIFY(log.has("Car: porsche_992_gt3_r, selecting track..."));
+        QVERIFY(log.has(QStringLiteral("reading setup details...")));
+        QVERIFY(log.has(QStringLiteral("Car: porsche_992_gt3_r, selecting track...")));
         QCOMPARE(dialog->size(), QSize(650, 700));
         // The library's tracks first, in the library's folders, then the rest of the game's;
         // the car has no known picture here.
         QStringList tracks;
         for (QAbstractButton *entry : dialog->trackEntries())
             tracks << entry->text();
-        QCOMPARE(tracks.mid(0, 2), QStringList({"monza", "spa"}));
+        QCOMPARE(tracks.mid(0, 2), QStringList({QStringLiteral("monza"), QStringLiteral("spa")}));
         QCOMPARE(tracks.size(), TrackNames::all().size());
         QVERIFY(!dialog->hasCarPicture());
 
@@ -133,16 +136,18 @@ private slots:
         QCOMPARE(f.nav()->dialogs().size(), 1);
         QTRY_VERIFY(!view->importBusy());
 
-        gui::click(dialog->trackEntries()[tracks.indexOf("spa")]);
-        const QString target = f.home.setupsFolder() + "/porsche_992_gt3_r/spa/fast.json";
+        gui::click(dialog->trackEntries()[tracks.indexOf(QStringLiteral("spa"))]);
+        const QString target =
+            f.home.setupsFolder() + QStringLiteral("/porsche_992_gt3_r/spa/fast.json");
         QTRY_VERIFY(f.view() && f.view() != view);
         QCOMPARE(readFile(target), bytes);
-        QVERIFY(!QFile::exists(f.home.setupsFolder() + "/porsche_992_gt3_r/spa/second.json"));
+        QVERIFY(!QFile::exists(f.home.setupsFolder() +
+                               QStringLiteral("/porsche_992_gt3_r/spa/second.json")));
         // A fresh page that lists the imported setup.
         MySetupView *fresh = f.view();
         QCOMPARE(fresh->searchText(), QString());
-        QCOMPARE(f.nav()->routeNames(), QStringList({"/mysetups"}));
-        QVERIFY(shownNames(fresh).contains("fast.json"));
+        QCOMPARE(f.nav()->routeNames(), QStringList({QStringLiteral("/mysetups")}));
+        QVERIFY(shownNames(fresh).contains(QStringLiteral("fast.json")));
     }
 
     // Every track of the game can be chosen, also one the library has no folder for; a track
@@ -150,15 +155,18 @@ private slots:
     void everyTrackOfTheGameIsOffered()
     {
         Fixture f;
-        f.writeSetup("audi_r8_lms", "Red Bull Ring", "a.json");
-        f.writeSetup("audi_r8_lms", "spa", "b.json");
-        f.writeSetup("bmw_m4_gt3", "Spa", "c.json");
-        f.writeSetup("audi_r8_lms", "spa_old", "d.json");
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("Red Bull Ring"),
+                     QStringLiteral("a.json"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("spa"),
+                     QStringLiteral("b.json"));
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("Spa"), QStringLiteral("c.json"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("spa_old"),
+                     QStringLiteral("d.json"));
         f.load();
         MySetupView *view = f.open();
         QTemporaryDir desk;
-        const QByteArray bytes = content("bmw_m4_gt3").toUtf8();
-        Drag drag({writeFile(desk, "fast.json", bytes)});
+        const QByteArray bytes = content(QStringLiteral("bmw_m4_gt3")).toUtf8();
+        Drag drag({writeFile(desk, QStringLiteral("fast.json"), bytes)});
         drop(view->body(), drag);
         SetupImportDialog *dialog = importDialog(f.nav());
         QVERIFY(dialog);
@@ -170,30 +178,35 @@ private slots:
         }
         // The library's three tracks first (in any order), then the other 23 of the game.
         QCOMPARE(QSet<QString>(tracks.begin(), tracks.begin() + 3),
-                 QSet<QString>({"Red Bull Ring", "Spa", "spa_old"}));
+                 QSet<QString>({QStringLiteral("Red Bull Ring"), QStringLiteral("Spa"),
+                                QStringLiteral("spa_old")}));
         QStringList rest = TrackNames::all();
-        rest.removeAll("red_bull_ring");
-        rest.removeAll("Spa");
+        rest.removeAll(QStringLiteral("red_bull_ring"));
+        rest.removeAll(QStringLiteral("Spa"));
         QCOMPARE(tracks.mid(3), rest);
-        QCOMPARE(shown.count("RED BULL RING"), 1);
-        QCOMPARE(shown.count("SPA"), 1);
-        QVERIFY(shown.contains("SPA OLD"));
+        QCOMPARE(shown.count(QStringLiteral("RED BULL RING")), 1);
+        QCOMPARE(shown.count(QStringLiteral("SPA")), 1);
+        QVERIFY(shown.contains(QStringLiteral("SPA OLD")));
 
-        gui::click(dialog->trackEntries()[tracks.indexOf("Hungaroring")]);
+        gui::click(dialog->trackEntries()[tracks.indexOf(QStringLiteral("Hungaroring"))]);
         QTRY_VERIFY(f.view() && f.view() != view);
-        QCOMPARE(readFile(f.home.setupsFolder() + "/bmw_m4_gt3/Hungaroring/fast.json"), bytes);
-        QVERIFY(shownNames(f.view()).contains("fast.json"));
+        QCOMPARE(
+            readFile(f.home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/Hungaroring/fast.json")),
+            bytes);
+        QVERIFY(shownNames(f.view()).contains(QStringLiteral("fast.json")));
     }
 
     void closingTheDialogImportsNothing()
     {
         Fixture f;
         signUp(f.home, QStringLiteral("alice")); // the car icons come with the session
-        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("a.json"));
         f.load();
         MySetupView *view = f.open();
         QTemporaryDir desk;
-        Drag drag({writeFile(desk, "fast.json", content("bmw_m4_gt3").toUtf8())});
+        Drag drag({writeFile(desk, QStringLiteral("fast.json"),
+                             content(QStringLiteral("bmw_m4_gt3")).toUtf8())});
         drop(view->body(), drag);
         SetupImportDialog *dialog = importDialog(f.nav());
         QVERIFY(dialog);
@@ -203,7 +216,8 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(f.view(), view);
         QCOMPARE(view->importTrack(), QString());
-        QVERIFY(!QFile::exists(f.home.setupsFolder() + "/bmw_m4_gt3/monza/fast.json"));
+        QVERIFY(
+            !QFile::exists(f.home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/monza/fast.json")));
     }
 
     void filesThatAreNotImported_data()
@@ -229,7 +243,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         Fixture f;
-        f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("a.json"));
         f.load();
         MySetupView *view = f.open();
         QTemporaryDir desk;
@@ -240,25 +255,28 @@ private slots:
         QVERIFY(view->importBusy());
         QTRY_VERIFY(!view->importBusy());
         QCOMPARE(QDir(f.home.setupsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList({"bmw_m4_gt3"}));
+                 QStringList({QStringLiteral("bmw_m4_gt3")}));
     }
 
     void aTakenNameIsNotReplaced()
     {
         Fixture f;
-        const QString existing = f.writeSetup("bmw_m4_gt3", "monza", "a.json");
+        const QString existing = f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                                              QStringLiteral("a.json"));
         f.load();
         MySetupView *view = f.open();
         const QByteArray before = readFile(existing);
         QTemporaryDir desk;
-        Drag drag({writeFile(desk, "a.json", content("bmw_m4_gt3", 99).toUtf8())});
+        Drag drag({writeFile(desk, QStringLiteral("a.json"),
+                             content(QStringLiteral("bmw_m4_gt3"), 99).toUtf8())});
         drop(view->body(), drag);
         SetupImportDialog *dialog = importDialog(f.nav());
         QVERIFY(dialog);
         for (QAbstractButton *entry : dialog->trackEntries())
-            if (entry->text() == "monza")
+            if (entry->text() == QStringLiteral("monza"))
                 gui::click(entry);
-        QTRY_COMPARE(snackText(f.nav()), QString("a.json is already there; nothing was imported"));
+        QTRY_COMPARE(snackText(f.nav()),
+                     QStringLiteral("a.json is already there; nothing was imported"));
         QCOMPARE(readFile(existing), before);
         // The page is renewed all the same.
         QTRY_VERIFY(f.view() && f.view() != view);

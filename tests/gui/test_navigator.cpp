@@ -44,28 +44,28 @@ private slots:
     void openReplaceClose()
     {
         Window w;
-        QWidget *a = w.nav->open("/a");
-        QWidget *b = w.nav->open("/b");
-        QCOMPARE(w.nav->routeNames(), QStringList({"/a", "/b"}));
+        QWidget *a = w.nav->open(QStringLiteral("/a"));
+        QWidget *b = w.nav->open(QStringLiteral("/b"));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/a"), QStringLiteral("/b")}));
         QCOMPARE(w.nav->topPage(), b);
         // Only the top-most page is shown; the one below keeps its place.
         QVERIFY(b->isVisible());
         QVERIFY(!a->isVisible());
 
         QPointer<QWidget> replaced(b);
-        QWidget *c = w.nav->replace("/c");
-        QCOMPARE(w.nav->routeNames(), QStringList({"/a", "/c"}));
+        QWidget *c = w.nav->replace(QStringLiteral("/c"));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/a"), QStringLiteral("/c")}));
         QVERIFY(c->isVisible());
         QTRY_VERIFY(!replaced); // deleted once its events are done
 
         w.nav->close();
-        QCOMPARE(w.nav->routeNames(), QStringList({"/a"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/a")}));
         QVERIFY(a->isVisible());
 
         LogCapture log;
-        QCOMPARE(w.nav->open("/nowhere"), nullptr);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/a"}));
-        QVERIFY(log.has("no page for the route /nowhere"));
+        QCOMPARE(w.nav->open(QStringLiteral("/nowhere")), nullptr);
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/a")}));
+        QVERIFY(log.has(QStringLiteral("no page for the route /nowhere")));
     }
 
     void tapOutsideDialog_data()
@@ -78,14 +78,14 @@ private slots:
     {
         QFETCH(bool, dismissible);
         Window w;
-        QWidget *page = w.nav->open("/a");
+        QWidget *page = w.nav->open(QStringLiteral("/a"));
         int closed = 0;
-        auto *content = new QLabel("dialog");
-        ModalLayer *layer = w.nav->showDialog(content, {.name = "d",
+        auto *content = new QLabel(QStringLiteral("dialog"));
+        ModalLayer *layer = w.nav->showDialog(content, {.name = QStringLiteral("d"),
                                                         .size = QSize(300, 200),
                                                         .dismissible = dismissible,
                                                         .onClosed = [&] { ++closed; }});
-        QCOMPARE(w.nav->routeNames(), QStringList({"/a", "d"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/a"), QStringLiteral("d")}));
         // The page stays visible under the barrier; the box is centred at its size.
         QVERIFY(page->isVisible());
         QCOMPARE(layer->box()->geometry(), QRect(250, 200, 300, 200));
@@ -116,7 +116,7 @@ private slots:
         QFETCH(bool, escapeCloses);
         QFETCH(bool, closes);
         Window w;
-        w.nav->open("/a");
+        w.nav->open(QStringLiteral("/a"));
         int pageEscapes = 0;
         struct Counter : QObject {
             int *count;
@@ -133,7 +133,7 @@ private slots:
         int closed = 0;
         auto *content = new QWidget;
         auto *field = new QLineEdit(content);
-        w.nav->showDialog(content, {.name = "d",
+        w.nav->showDialog(content, {.name = QStringLiteral("d"),
                                     .size = QSize(300, 200),
                                     .dismissible = dismissible,
                                     .escapeCloses = escapeCloses,
@@ -156,19 +156,21 @@ private slots:
     {
         QFETCH(QString, how);
         Window w;
-        w.nav->open("/a");
+        w.nav->open(QStringLiteral("/a"));
         int closed = 0;
-        auto *content = new QLabel("dialog");
-        w.nav->showDialog(content, {.name = "d", .onClosed = [&] { ++closed; }});
-        if (how == "entry")
+        auto *content = new QLabel(QStringLiteral("dialog"));
+        w.nav->showDialog(content, {.name = QStringLiteral("d"), .onClosed = [&] { ++closed; }});
+        if (how == QStringLiteral("entry"))
             QVERIFY(w.nav->closeEntryOf(content));
-        else if (how == "close")
+        else if (how == QStringLiteral("close"))
             w.nav->close();
         else
-            w.nav->replace("/b");
+            w.nav->replace(QStringLiteral("/b"));
         QCOMPARE(closed, 1);
         QCOMPARE(w.nav->routeNames(),
-                 how == "replace" ? QStringList({"/a", "/b"}) : QStringList({"/a"}));
+                 how == QStringLiteral("replace")
+                     ? QStringList({QStringLiteral("/a"), QStringLiteral("/b")})
+                     : QStringList({QStringLiteral("/a")}));
         QVERIFY(w.nav->dialogs().isEmpty());
     }
 
@@ -177,8 +179,9 @@ private slots:
         Window w;
         w.window.resize(500, 400);
         w.nav->resize(500, 400);
-        w.nav->open("/a");
-        ModalLayer *layer = w.nav->showDialog(new QLabel("big"), {.size = QSize(700, 300)});
+        w.nav->open(QStringLiteral("/a"));
+        ModalLayer *layer =
+            w.nav->showDialog(new QLabel(QStringLiteral("big")), {.size = QSize(700, 300)});
         const QRect box = layer->box()->geometry();
         QVERIFY(layer->rect().contains(box));
         QCOMPARE(box.width(), 500 - 2 * ModalLayer::kInset);
@@ -188,12 +191,13 @@ private slots:
     void snackBarsTakeTurns()
     {
         Window w;
-        w.nav->open("/a");
-        auto closeFirst = w.nav->showSnackBar(new QLabel("first"), Qt::black, 60000);
-        auto closeSecond = w.nav->showSnackBar(new QLabel("second"), Qt::black, 60);
+        w.nav->open(QStringLiteral("/a"));
+        auto closeFirst =
+            w.nav->showSnackBar(new QLabel(QStringLiteral("first")), Qt::black, 60000);
+        auto closeSecond = w.nav->showSnackBar(new QLabel(QStringLiteral("second")), Qt::black, 60);
         SnackBar *shown = w.nav->currentSnackBar();
         QVERIFY(shown);
-        QCOMPARE(qobject_cast<QLabel *>(shown->content())->text(), QString("first"));
+        QCOMPARE(qobject_cast<QLabel *>(shown->content())->text(), QStringLiteral("first"));
         QCOMPARE(w.nav->pendingSnackBars(), 2);
         // At the bottom, across the window, above the page.
         QCOMPARE(shown->geometry(), QRect(0, 600 - SnackBar::kHeight, 800, SnackBar::kHeight));
@@ -201,7 +205,7 @@ private slots:
         closeFirst();
         shown = w.nav->currentSnackBar();
         QVERIFY(shown);
-        QCOMPARE(qobject_cast<QLabel *>(shown->content())->text(), QString("second"));
+        QCOMPARE(qobject_cast<QLabel *>(shown->content())->text(), QStringLiteral("second"));
         // The second goes by itself when its time is up; closing it again is harmless.
         QTRY_COMPARE(w.nav->pendingSnackBars(), 0);
         QCOMPARE(w.nav->currentSnackBar(), nullptr);
@@ -212,9 +216,9 @@ private slots:
     void snackBarStandsUnderDialogs()
     {
         Window w;
-        QWidget *page = w.nav->open("/a");
-        w.nav->showSnackBar(new QLabel("note"), Qt::black, 60000);
-        ModalLayer *layer = w.nav->showDialog(new QLabel("dialog"));
+        QWidget *page = w.nav->open(QStringLiteral("/a"));
+        w.nav->showSnackBar(new QLabel(QStringLiteral("note")), Qt::black, 60000);
+        ModalLayer *layer = w.nav->showDialog(new QLabel(QStringLiteral("dialog")));
         SnackBar *bar = w.nav->currentSnackBar();
         const QObjectList order = w.nav->children();
         const auto indexOf = [&](QObject *o) { return order.indexOf(o); };
@@ -226,8 +230,8 @@ private slots:
     void keyboardStaysInDialog()
     {
         Window w;
-        QWidget *page = w.nav->open("/a");
-        auto *pageField = page->findChild<QLineEdit *>("field");
+        QWidget *page = w.nav->open(QStringLiteral("/a"));
+        auto *pageField = page->findChild<QLineEdit *>(QStringLiteral("field"));
         pageField->setFocus();
         QTRY_VERIFY(pageField->hasFocus());
 
@@ -238,7 +242,7 @@ private slots:
         // Focus that wanders to the page below comes back into the dialog.
         pageField->setFocus();
         QTRY_VERIFY(content->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
         QCOMPARE(pageField->text(), QString());
 
         // Closing the dialog gives the keyboard back to where it was.

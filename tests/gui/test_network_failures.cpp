@@ -79,22 +79,23 @@ private slots:
         misbehave(server, how);
         TempHome home;
         home.state().config().transferTimeout = kTimeout;
-        home.access().setSession(home.access().username(), "bob~1~secret");
+        home.access().setSession(home.access().username(), QStringLiteral("bob~1~secret"));
         useService(home, server.url());
         LogCapture log;
 
         // The session request decides on its own: an empty list, one line, no exception.
         QVERIFY(await(home.catalogue().getMarketSetups()).isEmpty());
         const QString url = home.access().url(Protocol::kMarketSetups);
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", ").size(),
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD ") + url + QStringLiteral(", "))
+                     .size(),
                  failsInTransport(how) ? 1 : 0);
         if (how == Misbehaviour::NotJson)
-            QCOMPARE(
-                log.startingWith(QString(Protocol::kMarketSetups) + " gave an unreadable reply: ")
-                    .size(),
-                1);
+            QCOMPARE(log.startingWith(QString::fromLatin1(Protocol::kMarketSetups) +
+                                      QStringLiteral(" gave an unreadable reply: "))
+                         .size(),
+                     1);
         if (how == Misbehaviour::Slow)
-            QCOMPARE(log.startingWith("skipped a marketplace setup: ").size(), 1);
+            QCOMPARE(log.startingWith(QStringLiteral("skipped a marketplace setup: ")).size(), 1);
 
         // The plain client, twice in a row on the same service.
         WebService client(home.state().gateway());
@@ -120,20 +121,23 @@ private slots:
         TempHome home;
         home.state().config().transferTimeout = kTimeout;
         useService(home, server.url());
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/a.ld", QByteArray(70000, 'x'));
-        const auto log = Motec_log::fromPath(home.motecFolder() + "/a.ld");
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "9"});
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/a.ld"),
+                       QByteArray(70000, 'x'));
+        const auto log = Motec_log::fromPath(home.motecFolder() + QStringLiteral("/a.ld"));
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("9")});
         LogCapture lines;
 
         await(home.catalogue().uploadMotecData(*log, setup, {}));
         if (failsInTransport(how)) {
-            QTRY_COMPARE_WITH_TIMEOUT(lines.startingWith("upload of a.ld failed: ").size(), 1,
-                                      5000);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                lines.startingWith(QStringLiteral("upload of a.ld failed: ")).size(), 1, 5000);
         } else {
             QTRY_COMPARE(server.requestsTo(Protocol::kSaveMotec).size(), 1);
             QTest::qWait(300);
-            QVERIFY(lines.startingWith("upload of a.ld failed: ").isEmpty());
+            QVERIFY(lines.startingWith(QStringLiteral("upload of a.ld failed: ")).isEmpty());
         }
         QTest::qWait(10);
     }
@@ -146,7 +150,7 @@ private slots:
         misbehave(server, how);
         TempHome home;
         home.state().config().transferTimeout = kTimeout;
-        const QString url = server.url() + "/resources/tuneshelf/icons/x.png";
+        const QString url = server.url() + QStringLiteral("/resources/tuneshelf/icons/x.png");
         auto cache = std::make_unique<ImageCache>(home.state().gateway());
         QSignalSpy done(cache.get(), &ImageCache::finished);
 
@@ -170,7 +174,7 @@ private slots:
         TempHome home;
         {
             ImageCache cache(home.state().gateway());
-            cache.pixmap(IconView::network(server.url() + "/a.png"));
+            cache.pixmap(IconView::network(server.url() + QStringLiteral("/a.png")));
         }
         QTRY_COMPARE(server.requests().size(), 1);
         QTest::qWait(300); // the reply arrives after its cache has gone
@@ -181,7 +185,7 @@ private slots:
         TestHttpServer server([](const auto &) { return Reply::slow(1000, "x"); });
         auto home = std::make_unique<TempHome>();
         ImageCache cache(home->state().gateway());
-        const IconView icon = IconView::network(server.url() + "/a.png");
+        const IconView icon = IconView::network(server.url() + QStringLiteral("/a.png"));
         int draws = 0;
         connect(&cache, &ImageCache::finished, &cache, [&] {
             if (++draws < 100)

@@ -33,7 +33,8 @@ QByteArray servicePost(const QString &baseUrl, const char *path,
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(baseUrl + QLatin1String(path)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     QUrlQuery form;
     for (const auto &[key, value] : fields)
         form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
@@ -49,20 +50,27 @@ QByteArray servicePost(const QString &baseUrl, const char *path,
 // Another driver signs up and shares a setup with everyone.
 void shareAsAnotherDriver(const QString &baseUrl, const QString &user, const Setup &setup)
 {
-    servicePost(baseUrl, Protocol::kCreateAccount, {{"username", user}, {"password", "pw"}});
-    const QByteArray login =
-        servicePost(baseUrl, Protocol::kLogin, {{"username", user}, {"password", "pw"}});
-    const QString token = QString::fromUtf8(login).section("\"token\":\"", 1).section('"', 0, 0);
+    servicePost(
+        baseUrl, Protocol::kCreateAccount,
+        {{QStringLiteral("username"), user}, {QStringLiteral("password"), QStringLiteral("pw")}});
+    const QByteArray login = servicePost(
+        baseUrl, Protocol::kLogin,
+        {{QStringLiteral("username"), user}, {QStringLiteral("password"), QStringLiteral("pw")}});
+    const QString token = QString::fromUtf8(login)
+                              .section(QStringLiteral("\"token\":\""), 1)
+                              .section(QLatin1Char('"'), 0, 0);
     servicePost(baseUrl, Protocol::kSaveSetup,
-                {{"id", setup.id},
-                 {"user_id", token.section('~', 1, 1)},
-                 {"track", setup.track},
-                 {"car", setup.getCarString()},
-                 {"name", setup.name},
-                 {"content", setup.content},
-                 {"token", token}});
+                {{QStringLiteral("id"), setup.id},
+                 {QStringLiteral("user_id"), token.section(QLatin1Char('~'), 1, 1)},
+                 {QStringLiteral("track"), setup.track},
+                 {QStringLiteral("car"), setup.getCarString()},
+                 {QStringLiteral("name"), setup.name},
+                 {QStringLiteral("content"), setup.content},
+                 {QStringLiteral("token"), token}});
     servicePost(baseUrl, Protocol::kSetSharingInfo,
-                {{"id", setup.id}, {"borrowing_policy", "everyone"}, {"token", token}});
+                {{QStringLiteral("id"), setup.id},
+                 {QStringLiteral("borrowing_policy"), QStringLiteral("everyone")},
+                 {QStringLiteral("token"), token}});
 }
 
 Setup record(const QString &name, const QString &car, const QString &track, int fuel)
@@ -102,7 +110,7 @@ private slots:
     void aRefreshShowsOnTheMarketplace()
     {
         Fixture f;
-        signUp(f.home, "bob");
+        signUp(f.home, QStringLiteral("bob"));
         f.load();
         f.app = std::make_unique<MyApp>(f.home.state(), QStringLiteral("/onlinesetups"));
         f.app->show();
@@ -112,14 +120,16 @@ private slots:
         QVERIFY(market->shownSetups().isEmpty());
         QVERIFY(market->emptyView()->isVisibleTo(market));
 
-        shareAsAnotherDriver(f.service.url(), "carol", record("new.json", "bmw_m4_gt3", "spa", 1));
+        shareAsAnotherDriver(f.service.url(), QStringLiteral("carol"),
+                             record(QStringLiteral("new.json"), QStringLiteral("bmw_m4_gt3"),
+                                    QStringLiteral("spa"), 1));
         refresh(f.nav());
         QCOMPARE(market->searchText(), QString());
         QCOMPARE(market->shownSetups().size(), 1);
-        QCOMPARE(market->shownSetups()[0]->name, QString("new.json"));
+        QCOMPARE(market->shownSetups()[0]->name, QStringLiteral("new.json"));
         QVERIFY(!market->emptyView()->isVisibleTo(market));
         QCOMPARE(mysetups::describe(market->badgesFor(*market->shownSetups()[0]), 1),
-                 QString("Shared by\ncarol"));
+                 QStringLiteral("Shared by\ncarol"));
     }
 
     // A file added meanwhile shows after the refresh; another Setups folder chosen in the
@@ -127,21 +137,24 @@ private slots:
     void myOwnSetupsFollowTheFolder()
     {
         Fixture f;
-        signUp(f.home, "bob");
-        f.writeSetup("bmw_m4_gt3", "spa", "first.json");
+        signUp(f.home, QStringLiteral("bob"));
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("first.json"));
         f.load();
         MySetupView *view = f.open();
-        QCOMPARE(shownNames(view), QStringList({"first.json"}));
+        QCOMPARE(shownNames(view), QStringList({QStringLiteral("first.json")}));
 
-        f.writeSetup("bmw_m4_gt3", "monza", "second.json", content("bmw_m4_gt3", 2));
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                     QStringLiteral("second.json"), content(QStringLiteral("bmw_m4_gt3"), 2));
         refresh(f.nav());
         QCOMPARE(f.view(), view);
         QCOMPARE(shownNames(view).size(), 2);
 
-        f.home.writeFile("elsewhere/Setups/audi_r8_lms/monza/moved.json",
-                         content("audi_r8_lms").toUtf8());
-        f.home.settings().updateSetting("setup_path", f.home.path() + "/elsewhere/Setups");
-        QTRY_COMPARE(shownNames(view), QStringList({"moved.json"}));
+        f.home.writeFile(QStringLiteral("elsewhere/Setups/audi_r8_lms/monza/moved.json"),
+                         content(QStringLiteral("audi_r8_lms")).toUtf8());
+        f.home.settings().updateSetting(QStringLiteral("setup_path"),
+                                        f.home.path() + QStringLiteral("/elsewhere/Setups"));
+        QTRY_COMPARE(shownNames(view), QStringList({QStringLiteral("moved.json")}));
         QCOMPARE(f.view(), view);
     }
 
@@ -153,32 +166,37 @@ private slots:
     void offlineThenOnlineKnowsWhoseSetupItIs()
     {
         Fixture f;
-        const Setup daves = record("dave.json", "audi_r8_lms", "monza", 7);
-        signUp(f.home, "dave");
-        f.publish(daves, "everyone");
-        signUp(f.home, "bob");
-        f.publish(record("pals.json", "bmw_m4_gt3", "spa", 8), "friends");
-        signUp(f.home, "alice");
-        QCOMPARE(await(f.home.friends().addFriend("bob")), QString());
-        logIn(f.home, "bob");
+        const Setup daves = record(QStringLiteral("dave.json"), QStringLiteral("audi_r8_lms"),
+                                   QStringLiteral("monza"), 7);
+        signUp(f.home, QStringLiteral("dave"));
+        f.publish(daves, QStringLiteral("everyone"));
+        signUp(f.home, QStringLiteral("bob"));
+        f.publish(record(QStringLiteral("pals.json"), QStringLiteral("bmw_m4_gt3"),
+                         QStringLiteral("spa"), 8),
+                  QStringLiteral("friends"));
+        signUp(f.home, QStringLiteral("alice"));
+        QCOMPARE(await(f.home.friends().addFriend(QStringLiteral("bob"))), QString());
+        logIn(f.home, QStringLiteral("bob"));
         await(f.home.friends().init());
         await(f.home.friends().changeStatus(f.home.friends().friends().first(), Status::accepted));
-        logIn(f.home, "alice");
-        f.writeSetup("audi_r8_lms", "monza", "dave.json", daves.content);
-        f.writeSetup("bmw_m4_gt3", "spa", "mine.json");
+        logIn(f.home, QStringLiteral("alice"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("monza"),
+                     QStringLiteral("dave.json"), daves.content);
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("mine.json"));
         // Alice's saved session, and a start without the service.
-        f.home.settings().updateSetting("token", *f.home.access().token());
+        f.home.settings().updateSetting(QStringLiteral("token"), *f.home.access().token());
         f.home.restart(false);
         f.home.state().config().serviceUrl = deadServiceUrl();
         f.app = std::make_unique<MyApp>(f.home.state());
         f.app->show();
-        QVERIFY(gui::waitForTop(f.nav(), "/mysetups"));
+        QVERIFY(gui::waitForTop(f.nav(), QStringLiteral("/mysetups")));
         MySetupView *view = f.view();
         QVERIFY(barOn(f.nav())->offlineMark()->isVisible());
         QVERIFY(view->header()->offlineNote()->isVisible());
         QCOMPARE(shownNames(view).size(), 2);
-        Switcher *publish = badges(f, view, "dave.json")->tile(0);
-        QCOMPARE(publish->text(), QString("LOCAL"));
+        Switcher *publish = badges(f, view, QStringLiteral("dave.json"))->tile(0);
+        QCOMPARE(publish->text(), QStringLiteral("LOCAL"));
         QVERIFY(!publish->isAvailable());
         QCOMPARE(publish->toolTip(), SetupActions::offlineTip());
         gui::click(publish);
@@ -189,11 +207,12 @@ private slots:
         QTRY_VERIFY(!f.home.catalogue().isLoading() && !f.home.friends().needsReload());
         QVERIFY(!barOn(f.nav())->offlineMark()->isVisible());
         QVERIFY(!view->header()->offlineNote()->isVisible());
-        QCOMPARE(describe(badges(f, view, "dave.json")),
-                 QStringList({"", "Shared by\ndave",
-                              "INSTALLED install_desktop " + Theme::kGreen.name() + " selected"}));
-        Switcher *own = badges(f, view, "mine.json")->tile(0);
-        QCOMPARE(own->text(), QString("LOCAL"));
+        QCOMPARE(describe(badges(f, view, QStringLiteral("dave.json"))),
+                 QStringList({QStringLiteral(""), QStringLiteral("Shared by\ndave"),
+                              QStringLiteral("INSTALLED install_desktop ") + Theme::kGreen.name() +
+                                  QStringLiteral(" selected")}));
+        Switcher *own = badges(f, view, QStringLiteral("mine.json"))->tile(0);
+        QCOMPARE(own->text(), QStringLiteral("LOCAL"));
         QVERIFY(own->isAvailable());
 
         gui::click(barOn(f.nav())->marketplaceTab());
@@ -201,8 +220,9 @@ private slots:
         QVERIFY(market);
         QTRY_VERIFY(market->isLoaded());
         const SetupList offered = market->shownSetups();
-        QVERIFY(std::any_of(offered.cbegin(), offered.cend(),
-                            [](const SetupPtr &s) { return s->name == "pals.json"; }));
+        QVERIFY(std::any_of(offered.cbegin(), offered.cend(), [](const SetupPtr &s) {
+            return s->name == QStringLiteral("pals.json");
+        }));
     }
 
     // Alice's last run loaded the catalogue; this one starts without the service. The pages
@@ -215,30 +235,36 @@ private slots:
         auto service = std::make_unique<ServiceProcess>();
         const QString url = service->url();
         useService(f.home, url);
-        const Setup daves = record("dave.json", "audi_r8_lms", "monza", 7);
-        signUp(f.home, "dave");
-        f.publish(daves, "everyone");
-        f.publish(record("other.json", "bmw_m4_gt3", "spa", 9), "everyone");
-        signUp(f.home, "alice");
-        f.writeSetup("audi_r8_lms", "monza", "dave.json", daves.content);
-        f.writeSetup("bmw_m4_gt3", "spa", "mine.json");
+        const Setup daves = record(QStringLiteral("dave.json"), QStringLiteral("audi_r8_lms"),
+                                   QStringLiteral("monza"), 7);
+        signUp(f.home, QStringLiteral("dave"));
+        f.publish(daves, QStringLiteral("everyone"));
+        f.publish(record(QStringLiteral("other.json"), QStringLiteral("bmw_m4_gt3"),
+                         QStringLiteral("spa"), 9),
+                  QStringLiteral("everyone"));
+        signUp(f.home, QStringLiteral("alice"));
+        f.writeSetup(QStringLiteral("audi_r8_lms"), QStringLiteral("monza"),
+                     QStringLiteral("dave.json"), daves.content);
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("mine.json"));
         f.load();
         QCOMPARE(f.home.catalogue().marketSource(), ListSource::Service);
-        f.home.settings().updateSetting("token", *f.home.access().token());
+        f.home.settings().updateSetting(QStringLiteral("token"), *f.home.access().token());
         service.reset();
         f.home.restart(false);
         useService(f.home, url);
         f.app = std::make_unique<MyApp>(f.home.state());
         f.app->show();
-        QVERIFY(gui::waitForTop(f.nav(), "/mysetups"));
+        QVERIFY(gui::waitForTop(f.nav(), QStringLiteral("/mysetups")));
         MySetupView *view = f.view();
         QCOMPARE(f.home.catalogue().marketSource(), ListSource::OfflineCopy);
         QVERIFY(barOn(f.nav())->offlineMark()->isVisible());
         QVERIFY(view->header()->offlineNote()->isVisible());
-        QCOMPARE(describe(badges(f, view, "dave.json"), 0), QString());
-        QCOMPARE(describe(badges(f, view, "dave.json"), 1), QString("Shared by\ndave"));
-        Switcher *own = badges(f, view, "mine.json")->tile(0);
-        QCOMPARE(own->text(), QString("LOCAL"));
+        QCOMPARE(describe(badges(f, view, QStringLiteral("dave.json")), 0), QString());
+        QCOMPARE(describe(badges(f, view, QStringLiteral("dave.json")), 1),
+                 QStringLiteral("Shared by\ndave"));
+        Switcher *own = badges(f, view, QStringLiteral("mine.json"))->tile(0);
+        QCOMPARE(own->text(), QStringLiteral("LOCAL"));
         QVERIFY(!own->isAvailable());
         QCOMPARE(own->toolTip(), SetupActions::offlineTip());
 
@@ -248,9 +274,9 @@ private slots:
         QTRY_VERIFY(market->isLoaded());
         // The setups installed already are left out, as online.
         QCOMPARE(market->shownSetups().size(), 1);
-        QCOMPARE(market->shownSetups()[0]->name, QString("other.json"));
+        QCOMPARE(market->shownSetups()[0]->name, QStringLiteral("other.json"));
         QCOMPARE(describe(market->badgesFor(*market->shownSetups()[0]), 1),
-                 QString("Shared by\ndave"));
+                 QStringLiteral("Shared by\ndave"));
     }
 
     // The tapped tile turns busy at once and takes no second tap; the user goes on to the
@@ -266,22 +292,24 @@ private slots:
         });
         Fixture f;
         useService(f.home, server.url());
-        f.home.access().setSession("alice", "alice~1~x");
-        f.writeSetup("bmw_m4_gt3", "spa", "mine.json");
+        f.home.access().setSession(QStringLiteral("alice"), QStringLiteral("alice~1~x"));
+        f.writeSetup(QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                     QStringLiteral("mine.json"));
         f.load();
         MySetupView *view = f.open();
-        Switcher *publish = badges(f, view, "mine.json")->tile(0);
-        QCOMPARE(publish->text(), QString("LOCAL"));
+        Switcher *publish = badges(f, view, QStringLiteral("mine.json"))->tile(0);
+        QCOMPARE(publish->text(), QStringLiteral("LOCAL"));
 
         gui::click(publish);
         QVERIFY(publish->isBusy());
         gui::click(publish);
         gui::click(barOn(f.nav())->marketplaceTab());
-        QCOMPARE(f.nav()->routeNames().last(), QString("/onlinesetups"));
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QString("Could not publish mine"), 10000);
-        QCOMPARE(f.nav()->routeNames().last(), QString("/onlinesetups"));
+        QCOMPARE(f.nav()->routeNames().last(), QStringLiteral("/onlinesetups"));
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(f.nav()), QStringLiteral("Could not publish mine"),
+                                  10000);
+        QCOMPARE(f.nav()->routeNames().last(), QStringLiteral("/onlinesetups"));
         QCOMPARE(server.requestsTo(Protocol::kSaveSetup).size(), 1);
-        QVERIFY(!badges(f, view, "mine.json")->tile(0)->isBusy());
+        QVERIFY(!badges(f, view, QStringLiteral("mine.json"))->tile(0)->isBusy());
     }
 };
 

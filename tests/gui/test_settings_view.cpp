@@ -29,9 +29,10 @@
 
 namespace {
 
-const QStringList kShown = {"setup_path",           "preferred_car",
-                            "filter_automatically", "installed_marketplace",
-                            "motec_min_laps",       "language"};
+const QStringList kShown = {
+    QStringLiteral("setup_path"),           QStringLiteral("preferred_car"),
+    QStringLiteral("filter_automatically"), QStringLiteral("installed_marketplace"),
+    QStringLiteral("motec_min_laps"),       QStringLiteral("language")};
 
 QVariant stored(TempHome &home, const QString &key)
 {
@@ -106,13 +107,15 @@ private slots:
         QVERIFY(!view->findChild<ProgressRing *>() ||
                 !view->findChild<ProgressRing *>()->isVisible());
         QCOMPARE(view->listedKeys(), kShown);
-        QVERIFY(view->fieldFor("setup_path"));
-        QVERIFY(view->dropDownFor("preferred_car"));
-        QVERIFY(view->toggleFor("filter_automatically"));
-        QVERIFY(view->toggleFor("installed_marketplace"));
-        QVERIFY(view->dropDownFor("motec_min_laps"));
-        QCOMPARE(view->dropDownFor("motec_min_laps")->currentText(), QString("Every log"));
-        QCOMPARE(view->dropDownFor("language")->currentText(), QString("System"));
+        QVERIFY(view->fieldFor(QStringLiteral("setup_path")));
+        QVERIFY(view->dropDownFor(QStringLiteral("preferred_car")));
+        QVERIFY(view->toggleFor(QStringLiteral("filter_automatically")));
+        QVERIFY(view->toggleFor(QStringLiteral("installed_marketplace")));
+        QVERIFY(view->dropDownFor(QStringLiteral("motec_min_laps")));
+        QCOMPARE(view->dropDownFor(QStringLiteral("motec_min_laps"))->currentText(),
+                 QStringLiteral("Every log"));
+        QCOMPARE(view->dropDownFor(QStringLiteral("language"))->currentText(),
+                 QStringLiteral("System"));
     }
 
     void toggleTwiceStoresOneThenZero_data()
@@ -142,49 +145,56 @@ private slots:
     void choosingCarStoresItsValue()
     {
         TempHome home;
-        home.settings().getSetting("preferred_car").options = {
-            {"ANY CAR", "any"}, {"BMW_M4_GT3", "bmw_m4_gt3"}, {"AUDI_R8_LMS", "audi_r8_lms"}};
+        home.settings().getSetting(QStringLiteral("preferred_car")).options = {
+            {QStringLiteral("ANY CAR"), QStringLiteral("any")},
+            {QStringLiteral("BMW_M4_GT3"), QStringLiteral("bmw_m4_gt3")},
+            {QStringLiteral("AUDI_R8_LMS"), QStringLiteral("audi_r8_lms")}};
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
-        QComboBox *box = view->dropDownFor("preferred_car");
+        QComboBox *box = view->dropDownFor(QStringLiteral("preferred_car"));
         QCOMPARE(box->count(), 3);
-        QCOMPARE(box->currentText(), QString("ANY CAR"));
+        QCOMPARE(box->currentText(), QStringLiteral("ANY CAR"));
 
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
-        QCOMPARE(stored(home, "preferred_car").toString(), QString("bmw_m4_gt3"));
-        QTRY_COMPARE(box->currentText(), QString("BMW_M4_GT3"));
+        QCOMPARE(stored(home, QStringLiteral("preferred_car")).toString(),
+                 QStringLiteral("bmw_m4_gt3"));
+        QTRY_COMPARE(box->currentText(), QStringLiteral("BMW_M4_GT3"));
         QTest::keyClick(box, Qt::Key_Up);
         // The first choice stores "any", not its label.
-        QCOMPARE(stored(home, "preferred_car").toString(), QString("any"));
+        QCOMPARE(stored(home, QStringLiteral("preferred_car")).toString(), QStringLiteral("any"));
 
         // A saved car that is none of the choices is shown as it is.
-        home.settings().updateSetting("preferred_car", "lexus_rc_f_gt3");
+        home.settings().updateSetting(QStringLiteral("preferred_car"),
+                                      QStringLiteral("lexus_rc_f_gt3"));
         QTRY_COMPARE(box->currentIndex(), -1);
-        QCOMPARE(box->placeholderText(), QString("lexus_rc_f_gt3"));
+        QCOMPARE(box->placeholderText(), QStringLiteral("lexus_rc_f_gt3"));
     }
 
     void typedPathDroppedByRedraw()
     {
         TempHome home;
-        home.settings().updateSetting("setup_path", "/games/Setups");
+        home.settings().updateSetting(QStringLiteral("setup_path"),
+                                      QStringLiteral("/games/Setups"));
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
-        QLineEdit *field = view->fieldFor("setup_path");
-        QCOMPARE(field->text(), QString("/games/Setups"));
+        QLineEdit *field = view->fieldFor(QStringLiteral("setup_path"));
+        QCOMPARE(field->text(), QStringLiteral("/games/Setups"));
 
-        field->setText("/typed/but/not/sent");
-        gui::click(view->toggleFor("filter_automatically"));
-        QTRY_COMPARE(field->text(), QString("/games/Setups"));
-        QCOMPARE(stored(home, "setup_path").toString(), QString("/games/Setups"));
+        field->setText(QStringLiteral("/typed/but/not/sent"));
+        gui::click(view->toggleFor(QStringLiteral("filter_automatically")));
+        QTRY_COMPARE(field->text(), QStringLiteral("/games/Setups"));
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(),
+                 QStringLiteral("/games/Setups"));
 
         // Enter stores the text as typed, without a check.
-        field->setText("/no/such/folder");
+        field->setText(QStringLiteral("/no/such/folder"));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(stored(home, "setup_path").toString(), QString("/no/such/folder"));
-        QCOMPARE(field->text(), QString("/no/such/folder"));
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(),
+                 QStringLiteral("/no/such/folder"));
+        QCOMPARE(field->text(), QStringLiteral("/no/such/folder"));
     }
 
     void changesSurviveRestart()
@@ -194,17 +204,18 @@ private slots:
             MyApp app(home.state(), QStringLiteral("/settings"));
             app.show();
             SettingsView *view = openPage(app);
-            gui::click(view->toggleFor("installed_marketplace"));
-            view->fieldFor("setup_path")->setText("/elsewhere");
-            QTest::keyClick(view->fieldFor("setup_path"), Qt::Key_Enter);
+            gui::click(view->toggleFor(QStringLiteral("installed_marketplace")));
+            view->fieldFor(QStringLiteral("setup_path"))->setText(QStringLiteral("/elsewhere"));
+            QTest::keyClick(view->fieldFor(QStringLiteral("setup_path")), Qt::Key_Enter);
         }
         home.restart();
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         SettingsView *view = openPage(app);
-        QVERIFY(view->toggleFor("installed_marketplace")->isOn());
-        QVERIFY(!view->toggleFor("filter_automatically")->isOn());
-        QCOMPARE(view->fieldFor("setup_path")->text(), QString("/elsewhere"));
+        QVERIFY(view->toggleFor(QStringLiteral("installed_marketplace"))->isOn());
+        QVERIFY(!view->toggleFor(QStringLiteral("filter_automatically"))->isOn());
+        QCOMPARE(view->fieldFor(QStringLiteral("setup_path"))->text(),
+                 QStringLiteral("/elsewhere"));
     }
 
     void pickerStartFolder_data()
@@ -224,7 +235,7 @@ private slots:
         QFETCH(bool, home);
         QFETCH(bool, profile);
         TempHome temp;
-        QDir().mkpath(temp.path() + "/Users/driver");
+        QDir().mkpath(temp.path() + QStringLiteral("/Users/driver"));
         QDir().mkpath(temp.setupsFolder());
         EnvGuard homeGuard("HOME");
         EnvGuard profileGuard("USERPROFILE");
@@ -234,7 +245,8 @@ private slots:
         if (!home)
             qunsetenv("HOME");
         if (profile)
-            qputenv("USERPROFILE", QFile::encodeName(temp.path() + "/Users/driver"));
+            qputenv("USERPROFILE",
+                    QFile::encodeName(temp.path() + QStringLiteral("/Users/driver")));
         else
             qunsetenv("USERPROFILE");
 
@@ -245,7 +257,7 @@ private slots:
         else if (home)
             expected = QFileInfo(temp.path()).absolutePath();
         else if (profile)
-            expected = temp.path() + "/Users"; // the folder of the users' profiles
+            expected = temp.path() + QStringLiteral("/Users"); // the folder of the users' profiles
         else // the Documents folder, wherever the platform puts it without HOME
             expected =
                 QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
@@ -259,13 +271,14 @@ private slots:
     void pickerStartsInProtonGameFolder()
     {
         TempHome temp;
-        const QString game = temp.path() + "/.local/share/Steam/steamapps/compatdata/805550/pfx/"
-                                           "drive_c/users/steamuser/Documents/"
-                                           "Assetto Corsa Competizione";
-        QDir().mkpath(game + "/Setups");
+        const QString game =
+            temp.path() + QStringLiteral("/.local/share/Steam/steamapps/compatdata/805550/pfx/"
+                                         "drive_c/users/steamuser/Documents/"
+                                         "Assetto Corsa Competizione");
+        QDir().mkpath(game + QStringLiteral("/Setups"));
         auto start = FolderPicker::startForSetupsFolder(temp.local().setupsFolder());
         QCOMPARE(start.root, QDir::cleanPath(game));
-        QCOMPARE(start.rootName, QString("Assetto Corsa Competizione"));
+        QCOMPARE(start.rootName, QStringLiteral("Assetto Corsa Competizione"));
 
         QDir().mkpath(temp.setupsFolder());
         temp.local().setSetupsFolder(QDir::toNativeSeparators(temp.setupsFolder()) +
@@ -277,44 +290,48 @@ private slots:
     void pickerListsNamesWithoutDotAndPicks()
     {
         TempHome home;
-        for (const char *folder : {"Setups", "MoTeC", "v1.9.8", ".hidden", "Setups/bmw_m4_gt3"})
-            QDir().mkpath(home.gameFolder() + "/" + folder);
-        home.writeFile("Documents/Assetto Corsa Competizione/readme.txt", "x");
-        home.writeFile("Documents/Assetto Corsa Competizione/NOEXT", "x");
-        home.local().setSetupsFolder(home.setupsFolder() + "/");
+        for (const QString &folder :
+             {QStringLiteral("Setups"), QStringLiteral("MoTeC"), QStringLiteral("v1.9.8"),
+              QStringLiteral(".hidden"), QStringLiteral("Setups/bmw_m4_gt3")})
+            QDir().mkpath(home.gameFolder() + QStringLiteral("/") + folder);
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/readme.txt"), "x");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/NOEXT"), "x");
+        home.local().setSetupsFolder(home.setupsFolder() + QStringLiteral("/"));
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         SettingsView *view = openPage(app);
 
         // A tap on the field opens the picker on the game folder.
-        gui::click(view->fieldFor("setup_path"));
+        gui::click(view->fieldFor(QStringLiteral("setup_path")));
         QTRY_VERIFY(qobject_cast<FolderPicker *>(nav->top()));
         auto *picker = qobject_cast<FolderPicker *>(nav->top());
-        QCOMPARE(picker->rootName(), QString("Assetto Corsa Competizione"));
-        QCOMPARE(picker->entryNames(), QStringList({"MoTeC", "Setups", "NOEXT"}));
+        QCOMPARE(picker->rootName(), QStringLiteral("Assetto Corsa Competizione"));
+        QCOMPARE(picker->entryNames(),
+                 QStringList(
+                     {QStringLiteral("MoTeC"), QStringLiteral("Setups"), QStringLiteral("NOEXT")}));
         // A file is listed but leads nowhere; the root is as far up as it goes.
-        QVERIFY(!picker->enter("NOEXT"));
+        QVERIFY(!picker->enter(QStringLiteral("NOEXT")));
         picker->goTo(home.documents());
         QCOMPARE(picker->currentFolder(), QDir::cleanPath(home.gameFolder()));
 
-        QVERIFY(picker->enter("Setups"));
-        QCOMPARE(picker->entryNames(), QStringList({"bmw_m4_gt3"}));
+        QVERIFY(picker->enter(QStringLiteral("Setups")));
+        QCOMPARE(picker->entryNames(), QStringList({QStringLiteral("bmw_m4_gt3")}));
         picker->selectButton()->click();
         QVERIFY(nav->dialogs().isEmpty());
         const QString chosen = QDir::toNativeSeparators(QDir::cleanPath(home.setupsFolder()));
-        QCOMPARE(stored(home, "setup_path").toString(), chosen);
-        QTRY_COMPARE(view->fieldFor("setup_path")->text(), chosen);
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(), chosen);
+        QTRY_COMPARE(view->fieldFor(QStringLiteral("setup_path"))->text(), chosen);
 
         // Cancel and a tap outside change nothing.
-        view->pickFolder("setup_path");
+        view->pickFolder(QStringLiteral("setup_path"));
         picker = qobject_cast<FolderPicker *>(nav->top());
-        QVERIFY(picker->enter("MoTeC"));
+        QVERIFY(picker->enter(QStringLiteral("MoTeC")));
         picker->cancelButton()->click();
-        view->pickFolder("setup_path");
+        view->pickFolder(QStringLiteral("setup_path"));
         gui::tapOutsideDialog(nav);
         QVERIFY(nav->dialogs().isEmpty());
-        QCOMPARE(stored(home, "setup_path").toString(), chosen);
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(), chosen);
     }
 
     // A tap highlights and Select takes the highlighted folder; a double tap goes into a
@@ -323,68 +340,78 @@ private slots:
     void pickerSelectsTheHighlightedFolderAndTellsWhatItHolds()
     {
         TempHome home;
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/a.json",
-                       "{}");
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/.gitkeep",
-                       "");
-        QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3/Spa");
-        QDir().mkpath(home.gameFolder() + "/Empty");
+        home.writeFile(
+            QStringLiteral("Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/a.json"),
+            "{}");
+        home.writeFile(
+            QStringLiteral(
+                "Documents/Assetto Corsa Competizione/Setups/audi_r8_lms/monza/.gitkeep"),
+            "");
+        QDir().mkpath(home.gameFolder() + QStringLiteral("/Setups/bmw_m4_gt3/Spa"));
+        QDir().mkpath(home.gameFolder() + QStringLiteral("/Empty"));
         home.local().setSetupsFolder(home.setupsFolder());
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
         SettingsView *view = openPage(app);
-        QCOMPARE(view->foundText("setup_path"), QString());
+        QCOMPARE(view->foundText(QStringLiteral("setup_path")), QString());
 
-        view->pickFolder("setup_path");
+        view->pickFolder(QStringLiteral("setup_path"));
         auto *picker = qobject_cast<FolderPicker *>(nav->top());
-        auto *list = picker->findChild<QListWidget *>("entries");
-        QCOMPARE(picker->entryNames(), QStringList({"Empty", "Setups"}));
+        auto *list = picker->findChild<QListWidget *>(QStringLiteral("entries"));
+        QCOMPARE(picker->entryNames(),
+                 QStringList({QStringLiteral("Empty"), QStringLiteral("Setups")}));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(1)).center());
         QTest::qWait(20);
-        QCOMPARE(picker->entryNames(), QStringList({"Empty", "Setups"})); // still here
+        QCOMPARE(picker->entryNames(),
+                 QStringList({QStringLiteral("Empty"), QStringLiteral("Setups")})); // still here
         picker->selectButton()->click();
         QVERIFY(nav->dialogs().isEmpty());
         const QString setups = QDir::toNativeSeparators(QDir::cleanPath(home.setupsFolder()));
-        QCOMPARE(stored(home, "setup_path").toString(), setups);
-        QTRY_COMPARE(view->foundText("setup_path"), QString("2 car folders, 1 setup"));
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(), setups);
+        QTRY_COMPARE(view->foundText(QStringLiteral("setup_path")),
+                     QStringLiteral("2 car folders, 1 setup"));
 
         // A double tap goes in; Select then takes the folder shown.
-        view->pickFolder("setup_path");
+        view->pickFolder(QStringLiteral("setup_path"));
         picker = qobject_cast<FolderPicker *>(nav->top());
-        list = picker->findChild<QListWidget *>("entries");
+        list = picker->findChild<QListWidget *>(QStringLiteral("entries"));
         const QPoint empty = list->visualItemRect(list->item(0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, empty); // the first press
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
-        QTRY_COMPARE(picker->currentFolder(), QDir::cleanPath(home.gameFolder() + "/Empty"));
+        QTRY_COMPARE(picker->currentFolder(),
+                     QDir::cleanPath(home.gameFolder() + QStringLiteral("/Empty")));
         picker->selectButton()->click();
-        QCOMPARE(stored(home, "setup_path").toString(),
-                 QDir::toNativeSeparators(QDir::cleanPath(home.gameFolder() + "/Empty")));
-        QTRY_COMPARE(view->foundText("setup_path"),
-                     QString("no car folders here — the Setups folder holds one folder per car"));
+        QCOMPARE(stored(home, QStringLiteral("setup_path")).toString(),
+                 QDir::toNativeSeparators(
+                     QDir::cleanPath(home.gameFolder() + QStringLiteral("/Empty"))));
+        QTRY_COMPARE(
+            view->foundText(QStringLiteral("setup_path")),
+            QStringLiteral("no car folders here — the Setups folder holds one folder per car"));
 
         // A path typed by hand is not one just chosen: no line for it.
-        view->fieldFor("setup_path")->setText("/typed");
-        QTest::keyClick(view->fieldFor("setup_path"), Qt::Key_Return);
-        QTRY_COMPARE(view->foundText("setup_path"), QString());
+        view->fieldFor(QStringLiteral("setup_path"))->setText(QStringLiteral("/typed"));
+        QTest::keyClick(view->fieldFor(QStringLiteral("setup_path")), Qt::Key_Return);
+        QTRY_COMPARE(view->foundText(QStringLiteral("setup_path")), QString());
     }
 
     void setupsFolderCountReadsLikeTheScan()
     {
         TempHome home;
-        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
+        const QString base = QStringLiteral("Documents/Assetto Corsa Competizione/Setups/");
         for (int car = 0; car < 3; ++car)
             for (int i = 0; i < 500; ++i)
-                home.writeFile(base + QString("car%1/track%2/s%3.json").arg(car).arg(i % 4).arg(i),
-                               "{}");
-        home.writeFile(base + "car0/track0/.DS_Store", "");
-        home.writeFile(base + "x.json", "{}");
-        QDir().mkpath(home.setupsFolder() + "/.git/objects");
+                home.writeFile(
+                    base + QStringLiteral("car%1/track%2/s%3.json").arg(car).arg(i % 4).arg(i),
+                    "{}");
+        home.writeFile(base + QStringLiteral("car0/track0/.DS_Store"), "");
+        home.writeFile(base + QStringLiteral("x.json"), "{}");
+        QDir().mkpath(home.setupsFolder() + QStringLiteral("/.git/objects"));
         const auto count = SetupsFolderCount::of(home.setupsFolder());
         QCOMPARE(count.carFolders, 3);
         QCOMPARE(count.setups, 1500);
-        QCOMPARE(count.summary(), QString("3 car folders, 1,500 setups"));
+        QCOMPARE(count.summary(), QStringLiteral("3 car folders, 1,500 setups"));
     }
 
     // The path bar: every step whole within the bar; when they do not fit, the steps after
@@ -392,42 +419,46 @@ private slots:
     void pathBarElidesInTheMiddle()
     {
         TempHome home;
-        const QStringList deep = {"Setups", "a_rather_long_car_folder_name_gt3_evo",
-                                  "another_long_track_folder_name", "deeper_still_folder",
-                                  "the_deepest_folder_of_all"};
-        QDir().mkpath(home.gameFolder() + "/" + deep.join('/'));
+        const QStringList deep = {
+            QStringLiteral("Setups"), QStringLiteral("a_rather_long_car_folder_name_gt3_evo"),
+            QStringLiteral("another_long_track_folder_name"), QStringLiteral("deeper_still_folder"),
+            QStringLiteral("the_deepest_folder_of_all")};
+        QDir().mkpath(home.gameFolder() + QStringLiteral("/") + deep.join(QLatin1Char('/')));
         home.local().setSetupsFolder(home.setupsFolder());
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
-        openPage(app)->pickFolder("setup_path");
+        openPage(app)->pickFolder(QStringLiteral("setup_path"));
         auto *picker = qobject_cast<FolderPicker *>(nav->top());
-        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
-        picker->goTo(home.gameFolder() + "/Setups");
-        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione", "Setups"}));
+        QCOMPARE(picker->pathLabels(), QStringList({QStringLiteral("Assetto Corsa Competizione")}));
+        picker->goTo(home.gameFolder() + QStringLiteral("/Setups"));
+        QCOMPARE(picker->pathLabels(), QStringList({QStringLiteral("Assetto Corsa Competizione"),
+                                                    QStringLiteral("Setups")}));
 
-        picker->goTo(home.gameFolder() + "/" + deep.join('/'));
+        picker->goTo(home.gameFolder() + QStringLiteral("/") + deep.join(QLatin1Char('/')));
         QApplication::processEvents();
         const QStringList labels = picker->pathLabels();
-        QCOMPARE(labels.first(), QString("Assetto Corsa Competizione"));
-        QCOMPARE(labels.last(), QString("the_deepest_folder_of_all"));
-        QVERIFY2(labels.contains("…"), qPrintable(labels.join(" > ")));
-        auto *bar = picker->findChild<QWidget *>("pathBar");
-        for (auto *step : bar->findChildren<QToolButton *>("pathStep")) {
+        QCOMPARE(labels.first(), QStringLiteral("Assetto Corsa Competizione"));
+        QCOMPARE(labels.last(), QStringLiteral("the_deepest_folder_of_all"));
+        QVERIFY2(labels.contains(QStringLiteral("…")),
+                 qPrintable(labels.join(QStringLiteral(" > "))));
+        auto *bar = picker->findChild<QWidget *>(QStringLiteral("pathBar"));
+        for (auto *step : bar->findChildren<QToolButton *>(QStringLiteral("pathStep"))) {
             if (step->property("gone").toBool())
                 continue;
             QVERIFY(step->geometry().right() <= bar->width());
             QVERIFY(step->width() > step->fontMetrics().horizontalAdvance(step->text()));
         }
         // "…" leads to the last folder left out.
-        for (auto *step : bar->findChildren<QToolButton *>("pathStep"))
-            if (step->text() == "…" && !step->property("gone").toBool()) {
+        for (auto *step : bar->findChildren<QToolButton *>(QStringLiteral("pathStep")))
+            if (step->text() == QStringLiteral("…") && !step->property("gone").toBool()) {
                 step->click();
                 break;
             }
-        const QString deepest = QDir::cleanPath(home.gameFolder() + "/" + deep.join('/'));
+        const QString deepest =
+            QDir::cleanPath(home.gameFolder() + QStringLiteral("/") + deep.join(QLatin1Char('/')));
         const QString now = picker->currentFolder();
-        QVERIFY(now != deepest && deepest.startsWith(now + "/"));
+        QVERIFY(now != deepest && deepest.startsWith(now + QStringLiteral("/")));
         QVERIFY(!labels.contains(QFileInfo(now).fileName()));
     }
 
@@ -436,26 +467,28 @@ private slots:
     void pathBarDoesNotRepeatTheRootsName()
     {
         TempHome home;
-        QDir().mkpath(home.gameFolder() + "/Setups/bmw_m4_gt3");
+        QDir().mkpath(home.gameFolder() + QStringLiteral("/Setups/bmw_m4_gt3"));
         home.local().setSetupsFolder(home.gameFolder());
         MyApp app(home.state(), QStringLiteral("/settings"));
         app.show();
         Navigator *nav = app.navigator();
-        openPage(app)->pickFolder("setup_path");
+        openPage(app)->pickFolder(QStringLiteral("setup_path"));
         auto *picker = qobject_cast<FolderPicker *>(nav->top());
         QCOMPARE(picker->root(), QDir::cleanPath(home.documents()));
-        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
-        QVERIFY(picker->enter("Assetto Corsa Competizione"));
-        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione"}));
-        QVERIFY(picker->enter("Setups"));
-        QCOMPARE(picker->pathLabels(), QStringList({"Assetto Corsa Competizione", "Setups"}));
+        QCOMPARE(picker->pathLabels(), QStringList({QStringLiteral("Assetto Corsa Competizione")}));
+        QVERIFY(picker->enter(QStringLiteral("Assetto Corsa Competizione")));
+        QCOMPARE(picker->pathLabels(), QStringList({QStringLiteral("Assetto Corsa Competizione")}));
+        QVERIFY(picker->enter(QStringLiteral("Setups")));
+        QCOMPARE(picker->pathLabels(), QStringList({QStringLiteral("Assetto Corsa Competizione"),
+                                                    QStringLiteral("Setups")}));
     }
 
     void theDialogAndALongPath()
     {
         TempHome home;
-        const QString longPath = "/home/someone/" + QString("very_long_folder_name/").repeated(8) +
-                                 "Assetto Corsa Competizione/Setups";
+        const QString longPath = QStringLiteral("/home/someone/") +
+                                 QStringLiteral("very_long_folder_name/").repeated(8) +
+                                 QStringLiteral("Assetto Corsa Competizione/Setups");
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         SettingsDialog::show(app.ui(), app.navigator()->topPage());
@@ -463,9 +496,9 @@ private slots:
         SettingsView *view = dialog->view();
         QTRY_VERIFY(view->isListShown());
         // No empty band under the header; the gear keeps its distance from the title.
-        QVERIFY(!view->findChild<QWidget *>("topBar")->isVisible());
-        auto *gear = dialog->findChild<QLabel *>("gear");
-        auto *title = dialog->findChild<QLabel *>("title");
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("topBar"))->isVisible());
+        auto *gear = dialog->findChild<QLabel *>(QStringLiteral("gear"));
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("title"));
         const int titleStart =
             title->geometry().left() +
             (title->width() - title->fontMetrics().horizontalAdvance(title->text())) / 2;
@@ -473,15 +506,17 @@ private slots:
                  qPrintable(QString::number(titleStart - gear->geometry().right())));
 
         // An empty field says what belongs there.
-        auto *field = qobject_cast<PathField *>(view->fieldFor("setup_path"));
+        auto *field = qobject_cast<PathField *>(view->fieldFor(QStringLiteral("setup_path")));
         QVERIFY(field->text().isEmpty());
-        QVERIFY(field->placeholderText().contains("Setups"));
+        QVERIFY(field->placeholderText().contains(QStringLiteral("Setups")));
 
-        home.settings().updateSetting("setup_path", longPath);
+        home.settings().updateSetting(QStringLiteral("setup_path"), longPath);
         QTRY_COMPARE(field->text(), longPath);
         QCOMPARE(field->toolTip(), longPath);
         const QString shown = field->shownText();
-        QVERIFY2(shown.contains("…") && shown.startsWith("/home/") && shown.endsWith("Setups"),
+        QVERIFY2(shown.contains(QStringLiteral("…")) &&
+                     shown.startsWith(QStringLiteral("/home/")) &&
+                     shown.endsWith(QStringLiteral("Setups")),
                  qPrintable(shown));
         QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->width());
         field->setFocus();

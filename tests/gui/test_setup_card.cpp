@@ -49,18 +49,25 @@ private slots:
         QTest::newRow("usual") << "my setup.json"
                                << "bmw_m4_gt3"
                                << "red_bull_ring"
-                               << QStringList({"my setup", "BMW M4 GT3", "RED BULL RING"});
+                               << QStringList({QStringLiteral("my setup"),
+                                               QStringLiteral("BMW M4 GT3"),
+                                               QStringLiteral("RED BULL RING")});
         QTest::newRow("only the first ending goes")
             << "a.json.json"
             << "porsche_992_gt3_r"
-            << "nurburgring_24h" << QStringList({"a.json", "PORSCHE 992 GT3 R", "NURBURGRING 24H"});
+            << "nurburgring_24h"
+            << QStringList({QStringLiteral("a.json"), QStringLiteral("PORSCHE 992 GT3 R"),
+                            QStringLiteral("NURBURGRING 24H")});
         QTest::newRow("empty content")
-            << "x.json" << QString() << "spa" << QStringList({"x", "?", "SPA"});
+            << "x.json" << QString() << "spa"
+            << QStringList({QStringLiteral("x"), QStringLiteral("?"), QStringLiteral("SPA")});
         // Names come from files and the service: shown as they are, never as markup.
         QTest::newRow("markup in the name")
             << "<b>fast</b>.json"
             << "bmw_m4_gt3"
-            << "spa" << QStringList({"<b>fast</b>", "BMW M4 GT3", "SPA"});
+            << "spa"
+            << QStringList({QStringLiteral("<b>fast</b>"), QStringLiteral("BMW M4 GT3"),
+                            QStringLiteral("SPA")});
     }
     void texts()
     {
@@ -77,7 +84,7 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         // The name is one and a half times the normal size.
         QCOMPARE(card.nameLabel()->font().pixelSize(), qRound(Theme::kTextSize * 1.5));
-        QCOMPARE(card.examineButton()->text(), QString("Examine"));
+        QCOMPARE(card.examineButton()->text(), QStringLiteral("Examine"));
     }
 
     void looks()
@@ -86,8 +93,14 @@ private slots:
         UiState ui{home.state()};
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
-        auto *plain = new SetupCard(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"), nullptr, false);
-        auto *lit = new SetupCard(ui, makeSetup("b.json", "bmw_m4_gt3", "spa"), nullptr, true);
+        auto *plain = new SetupCard(ui,
+                                    makeSetup(QStringLiteral("a.json"),
+                                              QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa")),
+                                    nullptr, false);
+        auto *lit = new SetupCard(ui,
+                                  makeSetup(QStringLiteral("b.json"), QStringLiteral("bmw_m4_gt3"),
+                                            QStringLiteral("spa")),
+                                  nullptr, true);
         layout->addWidget(plain);
         layout->addWidget(lit);
         host.resize(900, 300);
@@ -116,9 +129,13 @@ private slots:
     {
         TempHome home;
         UiState ui{home.state()};
-        auto *badge = new QLabel("BADGE");
-        SetupCard with(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"), badge);
-        SetupCard without(ui, makeSetup("a.json", "bmw_m4_gt3", "spa"));
+        auto *badge = new QLabel(QStringLiteral("BADGE"));
+        SetupCard with(ui,
+                       makeSetup(QStringLiteral("a.json"), QStringLiteral("bmw_m4_gt3"),
+                                 QStringLiteral("spa")),
+                       badge);
+        SetupCard without(ui, makeSetup(QStringLiteral("a.json"), QStringLiteral("bmw_m4_gt3"),
+                                        QStringLiteral("spa")));
         for (SetupCard *card : {&with, &without}) {
             card->resize(1000, 120);
             card->show();
@@ -138,8 +155,10 @@ private slots:
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
         Navigator *nav = app.navigator();
-        const SetupPtr first = makeSetup("first.json", "bmw_m4_gt3", "spa");
-        const SetupPtr second = makeSetup("second.json", "audi_r8_lms", "monza");
+        const SetupPtr first = makeSetup(QStringLiteral("first.json"), QStringLiteral("bmw_m4_gt3"),
+                                         QStringLiteral("spa"));
+        const SetupPtr second = makeSetup(QStringLiteral("second.json"),
+                                          QStringLiteral("audi_r8_lms"), QStringLiteral("monza"));
         auto *cardA = new SetupCard(app.ui(), first);
         auto *cardB = new SetupCard(app.ui(), second);
         auto *page = nav->topPage();
@@ -152,10 +171,13 @@ private slots:
         };
         cardA->examineButton()->click();
         QCOMPARE(shown(), first);
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup")}));
         cardB->examineButton()->click();
         QCOMPARE(shown(), second);
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "/examineSetup", "/examineSetup"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/examineSetup"),
+                              QStringLiteral("/examineSetup")}));
     }
 
     void carIconFromTheService()
@@ -167,16 +189,22 @@ private slots:
             return TestHttpServer::Reply::raw("missing", "text/plain", 404);
         });
         const IconView icon =
-            IconView::network(server.url() + "/resources/tuneshelf/icons/bmw.png");
+            IconView::network(server.url() + QStringLiteral("/resources/tuneshelf/icons/bmw.png"));
         const IconView broken =
-            IconView::network(server.url() + "/resources/tuneshelf/icons/no.png");
+            IconView::network(server.url() + QStringLiteral("/resources/tuneshelf/icons/no.png"));
         TempHome home; // the program's state, with its network gateway
         UiState ui{home.state()};
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
-        auto *a = new SetupCard(ui, makeSetup("a.json", "bmw_m4_gt3", "spa", icon));
-        auto *b = new SetupCard(ui, makeSetup("b.json", "bmw_m4_gt3", "monza", icon));
-        auto *c = new SetupCard(ui, makeSetup("c.json", "bmw_m4_gt3", "monza", broken));
+        auto *a =
+            new SetupCard(ui, makeSetup(QStringLiteral("a.json"), QStringLiteral("bmw_m4_gt3"),
+                                        QStringLiteral("spa"), icon));
+        auto *b =
+            new SetupCard(ui, makeSetup(QStringLiteral("b.json"), QStringLiteral("bmw_m4_gt3"),
+                                        QStringLiteral("monza"), icon));
+        auto *c =
+            new SetupCard(ui, makeSetup(QStringLiteral("c.json"), QStringLiteral("bmw_m4_gt3"),
+                                        QStringLiteral("monza"), broken));
         for (auto *card : {a, b, c})
             layout->addWidget(card);
         host.resize(900, 400);
@@ -201,16 +229,18 @@ private slots:
     {
         TempHome home;
         UiState ui{home.state()};
-        SetupCard card(ui, makeSetup("a.json", "bmw_m4_gt3", "monza", {},
-                                     IconView::asset("tracks/monza.png")));
+        SetupCard card(ui, makeSetup(QStringLiteral("a.json"), QStringLiteral("bmw_m4_gt3"),
+                                     QStringLiteral("monza"), {},
+                                     IconView::asset(QStringLiteral("tracks/monza.png"))));
         card.resize(900, 120);
         card.show();
-        QVERIFY(!ui.images().pixmap(IconView::asset("tracks/monza.png")).isNull());
+        QVERIFY(!ui.images().pixmap(IconView::asset(QStringLiteral("tracks/monza.png"))).isNull());
         // The track image starts 30 in from the card's left edge.
         const QRect r = card.cardRect().toRect();
         const QColor before = pixel(&card, QPoint(r.left() + 20, r.center().y()));
         QCOMPARE(before, Theme::kGrey900);
-        SetupCard empty(ui, makeSetup("a.json", "bmw_m4_gt3", "monza"));
+        SetupCard empty(ui, makeSetup(QStringLiteral("a.json"), QStringLiteral("bmw_m4_gt3"),
+                                      QStringLiteral("monza")));
         empty.resize(900, 120);
         empty.show();
         QVERIFY(card.grab().toImage() != empty.grab().toImage());

@@ -36,11 +36,12 @@ namespace {
 QJsonObject serviceSharingInfo(const QString &baseUrl, const QString &id, const QString &token)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(baseUrl + "/tuneshelf/getSharinginfo.php"));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkRequest request(QUrl(baseUrl + QStringLiteral("/tuneshelf/getSharinginfo.php")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     QUrlQuery form;
-    form.addQueryItem("id", id);
-    form.addQueryItem("token", token);
+    form.addQueryItem(QStringLiteral("id"), id);
+    form.addQueryItem(QStringLiteral("token"), token);
     QNetworkReply *reply = manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!finished.wait(10000))
@@ -67,20 +68,23 @@ struct Window {
             opened << url;
             return true;
         };
-        if (!await(home.access().tryLogin("alice", "demo")) || !home.access().token())
+        if (!await(home.access().tryLogin(QStringLiteral("alice"), QStringLiteral("demo"))) ||
+            !home.access().token())
             qFatal("cannot log in as alice");
         token = *home.access().token();
         await(home.catalogue()._loadMySetups());
         for (const SetupPtr &s : home.catalogue().cloudSetups().value_or(SetupList())) {
-            if (!serviceSharingInfo(serviceUrl, s->id, token)["motec_files"].toArray().isEmpty())
+            if (!serviceSharingInfo(serviceUrl, s->id, token)[QStringLiteral("motec_files")]
+                     .toArray()
+                     .isEmpty())
                 setup = s;
         }
         if (!setup)
             qFatal("the demo has no setup with shared logs");
         window.resize(1100, 800);
         nav->resize(1100, 800);
-        nav->addRoute("/page", [] { return new QWidget; });
-        nav->open("/page");
+        nav->addRoute(QStringLiteral("/page"), [] { return new QWidget; });
+        nav->open(QStringLiteral("/page"));
         window.show();
     }
 
@@ -99,54 +103,64 @@ struct Window {
 class TestShareWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { service_ = std::make_unique<ServiceProcess>(QStringList{"--seed-demo"}); }
+    void init()
+    {
+        service_ = std::make_unique<ServiceProcess>(QStringList{QStringLiteral("--seed-demo")});
+    }
     void cleanup() { service_.reset(); }
 
     void readsPolicyAndLogs()
     {
         Window w(service_->url());
         const QJsonObject sent = serviceSharingInfo(service_->url(), w.setup->id, w.token);
-        const QJsonArray files = sent["motec_files"].toArray();
+        const QJsonArray files = sent[QStringLiteral("motec_files")].toArray();
         QCOMPARE(files.size(), 2);
 
         auto *share = SetupShareWindow::open(w.ui, *w.nav, w.setup, {});
         QSignalSpy read(share, &SetupShareWindow::readEnded);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page", "share"}));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/page"), QStringLiteral("share")}));
         QCOMPARE(qobject_cast<ModalLayer *>(w.nav->entryOf(share))->box()->size(), QSize(800, 600));
-        QVERIFY(w.setup->name.endsWith(".json"));
-        QCOMPARE(share->title(), w.setup->name + " - Sharing options");
-        QCOMPARE(share->notice()->text(),
-                 QString("Once someone has installed your setup, it will not be uninstalled "
-                         "until they do so.\nDisabling sharing will have no effect on their copy "
-                         "of the setup."));
+        QVERIFY(w.setup->name.endsWith(QStringLiteral(".json")));
+        QCOMPARE(share->title(), w.setup->name + QStringLiteral(" - Sharing options"));
+        QCOMPARE(
+            share->notice()->text(),
+            QStringLiteral("Once someone has installed your setup, it will not be uninstalled "
+                           "until they do so.\nDisabling sharing will have no effect on their copy "
+                           "of the setup."));
         // Before the reply: no selection, no logs.
         QCOMPARE(share->policyMenu()->currentIndex(), -1);
-        QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (0)"));
+        QCOMPARE(share->logsTitle()->text(), QStringLiteral("Shared Motec-logs (0)"));
         QCOMPARE(share->logList()->model()->rowCount(), 0);
 
         QVERIFY(read.wait(10000));
         QCOMPARE(QStringList({share->policyMenu()->itemText(0), share->policyMenu()->itemText(1),
                               share->policyMenu()->itemText(2)}),
-                 QStringList({"Nobody", "Friends", "Everyone"}));
-        QCOMPARE(sent["borrowing_policy"].toString(), QString("everyone"));
-        QCOMPARE(share->policyMenu()->currentText(), QString("Everyone"));
-        QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
+                 QStringList({QStringLiteral("Nobody"), QStringLiteral("Friends"),
+                              QStringLiteral("Everyone")}));
+        QCOMPARE(sent[QStringLiteral("borrowing_policy")].toString(), QStringLiteral("everyone"));
+        QCOMPARE(share->policyMenu()->currentText(), QStringLiteral("Everyone"));
+        QCOMPARE(share->logsTitle()->text(), QStringLiteral("Shared Motec-logs (2)"));
         // In the reply's order (bob's first); the uploader in capitals, the time as sent.
         QStringList titles, names, figures;
         for (const auto &element : files) {
             const QJsonObject file = element.toObject();
-            titles << "Uploaded by: " + file["username"].toString().toUpper() + "; Uploaded " +
-                          file["timestamp"].toString();
-            names << file["filename"].toString();
+            titles << QStringLiteral("Uploaded by: ") +
+                          file[QStringLiteral("username")].toString().toUpper() +
+                          QStringLiteral("; Uploaded ") +
+                          file[QStringLiteral("timestamp")].toString();
+            names << file[QStringLiteral("filename")].toString();
             QString problem;
-            const auto laps = LapSummaryJson::read(
-                QJsonDocument(file["laps"].toObject()).toJson(QJsonDocument::Compact), &problem);
+            const auto laps =
+                LapSummaryJson::read(QJsonDocument(file[QStringLiteral("laps")].toObject())
+                                         .toJson(QJsonDocument::Compact),
+                                     &problem);
             QVERIFY2(laps, qPrintable(problem));
             figures << laps->figuresText();
         }
-        QVERIFY(figures[0].contains(" laps \u00B7 best "));
-        QCOMPARE(files[0].toObject()["username"].toString(), QString("bob"));
-        QVERIFY(titles[0].startsWith("Uploaded by: BOB; Uploaded 20"));
+        QVERIFY(figures[0].contains(QStringLiteral(" laps \u00B7 best ")));
+        QCOMPARE(files[0].toObject()[QStringLiteral("username")].toString(), QStringLiteral("bob"));
+        QVERIFY(titles[0].startsWith(QStringLiteral("Uploaded by: BOB; Uploaded 20")));
         QCOMPARE(w.entryTexts(share, Qt::DisplayRole), titles);
         QCOMPARE(w.entryTexts(share, SharedLogModel::SubtitleRole), names);
         // The lap figures the uploaders' programs sent, beside each title.
@@ -170,7 +184,8 @@ private slots:
         QVERIFY(list->viewport()->rect().contains(button));
         gui::click(list->viewport(), button.center());
         QCOMPARE(w.opened.size(), 1);
-        QCOMPARE(w.opened[0].toString(), service_->url() + "/tuneshelf/motec_data/" + second);
+        QCOMPARE(w.opened[0].toString(),
+                 service_->url() + QStringLiteral("/tuneshelf/motec_data/") + second);
         // The window stays open.
         QCOMPARE(w.nav->top(), share);
     }
@@ -192,28 +207,30 @@ private slots:
         auto *share = SetupShareWindow::open(w.ui, *w.nav, w.setup, {});
         QSignalSpy read(share, &SetupShareWindow::readEnded);
         QVERIFY(read.wait(10000));
-        QCOMPARE(share->borrowingPolicy(), std::optional<QString>("everyone"));
+        QCOMPARE(share->borrowingPolicy(), std::optional<QString>(QStringLiteral("everyone")));
 
         gui::pick(share->policyMenu(), label);
         QVERIFY(read.wait(10000));
-        QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id, w.token)["borrowing_policy"]
+        QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id,
+                                    w.token)[QStringLiteral("borrowing_policy")]
                      .toString(),
                  policy);
         QCOMPARE(share->borrowingPolicy(), std::optional<QString>(policy));
         QCOMPARE(share->policyMenu()->currentText(), label);
-        QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
+        QCOMPARE(share->logsTitle()->text(), QStringLiteral("Shared Motec-logs (2)"));
 
         // Without a session the pick is not sent: the menu goes back to what the service
         // reported before.
         w.home.access().logout();
-        gui::pick(share->policyMenu(), "Everyone");
+        gui::pick(share->policyMenu(), QStringLiteral("Everyone"));
         QVERIFY(read.size() == 3 || read.wait(10000));
         QCOMPARE(share->policyMenu()->currentText(), label);
-        QCOMPARE(share->logsTitle()->text(), QString("Shared Motec-logs (2)"));
+        QCOMPARE(share->logsTitle()->text(), QStringLiteral("Shared Motec-logs (2)"));
         // The logout ended that session on the service too: read the policy with a new one.
-        QVERIFY(await(w.home.access().tryLogin("alice", "demo")) && w.home.access().token());
+        QVERIFY(await(w.home.access().tryLogin(QStringLiteral("alice"), QStringLiteral("demo"))) &&
+                w.home.access().token());
         QCOMPARE(serviceSharingInfo(service_->url(), w.setup->id,
-                                    *w.home.access().token())["borrowing_policy"]
+                                    *w.home.access().token())[QStringLiteral("borrowing_policy")]
                      .toString(),
                  policy);
     }
@@ -230,7 +247,7 @@ private slots:
         QCOMPARE(closed, 0);
         gui::tapOutsideDialog(w.nav);
         QCOMPARE(closed, 1);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/page")}));
         QTRY_VERIFY(!share);
     }
 

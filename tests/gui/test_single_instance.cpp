@@ -22,19 +22,21 @@ private slots:
     void aSecondStartRaisesTheFirstAndEnds()
     {
         QTemporaryDir home;
-        const QString runtime = home.filePath("run");
+        const QString runtime = home.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(runtime));
         QVERIFY(
             QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        env.remove("XDG_CONFIG_HOME");
-        env.remove("DBUS_SESSION_BUS_ADDRESS"); // the token's store answers at once: none
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TUNESHELF_SERVICE_URL", "http://127.0.0.1:9");
-        const QString log = home.filePath(".local/share/Tuneshelf/Tuneshelf/tuneshelf.log");
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the token's store answers at once: none
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TUNESHELF_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
+        const QString log =
+            home.filePath(QStringLiteral(".local/share/Tuneshelf/Tuneshelf/tuneshelf.log"));
         QVERIFY(QDir().mkpath(QFileInfo(log).absolutePath()));
         QFile older(log);
         QVERIFY(older.open(QIODevice::WriteOnly));
@@ -58,8 +60,8 @@ private slots:
         QProcess first;
         QVERIFY(start(first));
         const auto stopFirst = qScopeGuard([&] { ended(first); });
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(log + ".1"), QByteArray("a line of an earlier run\n"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(log + QStringLiteral(".1")),
+                                  QByteArray("a line of an earlier run\n"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("\n"), 20000);
         const QByteArray firstLog = readAll(log);
 
@@ -75,7 +77,7 @@ private slots:
             readAll(log).contains("another start of Tuneshelf brought this window to the front"),
             20000);
         QVERIFY(readAll(log).startsWith(firstLog));
-        QCOMPARE(readAll(log + ".1"), QByteArray("a line of an earlier run\n"));
+        QCOMPARE(readAll(log + QStringLiteral(".1")), QByteArray("a line of an earlier run\n"));
 
         // The first one crashes; the next start is the only one again and keeps its log.
         first.kill();
@@ -84,7 +86,7 @@ private slots:
         QProcess third;
         QVERIFY(start(third));
         const auto stopThird = qScopeGuard([&] { ended(third); });
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(log + ".1"), crashedLog, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(log + QStringLiteral(".1")), crashedLog, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("\n"), 20000);
         QCOMPARE(third.state(), QProcess::Running);
     }

@@ -87,8 +87,10 @@ private slots:
     {
         QFETCH(bool, selected);
         QFETCH(QColor, unselectedColor);
-        Switcher::Params p{
-            .text = "INSTALLED", .selected = selected, .icon = "install_desktop", .color = kGreen};
+        Switcher::Params p{.text = QStringLiteral("INSTALLED"),
+                           .selected = selected,
+                           .icon = QStringLiteral("install_desktop"),
+                           .color = kGreen};
         if (unselectedColor.isValid())
             p.unselectedColor = unselectedColor;
         Switcher s(p);
@@ -106,15 +108,15 @@ private slots:
     {
         AnimationClock clock;
         QVERIFY(clock.isRunning());
-        Switcher s({.text = "SHARED",
+        Switcher s({.text = QStringLiteral("SHARED"),
                     .selected = false,
-                    .icon = "share",
+                    .icon = QStringLiteral("share"),
                     .color = kGreen,
                     .unselectedColor = kGrey});
         s.show();
-        s.setParams({.text = "SHARED",
+        s.setParams({.text = QStringLiteral("SHARED"),
                      .selected = true,
-                     .icon = "share",
+                     .icon = QStringLiteral("share"),
                      .color = kGreen,
                      .unselectedColor = kGrey});
         // The shift is not animated; the decoration is, and the icon cross-fades.
@@ -135,18 +137,25 @@ private slots:
 
     void sameStateDoesNotAnimate()
     {
-        Switcher s({.text = "A", .selected = true, .color = kRed});
-        s.setParams({.text = "B", .selected = true, .color = kRed});
+        Switcher s({.text = QStringLiteral("A"), .selected = true, .color = kRed});
+        s.setParams({.text = QStringLiteral("B"), .selected = true, .color = kRed});
         QVERIFY(!s.isAnimating());
-        QCOMPARE(s.text(), QString("B"));
+        QCOMPARE(s.text(), QStringLiteral("B"));
     }
 
     void reusedTileTakesItsNewLookAtOnce()
     {
         // A list that gives a tile another row's state shows it without an animation.
-        Switcher s({.text = "LOCAL", .selected = false, .icon = "cloud_off", .color = kRed});
+        Switcher s({.text = QStringLiteral("LOCAL"),
+                    .selected = false,
+                    .icon = QStringLiteral("cloud_off"),
+                    .color = kRed});
         s.show();
-        s.setParams({.text = "SAVED", .selected = true, .icon = "cloud", .color = kGreen}, false);
+        s.setParams({.text = QStringLiteral("SAVED"),
+                     .selected = true,
+                     .icon = QStringLiteral("cloud"),
+                     .color = kGreen},
+                    false);
         QVERIFY(!s.isAnimating());
         QCOMPARE(s.decoration(), Switcher::decorationFor(s.params()));
         QCOMPARE(s.iconColor(), kGreen);
@@ -154,13 +163,19 @@ private slots:
 
     void labelAndIconAlone()
     {
-        Switcher iconOnly({.text = "", .selected = true, .icon = "download", .color = kGreen});
+        Switcher iconOnly({.text = QStringLiteral(""),
+                           .selected = true,
+                           .icon = QStringLiteral("download"),
+                           .color = kGreen});
         QVERIFY(!iconOnly.hasLabel());
         QVERIFY(iconOnly.hasIcon());
-        Switcher labelOnly({.text = "Label", .selected = true, .color = kGreen});
+        Switcher labelOnly({.text = QStringLiteral("Label"), .selected = true, .color = kGreen});
         QVERIFY(labelOnly.hasLabel());
         QVERIFY(!labelOnly.hasIcon());
-        Switcher both({.text = "Label", .selected = true, .icon = "download", .color = kGreen});
+        Switcher both({.text = QStringLiteral("Label"),
+                       .selected = true,
+                       .icon = QStringLiteral("download"),
+                       .color = kGreen});
 
         // What is drawn: the icon alone sits in the middle; the label alone has no green
         // icon pixels; both together differ from either.
@@ -185,7 +200,10 @@ private slots:
     void tapRunsAction()
     {
         int taps = 0;
-        Switcher s({.text = "GO", .selected = false, .onTap = [&] { ++taps; }, .color = kRed});
+        Switcher s({.text = QStringLiteral("GO"),
+                    .selected = false,
+                    .onTap = [&] { ++taps; },
+                    .color = kRed});
         s.resize(120, 50);
         s.show();
         gui::click(&s);
@@ -200,7 +218,7 @@ private slots:
     void tapWithoutActionOnlyRipples()
     {
         AnimationClock clock;
-        Switcher s({.text = "SHARED BY", .selected = true, .color = kGreen});
+        Switcher s({.text = QStringLiteral("SHARED BY"), .selected = true, .color = kGreen});
         s.resize(120, 50);
         s.show();
         const QImage before = s.grab().toImage();
@@ -218,17 +236,20 @@ private slots:
     {
         // The caller answers a tap by drawing the tile in its new state.
         Switcher *tile = nullptr;
-        Switcher s(
-            {.text = "NOT INSTALLED",
-             .selected = false,
-             .onTap =
-                 [&] { tile->setParams({.text = "INSTALLED", .selected = true, .color = kGreen}); },
-             .color = kGreen});
+        Switcher s({.text = QStringLiteral("NOT INSTALLED"),
+                    .selected = false,
+                    .onTap =
+                        [&] {
+                            tile->setParams({.text = QStringLiteral("INSTALLED"),
+                                             .selected = true,
+                                             .color = kGreen});
+                        },
+                    .color = kGreen});
         tile = &s;
         s.resize(160, 50);
         s.show();
         gui::click(&s);
-        QCOMPARE(s.text(), QString("INSTALLED"));
+        QCOMPARE(s.text(), QStringLiteral("INSTALLED"));
         QVERIFY(s.isSelected());
         QVERIFY(s.isAnimating());
     }
@@ -240,10 +261,15 @@ private slots:
         row.resize(BadgeRow::kWidth, 72);
         using Slot = BadgeRow::Slot;
         row.setSlots(
-            {Slot{Slot::Kind::Tile, {.text = "LOCAL", .color = Theme::kPrimary}},
+            {Slot{Slot::Kind::Tile, {.text = QStringLiteral("LOCAL"), .color = Theme::kPrimary}},
              Slot{Slot::Kind::Tile,
-                  {.text = "UNAVAILABLE", .icon = "cloud_off", .color = Qt::gray}},
-             Slot{Slot::Kind::Tile, {.text = "NOBODY", .icon = "share", .color = Qt::red}}},
+                  {.text = QStringLiteral("UNAVAILABLE"),
+                   .icon = QStringLiteral("cloud_off"),
+                   .color = Qt::gray}},
+             Slot{Slot::Kind::Tile,
+                  {.text = QStringLiteral("NOBODY"),
+                   .icon = QStringLiteral("share"),
+                   .color = Qt::red}}},
             false);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
@@ -259,7 +285,7 @@ private slots:
             QVERIFY2(inner.contains(tile->labelRect()), qPrintable(tile->text()));
         }
         // A tile on its own fills its room.
-        Switcher alone({.text = "LOCAL", .color = Theme::kPrimary});
+        Switcher alone({.text = QStringLiteral("LOCAL"), .color = Theme::kPrimary});
         alone.resize(row.tile(0)->size());
         QCOMPARE(alone.labelScale(), alone.fittingScale());
     }

@@ -67,7 +67,8 @@ private slots:
         QVERIFY(bar);
         const QPushButton *tabs[] = {bar->mySetupsTab(), bar->marketplaceTab(), bar->motecTab()};
         QCOMPARE(QStringList({tabs[0]->text(), tabs[1]->text(), tabs[2]->text()}),
-                 QStringList({"My Setups", "Marketplace", "MoTeC (beta)"}));
+                 QStringList({QStringLiteral("My Setups"), QStringLiteral("Marketplace"),
+                              QStringLiteral("MoTeC (beta)")}));
         for (int i = 0; i < 3; ++i) {
             const QColor fill = tabFill(bar, const_cast<QPushButton *>(tabs[i]));
             // The current page's tab has no fill; the others the dark grey.
@@ -83,16 +84,20 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("same page does nothing") << "/mysetups" << 0 << QStringList({"/mysetups"});
+        QTest::newRow("same page does nothing")
+            << "/mysetups" << 0 << QStringList({QStringLiteral("/mysetups")});
         QTest::newRow("marketplace on top")
-            << "/mysetups" << 1 << QStringList({"/mysetups", "/onlinesetups"});
+            << "/mysetups" << 1
+            << QStringList({QStringLiteral("/mysetups"), QStringLiteral("/onlinesetups")});
         QTest::newRow("marketplace again does nothing")
-            << "/onlinesetups" << 1 << QStringList({"/onlinesetups"});
+            << "/onlinesetups" << 1 << QStringList({QStringLiteral("/onlinesetups")});
         QTest::newRow("my setups from settings")
-            << "/settings" << 0 << QStringList({"/settings", "/mysetups"});
+            << "/settings" << 0
+            << QStringList({QStringLiteral("/settings"), QStringLiteral("/mysetups")});
         // Opened alone, the examine view has no page below to go back to: the tab opens it.
         QTest::newRow("my setups tab on the examine view")
-            << "/examineSetup" << 0 << QStringList({"/examineSetup", "/mysetups"});
+            << "/examineSetup" << 0
+            << QStringList({QStringLiteral("/examineSetup"), QStringLiteral("/mysetups")});
     }
     void tabsOpenPagesOnTop()
     {
@@ -115,7 +120,7 @@ private slots:
         app.show();
         Navigator *nav = app.navigator();
         TitleGeneral *bar = barOn(nav);
-        QCOMPARE(bar->accountButton()->text(), QString("BOB_1"));
+        QCOMPARE(bar->accountButton()->text(), QStringLiteral("BOB_1"));
         QCOMPARE(bar->accountMenu(), nullptr);
 
         bar->accountButton()->click();
@@ -123,16 +128,18 @@ private slots:
         QVERIFY(menu);
         // A card of 300 by 400 at the window's top right corner, above the page.
         QCOMPARE(menu->geometry(), QRect(nav->width() - 300, 0, 300, 400));
-        QCOMPARE(menu->nameLabel()->text(), QString("BOB_1"));
+        QCOMPARE(menu->nameLabel()->text(), QStringLiteral("BOB_1"));
         QCOMPARE(QStringList({menu->settingsEntry()->text(), menu->friendsEntry()->text(),
                               menu->logoutEntry()->text()}),
-                 QStringList({"Settings", "Friends", "Logout"}));
+                 QStringList({QStringLiteral("Settings"), QStringLiteral("Friends"),
+                              QStringLiteral("Logout")}));
         QVERIFY(menu->logoutEntry()->geometry().top() >
                 menu->friendsEntry()->geometry().bottom() + 100);
 
         // The friends entry opens the friends window and keeps the menu.
         menu->friendsEntry()->click();
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "friends"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("friends")}));
         QVERIFY(bar->accountMenu());
         nav->close();
 
@@ -155,7 +162,7 @@ private slots:
     void accountMenuHabits()
     {
         TempHome home;
-        const QString name = "a_driver_with_a_really_long_name_indeed_x";
+        const QString name = QStringLiteral("a_driver_with_a_really_long_name_indeed_x");
         home.access().setSession(name, home.access().token());
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         app.show();
@@ -163,7 +170,7 @@ private slots:
         Navigator *nav = app.navigator();
         TitleGeneral *bar = barOn(nav);
         QPushButton *account = bar->accountButton();
-        QVERIFY(account->text().endsWith("…"));
+        QVERIFY(account->text().endsWith(QStringLiteral("…")));
         QVERIFY(account->fontMetrics().horizontalAdvance(account->text()) <=
                 TitleGeneral::kAccountNameWidth);
         QCOMPARE(account->toolTip(), name.toUpper());
@@ -172,7 +179,7 @@ private slots:
         AccountMenu *menu = bar->accountMenu();
         QVERIFY(menu);
         QCOMPARE(menu->userName(), name.toUpper());
-        QVERIFY(menu->nameLabel()->text().endsWith("…"));
+        QVERIFY(menu->nameLabel()->text().endsWith(QStringLiteral("…")));
         QVERIFY(menu->nameLabel()->fontMetrics().horizontalAdvance(menu->nameLabel()->text()) <=
                 menu->nameLabel()->width());
         QCOMPARE(menu->nameLabel()->toolTip(), name.toUpper());
@@ -193,10 +200,11 @@ private slots:
         // Esc in the friends window closes that window and leaves the menu.
         QTest::mouseClick(account, Qt::LeftButton);
         bar->accountMenu()->friendsEntry()->click();
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "friends"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("friends")}));
         QTRY_VERIFY(nav->entryOf(QApplication::focusWidget()) != nav->topPage());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/mysetups")}));
         QVERIFY(bar->accountMenu());
     }
 
@@ -221,7 +229,8 @@ private slots:
         bar->accountMenu()->settingsEntry()->click();
         auto *dialog = qobject_cast<SettingsDialog *>(nav->top());
         QVERIFY(dialog);
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups", "settings"}));
+        QCOMPARE(nav->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("settings")}));
         QCOMPARE(nav->entryOf(dialog)->findChild<QWidget *>()->size(), QSize(600, 500));
         // An entry does not hide the menu.
         QVERIFY(bar->accountMenu());
@@ -230,33 +239,33 @@ private slots:
             gui::tapOutsideDialog(nav);
         else
             dialog->closeButton()->click();
-        QCOMPARE(nav->routeNames(), QStringList({"/mysetups"}));
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/mysetups")}));
         QCOMPARE(closed, 1);
     }
 
     void logout()
     {
         TempHome home;
-        home.settings().updateSetting("token", "bob~3~secret");
+        home.settings().updateSetting(QStringLiteral("token"), QStringLiteral("bob~3~secret"));
         await(home.access().reLogin());
         auto app = std::make_unique<MyApp>(home.state(), QStringLiteral("/mysetups"));
         app->show();
         Navigator *nav = app->navigator();
         TitleGeneral *bar = barOn(nav);
-        QCOMPARE(bar->accountButton()->text(), QString("BOB"));
+        QCOMPARE(bar->accountButton()->text(), QStringLiteral("BOB"));
         bar->toggleAccountMenu();
         bar->accountMenu()->logoutEntry()->click();
 
         QCOMPARE(home.access().username(), std::nullopt);
         QCOMPARE(home.access().token(), std::nullopt);
-        QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
-        QCOMPARE(nav->routeNames(), QStringList({"/login"}));
+        QCOMPARE(home.settings().getSetting(QStringLiteral("token")).value.toString(), QString());
+        QCOMPARE(nav->routeNames(), QStringList({QStringLiteral("/login")}));
         // The settings have long loaded: the form at once, no restore.
         auto *login = qobject_cast<LoginView *>(nav->top());
         QVERIFY(login && login->isFormShown());
         app.reset(); // the window goes before the state it was handed
         home.restart();
-        QCOMPARE(home.settings().getSetting("token").value.toString(), QString());
+        QCOMPARE(home.settings().getSetting(QStringLiteral("token")).value.toString(), QString());
     }
 
     void refreshShowsSnackBar()
@@ -277,7 +286,7 @@ private slots:
         QStringList texts;
         for (auto *label : snack->content()->findChildren<QLabel *>())
             texts << label->text();
-        QVERIFY(texts.contains("refreshing..."));
+        QVERIFY(texts.contains(QStringLiteral("refreshing...")));
         // A surface that stands out from the page, and the text in white on it.
         QCOMPARE(snack->grab().toImage().pixelColor(snack->width() - 5, snack->height() / 2),
                  Theme::kGrey800);
@@ -343,16 +352,18 @@ private slots:
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         QVERIFY(!home.settings().loaded);
         barOn(app.navigator())->motecTab()->click();
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/motec")}));
     }
 
     void motecGateOnceAgreed()
     {
         TempHome home;
-        home.settings().updateSetting("motec_terms_agreed", 1);
+        home.settings().updateSetting(QStringLiteral("motec_terms_agreed"), 1);
         MyApp app(home.state(), QStringLiteral("/mysetups"));
         barOn(app.navigator())->motecTab()->click();
-        QCOMPARE(app.navigator()->routeNames(), QStringList({"/mysetups", "/motec"}));
+        QCOMPARE(app.navigator()->routeNames(),
+                 QStringList({QStringLiteral("/mysetups"), QStringLiteral("/motec")}));
     }
 
     void motecGateChoices_data()
@@ -363,15 +374,25 @@ private slots:
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<int>("stored");
         QTest::newRow("agree") << "/mysetups" << true
-                               << QStringList({"/mysetups", "/motec", "motec-warning"})
-                               << QStringList({"/mysetups", "/motec", "/motec"}) << 1;
+                               << QStringList({QStringLiteral("/mysetups"),
+                                               QStringLiteral("/motec"),
+                                               QStringLiteral("motec-warning")})
+                               << QStringList({QStringLiteral("/mysetups"),
+                                               QStringLiteral("/motec"), QStringLiteral("/motec")})
+                               << 1;
         QTest::newRow("leave") << "/mysetups" << false
-                               << QStringList({"/mysetups", "/motec", "motec-warning"})
-                               << QStringList({"/mysetups", "/motec", "/mysetups"}) << 0;
+                               << QStringList({QStringLiteral("/mysetups"),
+                                               QStringLiteral("/motec"),
+                                               QStringLiteral("motec-warning")})
+                               << QStringList({QStringLiteral("/mysetups"),
+                                               QStringLiteral("/motec"),
+                                               QStringLiteral("/mysetups")})
+                               << 0;
         // On the MoTeC page its tab opens no page, but the warning still comes.
         QTest::newRow("from the motec page")
-            << "/motec" << false << QStringList({"/motec", "motec-warning"})
-            << QStringList({"/motec", "/mysetups"}) << 0;
+            << "/motec" << false
+            << QStringList({QStringLiteral("/motec"), QStringLiteral("motec-warning")})
+            << QStringList({QStringLiteral("/motec"), QStringLiteral("/mysetups")}) << 0;
     }
     void motecGateChoices()
     {
@@ -387,8 +408,8 @@ private slots:
         QVERIFY(warning);
         QCOMPARE(nav->entryOf(warning)->findChild<QWidget *>()->size(), QSize(700, 300));
         QCOMPARE(warning->agreeTile()->text(),
-                 QString("I understand & will use this with caution"));
-        QCOMPARE(warning->leaveTile()->text(), QString("Leave this tab"));
+                 QStringLiteral("I understand & will use this with caution"));
+        QCOMPARE(warning->leaveTile()->text(), QStringLiteral("Leave this tab"));
         QCOMPARE(warning->agreeTile()->params().color, Theme::kPrimary);
         QCOMPARE(warning->leaveTile()->params().color, Theme::kGreen);
         QVERIFY(!warning->agreeTile()->isSelected() && !warning->leaveTile()->isSelected());
@@ -403,7 +424,8 @@ private slots:
 
         gui::click(agree ? warning->agreeTile() : warning->leaveTile());
         QTEST(nav->routeNames(), "after");
-        QTEST(home.settings().getSetting("motec_terms_agreed").value.toInt(), "stored");
+        QTEST(home.settings().getSetting(QStringLiteral("motec_terms_agreed")).value.toInt(),
+              "stored");
         QSettings stored(home.settingsFile(), QSettings::IniFormat);
         QTEST(stored.value("motec_terms_agreed").toInt(), "stored");
         // Once agreed, the tab never asks again.

@@ -92,15 +92,20 @@ private slots:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QStringList>("system");
         QTest::addColumn<QString>("code"); // empty: English
-        QTest::newRow("system in German") << "system" << QStringList{"de-DE", "en-US"} << "de";
-        QTest::newRow("system in Austrian German") << "system" << QStringList{"de-AT"} << "de";
+        QTest::newRow("system in German")
+            << "system" << QStringList{QStringLiteral("de-DE"), QStringLiteral("en-US")} << "de";
+        QTest::newRow("system in Austrian German")
+            << "system" << QStringList{QStringLiteral("de-AT")} << "de";
         QTest::newRow("system prefers a language we lack, then German")
-            << "system" << QStringList{"fr-FR", "de-DE"} << "de";
+            << "system" << QStringList{QStringLiteral("fr-FR"), QStringLiteral("de-DE")} << "de";
         QTest::newRow("system prefers English over German")
-            << "system" << QStringList{"en-GB", "de-DE"} << "";
-        QTest::newRow("system in French only") << "system" << QStringList{"fr-FR"} << "";
-        QTest::newRow("English on a German system") << "en" << QStringList{"de-DE"} << "";
-        QTest::newRow("German on an English system") << "de" << QStringList{"en-US"} << "de";
+            << "system" << QStringList{QStringLiteral("en-GB"), QStringLiteral("de-DE")} << "";
+        QTest::newRow("system in French only")
+            << "system" << QStringList{QStringLiteral("fr-FR")} << "";
+        QTest::newRow("English on a German system")
+            << "en" << QStringList{QStringLiteral("de-DE")} << "";
+        QTest::newRow("German on an English system")
+            << "de" << QStringList{QStringLiteral("en-US")} << "de";
     }
     void theChoiceResolves()
     {
@@ -115,13 +120,16 @@ private slots:
     {
         TempHome home;
         QCOMPARE(Language::stored(home.settingsFile()), QStringLiteral("system"));
-        const Setting &language = home.settings().getSetting(SettingsHandler::kLanguageKey);
+        const Setting &language =
+            home.settings().getSetting(QLatin1String(SettingsHandler::kLanguageKey));
         QCOMPARE(language.options.size(), 3);
         QCOMPARE(language.options.at(1).label, QStringLiteral("English"));
         QCOMPARE(language.options.at(2).label, QStringLiteral("Deutsch"));
-        home.settings().updateSetting(SettingsHandler::kLanguageKey, QStringLiteral("de"));
+        home.settings().updateSetting(QLatin1String(SettingsHandler::kLanguageKey),
+                                      QStringLiteral("de"));
         QCOMPARE(Language::stored(home.settingsFile()), QStringLiteral("de"));
-        home.settings().updateSetting(SettingsHandler::kLanguageKey, QStringLiteral("xx"));
+        home.settings().updateSetting(QLatin1String(SettingsHandler::kLanguageKey),
+                                      QStringLiteral("xx"));
         QCOMPARE(Language::stored(home.settingsFile()), QStringLiteral("system"));
     }
 
@@ -130,7 +138,8 @@ private slots:
     void germanPages()
     {
         TempHome home;
-        home.settings().updateSetting(SettingsHandler::kLanguageKey, QStringLiteral("de"));
+        home.settings().updateSetting(QLatin1String(SettingsHandler::kLanguageKey),
+                                      QStringLiteral("de"));
         QCOMPARE(Language::install(*qApp, Language::stored(home.settingsFile())),
                  QStringLiteral("de"));
         home.restart();
@@ -150,7 +159,8 @@ private slots:
             QVERIFY(bar);
             QCOMPARE(QStringList({bar->mySetupsTab()->text(), bar->marketplaceTab()->text(),
                                   bar->motecTab()->text()}),
-                     QStringList({"Meine Setups", "Marktplatz", "MoTeC (Beta)"}));
+                     QStringList({QStringLiteral("Meine Setups"), QStringLiteral("Marktplatz"),
+                                  QStringLiteral("MoTeC (Beta)")}));
             QCOMPARE(bar->refreshButton()->toolTip(), QStringLiteral("Aktualisieren"));
             auto *page = qobject_cast<MySetupView *>(app.navigator()->topPage());
             QVERIFY(page);

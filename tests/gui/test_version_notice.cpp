@@ -35,14 +35,16 @@ struct Window {
     {
         useService(home, serviceUrl);
         ui.openUrl = [this](const QUrl &url) {
-            events << "open " + url.toString();
+            events << QStringLiteral("open ") + url.toString();
             return true;
         };
-        ui.exit = [this](int status) { events << "exit " + QString::number(status); };
+        ui.exit = [this](int status) {
+            events << QStringLiteral("exit ") + QString::number(status);
+        };
         window.resize(1000, 700);
         nav->resize(1000, 700);
-        nav->addRoute("/page", [] { return new QWidget; });
-        page = nav->open("/page");
+        nav->addRoute(QStringLiteral("/page"), [] { return new QWidget; });
+        page = nav->open(QStringLiteral("/page"));
         window.show();
     }
 
@@ -51,7 +53,7 @@ struct Window {
 
 QString updatePage(const ServiceProcess &service)
 {
-    return service.url() + "/tuneshelf";
+    return service.url() + QStringLiteral("/tuneshelf");
 }
 
 } // namespace
@@ -62,9 +64,12 @@ private slots:
     void initTestCase()
     {
         outdated_ = std::make_unique<ServiceProcess>(
-            QStringList{"--version-info", "1=2099-01-01", "--version-info", "2=2020-01-01"});
-        update_ = std::make_unique<ServiceProcess>(QStringList{"--version-info", "2=2030-06-15"});
-        noDate_ = std::make_unique<ServiceProcess>(QStringList{"--version-info", "2=null"});
+            QStringList{QStringLiteral("--version-info"), QStringLiteral("1=2099-01-01"),
+                        QStringLiteral("--version-info"), QStringLiteral("2=2020-01-01")});
+        update_ = std::make_unique<ServiceProcess>(
+            QStringList{QStringLiteral("--version-info"), QStringLiteral("2=2030-06-15")});
+        noDate_ = std::make_unique<ServiceProcess>(
+            QStringList{QStringLiteral("--version-info"), QStringLiteral("2=null")});
     }
     void cleanupTestCase()
     {
@@ -89,12 +94,14 @@ private slots:
         await(VersionNotice::check(w.ui, w.page));
         VersionNoticeDialog *notice = w.notice();
         QVERIFY(notice);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kOutdatedName}));
-        QCOMPARE(notice->title(), QString("This version is outdated"));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/page"), VersionNoticeDialog::kOutdatedName}));
+        QCOMPARE(notice->title(), QStringLiteral("This version is outdated"));
         QCOMPARE(notice->text(),
-                 QString("This Version is not usable anymore. Please update to a newer version."));
-        QCOMPARE(notice->updateButton()->text(), QString("Update Now!"));
-        QCOMPARE(notice->otherButton()->text(), QString("Exit the Application"));
+                 QStringLiteral(
+                     "This Version is not usable anymore. Please update to a newer version."));
+        QCOMPARE(notice->updateButton()->text(), QStringLiteral("Update Now!"));
+        QCOMPARE(notice->otherButton()->text(), QStringLiteral("Exit the Application"));
         QVERIFY(w.events.isEmpty());
         // A stray Esc does not end the program.
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : notice,
@@ -102,9 +109,9 @@ private slots:
         QCOMPARE(w.notice(), notice);
         QVERIFY(w.events.isEmpty());
 
-        if (way == "update")
+        if (way == QStringLiteral("update"))
             gui::click(notice->updateButton());
-        else if (way == "exit")
+        else if (way == QStringLiteral("exit"))
             gui::click(notice->otherButton());
         else
             gui::tapOutsideDialog(w.nav);
@@ -112,8 +119,8 @@ private slots:
         // The browser first, then the end with status 1, exactly once.
         QStringList expected;
         if (browser)
-            expected << "open " + updatePage(*outdated_);
-        expected << "exit 1";
+            expected << QStringLiteral("open ") + updatePage(*outdated_);
+        expected << QStringLiteral("exit 1");
         QCOMPARE(w.events, expected);
         QVERIFY(!w.home.access().versionNoticeDismissed());
     }
@@ -132,25 +139,26 @@ private slots:
         await(VersionNotice::check(w.ui, w.page));
         VersionNoticeDialog *notice = w.notice();
         QVERIFY(notice);
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page", VersionNoticeDialog::kUpdateName}));
-        QCOMPARE(notice->title(), QString("There is an update Available"));
-        QCOMPARE(notice->text(), QString("This Version is usable until 2030-06-15"));
-        QCOMPARE(notice->otherButton()->text(), QString("I'll update another time"));
+        QCOMPARE(w.nav->routeNames(),
+                 QStringList({QStringLiteral("/page"), VersionNoticeDialog::kUpdateName}));
+        QCOMPARE(notice->title(), QStringLiteral("There is an update Available"));
+        QCOMPARE(notice->text(), QStringLiteral("This Version is usable until 2030-06-15"));
+        QCOMPARE(notice->otherButton()->text(), QStringLiteral("I'll update another time"));
 
         // "Update Now!" asks the browser and leaves the notice open.
         gui::click(notice->updateButton());
-        QCOMPARE(w.events, QStringList({"open " + updatePage(*update_)}));
+        QCOMPARE(w.events, QStringList({QStringLiteral("open ") + updatePage(*update_)}));
         QCOMPARE(w.notice(), notice);
         QVERIFY(!w.home.access().versionNoticeDismissed());
 
-        if (way == "outside")
+        if (way == QStringLiteral("outside"))
             gui::tapOutsideDialog(w.nav);
-        else if (way == "escape") // closes what a tap outside closes
+        else if (way == QStringLiteral("escape")) // closes what a tap outside closes
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : notice,
                             Qt::Key_Escape);
         else
             gui::click(notice->otherButton());
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/page")}));
         QVERIFY(w.home.access().versionNoticeDismissed());
         QCOMPARE(w.events.size(), 1); // the program goes on
 
@@ -165,7 +173,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(recorder.requests().isEmpty());
         QVERIFY(log.startingWith(AccessHandler::versionLabel()).isEmpty());
-        QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+        QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/page")}));
     }
 
     void noNoticeWithoutDateOrPage()
@@ -175,9 +183,11 @@ private slots:
             Window w(noDate_->url());
             LogCapture log;
             await(VersionNotice::check(w.ui, w.page));
-            QCOMPARE(
-                log.startingWith(AccessHandler::versionLabel() + " - usable until null").size(), 1);
-            QCOMPARE(w.nav->routeNames(), QStringList({"/page"}));
+            QCOMPARE(log.startingWith(AccessHandler::versionLabel() +
+                                      QStringLiteral(" - usable until null"))
+                         .size(),
+                     1);
+            QCOMPARE(w.nav->routeNames(), QStringList({QStringLiteral("/page")}));
             QVERIFY(!w.home.access().versionNoticeDismissed());
         }
         {
