@@ -18,7 +18,7 @@ namespace {
 
 QString savedToken(TempHome &home)
 {
-    return home.settings().getSetting("token").value.toString();
+    return home.settings().getSetting(QStringLiteral("token")).value.toString();
 }
 
 } // namespace
@@ -31,20 +31,23 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(home.access().createAccount("Someone", "pw")));
-        QVERIFY(await(home.access().createAccount("Alice", "s3cret pass")));
+        QVERIFY(
+            await(home.access().createAccount(QStringLiteral("Someone"), QStringLiteral("pw"))));
+        QVERIFY(await(
+            home.access().createAccount(QStringLiteral("Alice"), QStringLiteral("s3cret pass"))));
         QVERIFY(!home.access().username());
 
         LogCapture log;
-        QVERIFY(await(home.access().tryLogin("ALICE", "s3cret pass")));
-        QCOMPARE(home.access().username(), std::optional<QString>("alice"));
-        const QString token = home.access().token().value_or("");
-        QVERIFY(token.startsWith("alice~2~"));
+        QVERIFY(
+            await(home.access().tryLogin(QStringLiteral("ALICE"), QStringLiteral("s3cret pass"))));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("alice")));
+        const QString token = home.access().token().value_or(QStringLiteral(""));
+        QVERIFY(token.startsWith(QStringLiteral("alice~2~")));
         QCOMPARE(home.access().userId(), 2);
         QCOMPARE(savedToken(home), token);
-        QVERIFY(log.has("logged in as alice"));
+        QVERIFY(log.has(QStringLiteral("logged in as alice")));
         for (const auto &line : log.lines())
-            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
+            QVERIFY2(!line.contains(token.section(u'~', 2)), qPrintable(line));
 
         // The next start restores it from the saved token alone.
         // The log covers the settings' load as well: the token is read there.
@@ -52,11 +55,11 @@ private slots:
         home.restart();
         QVERIFY(!home.access().token());
         QVERIFY(await(Startup::restoreSession(home.state())));
-        QCOMPARE(home.access().username(), std::optional<QString>("alice"));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("alice")));
         QCOMPARE(home.access().token(), std::optional<QString>(token));
-        QVERIFY(again.has("relogging in alice"));
+        QVERIFY(again.has(QStringLiteral("relogging in alice")));
         for (const auto &line : again.lines())
-            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
+            QVERIFY2(!line.contains(token.section(u'~', 2)), qPrintable(line));
     }
 
     void refusedLoginsAndAccounts()
@@ -64,17 +67,20 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(home.access().createAccount("bob", "pw")));
+        QVERIFY(await(home.access().createAccount(QStringLiteral("bob"), QStringLiteral("pw"))));
 
         LogCapture log;
-        QVERIFY(!await(home.access().tryLogin("bob", "wrong")));
+        QVERIFY(!await(home.access().tryLogin(QStringLiteral("bob"), QStringLiteral("wrong"))));
         QVERIFY(!home.access().username() && !home.access().token());
-        QCOMPARE(log.withoutRequestLog(), QStringList({"Wrong user name or password."}));
-        QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php ").size(), 1);
+        QCOMPARE(log.withoutRequestLog(),
+                 QStringList({QStringLiteral("Wrong user name or password.")}));
+        QCOMPARE(log.startingWith(QStringLiteral("[http] POST /tuneshelf/login.php ")).size(), 1);
 
         log.clear();
-        QVERIFY(!await(home.access().createAccount("BOB", "other")));
-        QCOMPARE(log.withoutRequestLog(), QStringList({"This user name is already taken."}));
+        QVERIFY(
+            !await(home.access().createAccount(QStringLiteral("BOB"), QStringLiteral("other"))));
+        QCOMPARE(log.withoutRequestLog(),
+                 QStringList({QStringLiteral("This user name is already taken.")}));
         QCOMPARE(savedToken(home), QString());
     }
 
@@ -96,15 +102,17 @@ private slots:
         TestHttpServer server([&](const auto &) { return Reply::json(reply, status); });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("carol", "carol~3~abc");
+        home.access().setSession(QStringLiteral("carol"), QStringLiteral("carol~3~abc"));
 
-        QVERIFY(await(home.access().tryLogin("Dave", "pw")));
+        QVERIFY(await(home.access().tryLogin(QStringLiteral("Dave"), QStringLiteral("pw"))));
         QCOMPARE(server.requests().first().form(),
-                 (QList<std::pair<QString, QString>>{{"username", "dave"}, {"password", "pw"}}));
-        QCOMPARE(home.access().username(), std::optional<QString>("carol"));
-        QCOMPARE(home.access().token(), std::optional<QString>("carol~3~abc"));
+                 (QList<std::pair<QString, QString>>{
+                     {QStringLiteral("username"), QStringLiteral("dave")},
+                     {QStringLiteral("password"), QStringLiteral("pw")}}));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("carol")));
+        QCOMPARE(home.access().token(), std::optional<QString>(QStringLiteral("carol~3~abc")));
         QCOMPARE(savedToken(home), QString());
-        QVERIFY(await(home.access().createAccount("Dave", "pw")));
+        QVERIFY(await(home.access().createAccount(QStringLiteral("Dave"), QStringLiteral("pw"))));
     }
 
     void userIdComesFromTheToken_data()
@@ -112,11 +120,11 @@ private slots:
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<int>("id");
         QTest::newRow("no session") << std::optional<QString>() << -1;
-        QTest::newRow("no ~") << std::optional<QString>("bob") << -1;
-        QTest::newRow("not a number") << std::optional<QString>("bob~x~1") << -1;
-        QTest::newRow("empty part") << std::optional<QString>("bob~~1") << -1;
-        QTest::newRow("number") << std::optional<QString>("bob~17~abc") << 17;
-        QTest::newRow("no secret") << std::optional<QString>("bob~17") << 17;
+        QTest::newRow("no ~") << std::optional<QString>(QStringLiteral("bob")) << -1;
+        QTest::newRow("not a number") << std::optional<QString>(QStringLiteral("bob~x~1")) << -1;
+        QTest::newRow("empty part") << std::optional<QString>(QStringLiteral("bob~~1")) << -1;
+        QTest::newRow("number") << std::optional<QString>(QStringLiteral("bob~17~abc")) << 17;
+        QTest::newRow("no secret") << std::optional<QString>(QStringLiteral("bob~17")) << 17;
     }
     void userIdComesFromTheToken()
     {
@@ -130,7 +138,7 @@ private slots:
     void logoutForgetsTheSavedToken()
     {
         TempHome home;
-        home.settings().updateSetting("token", "erin~5~abc");
+        home.settings().updateSetting(QStringLiteral("token"), QStringLiteral("erin~5~abc"));
         QVERIFY(await(home.access().reLogin()));
         home.access().logout();
         QVERIFY(!home.access().username() && !home.access().token());
@@ -139,9 +147,10 @@ private slots:
         home.restart();
         LogCapture log;
         QVERIFY(!await(Startup::restoreSession(home.state())));
-        QCOMPARE(home.access().token(), std::optional<QString>("")); // empty, not absent
+        QCOMPARE(home.access().token(),
+                 std::optional<QString>(QStringLiteral(""))); // empty, not absent
         QVERIFY(!home.access().username());
-        QVERIFY(log.has("could not relogin"));
+        QVERIFY(log.has(QStringLiteral("could not relogin")));
     }
 
     void logoutEndsTheSessionOnTheService()
@@ -149,8 +158,8 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        QVERIFY(await(home.access().createAccount("alice", "pw")));
-        QVERIFY(await(home.access().tryLogin("alice", "pw")));
+        QVERIFY(await(home.access().createAccount(QStringLiteral("alice"), QStringLiteral("pw"))));
+        QVERIFY(await(home.access().tryLogin(QStringLiteral("alice"), QStringLiteral("pw"))));
         const QString token = home.access().token().value_or("");
         QVERIFY(await(home.access().requestList(Protocol::kMySetups)).ok());
 
@@ -161,19 +170,19 @@ private slots:
         home.access().setSession(home.access().username(), token);
         QTRY_COMPARE(await(home.access().requestList(Protocol::kMySetups)).failure,
                      Failure::Status);
-        QCOMPARE(log.startingWith("[http] POST /tuneshelf/logout.php ").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("[http] POST /tuneshelf/logout.php ")).size(), 1);
         for (const auto &line : log.lines())
-            QVERIFY2(!line.contains(token.section('~', 2)), qPrintable(line));
+            QVERIFY2(!line.contains(token.section(u'~', 2)), qPrintable(line));
     }
 
     void restoreWaitsForTheSettings()
     {
         TempHome home;
-        home.settings().updateSetting("token", "erin~5~abc");
+        home.settings().updateSetting(QStringLiteral("token"), QStringLiteral("erin~5~abc"));
         home.restart(/*waitForSettings=*/false);
         QVERIFY(!home.settings().loaded);
         QVERIFY(await(Startup::restoreSession(home.state())));
-        QCOMPARE(home.access().username(), std::optional<QString>("erin"));
+        QCOMPARE(home.access().username(), std::optional<QString>(QStringLiteral("erin")));
     }
 
     void versionCheck_data()
@@ -209,10 +218,14 @@ private slots:
         useService(home, server.url());
         LogCapture log;
         QCOMPARE(await(home.access().getVersionInfo()), usable);
-        QCOMPARE(server.requests().first().form(),
-                 (QList<std::pair<QString, QString>>{{"ver", "2"}}));
+        QCOMPARE(
+            server.requests().first().form(),
+            (QList<std::pair<QString, QString>>{{QStringLiteral("ver"), QStringLiteral("2")}}));
         QCOMPARE(home.access().usableUntil().value_or(QDateTime()), until);
-        QCOMPARE(log.startingWith(AccessHandler::versionLabel() + " - usable until ").size(), 1);
+        QCOMPARE(
+            log.startingWith(AccessHandler::versionLabel() + QStringLiteral(" - usable until "))
+                .size(),
+            1);
     }
 
     void aLaterCheckWithoutAnEntryKeepsTheDate()
@@ -230,8 +243,8 @@ private slots:
 
     void versionCheckAgainstTheService()
     {
-        ServiceProcess service(
-            {"--version-info", "1=2020-01-01", "--version-info", "2=2030-01-01"});
+        ServiceProcess service({QStringLiteral("--version-info"), QStringLiteral("1=2020-01-01"),
+                                QStringLiteral("--version-info"), QStringLiteral("2=2030-01-01")});
         TempHome home;
         useService(home, service.url());
         QVERIFY(await(home.access().getVersionInfo()));

@@ -24,7 +24,7 @@
 namespace {
 
 // Behind the proxy every connection comes from the proxy's own address.
-const QStringList behindProxy{"--connections-per-address", "0"};
+const QStringList behindProxy{QStringLiteral("--connections-per-address"), QStringLiteral("0")};
 
 int freePort()
 {
@@ -44,7 +44,8 @@ double gauge(int metricsPort, const QString &name)
     QByteArray text;
     while (socket.waitForReadyRead(5000))
         text += socket.readAll();
-    const QRegularExpression sample("\n" + QRegularExpression::escape(name) + " ([0-9.]+)\n");
+    const QRegularExpression sample(QStringLiteral("\n") + QRegularExpression::escape(name) +
+                                    QStringLiteral(" ([0-9.]+)\n"));
     const auto match = sample.match(QString::fromUtf8(text));
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
@@ -63,16 +64,16 @@ private slots:
 
         // Caddy's local CA is not trusted yet: the certificate is refused, nothing is sent.
         LogCapture log;
-        await(home.access().createAccount("alice", "pw"));
+        await(home.access().createAccount(QStringLiteral("alice"), QStringLiteral("pw")));
         QVERIFY(!home.access().token());
-        QVERIFY(log.lines().filter("SSL handshake failed").size() >= 1);
+        QVERIFY(log.lines().filter(QStringLiteral("SSL handshake failed")).size() >= 1);
 
         // Trusted, from the program's next start on: the account is made (so the first
         // attempt never reached the service) and the session works.
         proxy.trustItsRoot();
         home.restart();
         useService(home, proxy.url());
-        signUp(home, "alice");
+        signUp(home, QStringLiteral("alice"));
         QVERIFY(home.access().token());
         const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
         QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
@@ -95,7 +96,8 @@ private slots:
         for (int i = 0; i < 200; ++i) {
             auto socket = std::make_unique<QSslSocket>();
             connect(socket.get(), &QSslSocket::encrypted, this, [&encrypted] { ++encrypted; });
-            socket->connectToHostEncrypted("localhost", static_cast<quint16>(proxy.port()));
+            socket->connectToHostEncrypted(QStringLiteral("localhost"),
+                                           static_cast<quint16>(proxy.port()));
             slow.push_back(std::move(socket));
         }
         QTRY_COMPARE_WITH_TIMEOUT(encrypted, 200, 15000);
@@ -112,7 +114,7 @@ private slots:
         // Everyone else: an account, a login and requests with the session, all answered.
         QElapsedTimer took;
         took.start();
-        signUp(home, "bob");
+        signUp(home, QStringLiteral("bob"));
         for (int i = 0; i < 5; ++i) {
             const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
             QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
@@ -131,9 +133,9 @@ private slots:
     void slowBodiesThroughTheProxyNeverReachTheService()
     {
         const int metricsPort = freePort();
-        ServiceProcess service(
-            behindProxy +
-            QStringList{"--metrics-listen", QStringLiteral("127.0.0.1:%1").arg(metricsPort)});
+        ServiceProcess service(behindProxy +
+                               QStringList{QStringLiteral("--metrics-listen"),
+                                           QStringLiteral("127.0.0.1:%1").arg(metricsPort)});
         CaddyProcess proxy(service.url());
         proxy.trustItsRoot();
         TempHome home;
@@ -153,7 +155,8 @@ private slots:
                         ++encrypted;
                         s->write(head);
                     });
-            socket->connectToHostEncrypted("localhost", static_cast<quint16>(proxy.port()));
+            socket->connectToHostEncrypted(QStringLiteral("localhost"),
+                                           static_cast<quint16>(proxy.port()));
             slow.push_back(std::move(socket));
         }
         QTRY_COMPARE_WITH_TIMEOUT(encrypted, 64, 15000);
@@ -168,7 +171,7 @@ private slots:
         // Everyone else: an account, a login and requests with the session, all answered.
         QElapsedTimer took;
         took.start();
-        signUp(home, "bob");
+        signUp(home, QStringLiteral("bob"));
         for (int i = 0; i < 5; ++i) {
             const auto mySetups = await(home.access().requestList(Protocol::kMySetups));
             QVERIFY2(mySetups.ok(), qPrintable(mySetups.reason));
@@ -177,7 +180,7 @@ private slots:
               static_cast<long long>(took.elapsed()));
 
         // The proxy holds the slow bodies: none of them is a connection to the service.
-        const double open = gauge(metricsPort, "tuneshelf_open_connections");
+        const double open = gauge(metricsPort, QStringLiteral("tuneshelf_open_connections"));
         QVERIFY2(open >= 0, "the service's metrics cannot be read");
         QVERIFY2(open < 16, qPrintable(QStringLiteral("%1 connections at the service").arg(open)));
         int stillWaiting = 0;

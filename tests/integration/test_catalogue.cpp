@@ -36,9 +36,12 @@ SetupPtr localNamed(TempHome &home, const QString &name)
 // Publishes a setup as the logged-in user under a given id.
 void publishAs(TempHome &home, const QString &id, const Setup &s, const QString &policy = {})
 {
-    FormFields fields{{"id", id},         {"user_id", QString::number(home.access().userId())},
-                      {"track", s.track}, {"car", s.getCarString()},
-                      {"name", s.name},   {"content", s.content}};
+    FormFields fields{{QStringLiteral("id"), id},
+                      {QStringLiteral("user_id"), QString::number(home.access().userId())},
+                      {QStringLiteral("track"), s.track},
+                      {QStringLiteral("car"), s.getCarString()},
+                      {QStringLiteral("name"), s.name},
+                      {QStringLiteral("content"), s.content}};
     await(home.access().requestList(Protocol::kSaveSetup, fields));
     if (!policy.isEmpty())
         await(home.catalogue().setSharingPolicy(
@@ -51,7 +54,7 @@ SetupPtr market(const QString &name, const QString &user, const QString &policy,
 {
     return std::make_shared<Setup>(SetupFields{.name = name,
                                                .content = text,
-                                               .track = "monza",
+                                               .track = QStringLiteral("monza"),
                                                .id = name,
                                                .username = user,
                                                .borrowingPolicy = policy});
@@ -69,37 +72,46 @@ private slots:
         useService(home, service.url());
         makeGameFolders(home);
         const QString path =
-            writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw_m4_gt3"));
-        writeSetup(home, "bmw_m4_gt3", "monza", "alpha.json", setupContent("bmw_m4_gt3", 10));
-        signUp(home, "driver");
+            writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("Spa"),
+                       QStringLiteral("Race.json"), setupContent(QStringLiteral("bmw_m4_gt3")));
+        writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                   QStringLiteral("alpha.json"), setupContent(QStringLiteral("bmw_m4_gt3"), 10));
+        signUp(home, QStringLiteral("driver"));
         await(home.catalogue().init());
-        QCOMPARE(namesOf(home.catalogue().allSetups()), QStringList({"alpha.json", "Race.json"}));
-        const SetupPtr local = localNamed(home, "Race.json");
+        QCOMPARE(namesOf(home.catalogue().allSetups()),
+                 QStringList({QStringLiteral("alpha.json"), QStringLiteral("Race.json")}));
+        const SetupPtr local = localNamed(home, QStringLiteral("Race.json"));
         QVERIFY(home.catalogue().isLocal(*local) && !home.catalogue().isOnline(*local));
 
         LogCapture log;
         await(home.catalogue().uploadSetup(*local));
         await(home.catalogue().init());
         const SetupList all = home.catalogue().allSetups();
-        QCOMPARE(namesOf(all), QStringList({"Race.json", "alpha.json"})); // cloud first
-        QVERIFY(all[0] != local);                                         // the cloud record
+        QCOMPARE(namesOf(all), QStringList({QStringLiteral("Race.json"),
+                                            QStringLiteral("alpha.json")})); // cloud first
+        QVERIFY(all[0] != local);                                            // the cloud record
         QCOMPARE(all[0]->id, local->id);
         QCOMPARE(all[0]->path, std::optional<QString>(path));
-        QCOMPARE(all[0]->borrowingPolicy, QString("nobody"));
+        QCOMPARE(all[0]->borrowingPolicy, QStringLiteral("nobody"));
         // The cloud record shares the content of the file scanned by this load.
-        QCOMPARE(all[0]->content.constData(), localNamed(home, "Race.json")->content.constData());
-        QCOMPARE(all[0]->name.constData(), localNamed(home, "Race.json")->name.constData());
-        QCOMPARE(all[0]->track.constData(), localNamed(home, "Race.json")->track.constData());
+        QCOMPARE(all[0]->content.constData(),
+                 localNamed(home, QStringLiteral("Race.json"))->content.constData());
+        QCOMPARE(all[0]->name.constData(),
+                 localNamed(home, QStringLiteral("Race.json"))->name.constData());
+        QCOMPARE(all[0]->track.constData(),
+                 localNamed(home, QStringLiteral("Race.json"))->track.constData());
         QVERIFY(home.catalogue().isOnline(*local) && home.catalogue().isLocal(*all[0]));
         QVERIFY(!home.catalogue().isShared(*local));
-        QVERIFY(log.has("found 2 local setups."));
-        QVERIFY(log.has("found 1 cloud setups."));
-        QVERIFY(log.has("found 1 market setups.")); // the service lists the user's own setup
-        QVERIFY(log.startingWith("FOUND IDENTICAL").isEmpty());
+        QVERIFY(log.has(QStringLiteral("found 2 local setups.")));
+        QVERIFY(log.has(QStringLiteral("found 1 cloud setups.")));
+        QVERIFY(log.has(
+            QStringLiteral("found 1 market setups."))); // the service lists the user's own setup
+        QVERIFY(log.startingWith(QStringLiteral("FOUND IDENTICAL")).isEmpty());
 
         // Shared with friends: counted as shared; taken offline: a local setup again.
-        const auto info = await(home.catalogue().setSharingPolicy(*all[0], "friends"));
-        QVERIFY(info.ok() && info.value.borrowingPolicy == QString("friends") &&
+        const auto info =
+            await(home.catalogue().setSharingPolicy(*all[0], QStringLiteral("friends")));
+        QVERIFY(info.ok() && info.value.borrowingPolicy == QStringLiteral("friends") &&
                 info.value.sharedLogs.isEmpty());
         await(home.catalogue().init());
         QVERIFY(home.catalogue().isShared(*local));
@@ -118,15 +130,22 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        signUp(home, "driver");
+        signUp(home, QStringLiteral("driver"));
         // Ids in the opposite order of the names, and a capital that a plain comparison
         // would put first.
-        publishAs(home, "1", *market("zandvoort.json", "", "", setupContent("x", 1)));
-        publishAs(home, "2", *market("Monza.json", "", "", setupContent("x", 2)));
-        publishAs(home, "3", *market("kyalami.json", "", "", setupContent("x", 3)));
+        publishAs(home, QStringLiteral("1"),
+                  *market(QStringLiteral("zandvoort.json"), QStringLiteral(""), QStringLiteral(""),
+                          setupContent(QStringLiteral("x"), 1)));
+        publishAs(home, QStringLiteral("2"),
+                  *market(QStringLiteral("Monza.json"), QStringLiteral(""), QStringLiteral(""),
+                          setupContent(QStringLiteral("x"), 2)));
+        publishAs(home, QStringLiteral("3"),
+                  *market(QStringLiteral("kyalami.json"), QStringLiteral(""), QStringLiteral(""),
+                          setupContent(QStringLiteral("x"), 3)));
         await(home.catalogue().init());
         QCOMPARE(namesOf(*home.catalogue().cloudSetups()),
-                 QStringList({"kyalami.json", "Monza.json", "zandvoort.json"}));
+                 QStringList({QStringLiteral("kyalami.json"), QStringLiteral("Monza.json"),
+                              QStringLiteral("zandvoort.json")}));
     }
 
     void anIdenticalCloudSetupWithAnotherIdIsLogged()
@@ -136,32 +155,40 @@ private slots:
         useService(home, service.url());
         makeGameFolders(home);
         const QString path =
-            writeSetup(home, "audi_r8_lms", "Imola", "q.json", setupContent("audi_r8_lms"));
-        signUp(home, "driver");
+            writeSetup(home, QStringLiteral("audi_r8_lms"), QStringLiteral("Imola"),
+                       QStringLiteral("q.json"), setupContent(QStringLiteral("audi_r8_lms")));
+        signUp(home, QStringLiteral("driver"));
         await(home.catalogue().init());
-        publishAs(home, "service-id-1", *localNamed(home, "q.json"));
+        publishAs(home, QStringLiteral("service-id-1"),
+                  *localNamed(home, QStringLiteral("q.json")));
 
         LogCapture log;
         await(home.catalogue().init());
         const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 1);
-        QCOMPARE(all[0]->id, QString("service-id-1"));
+        QCOMPARE(all[0]->id, QStringLiteral("service-id-1"));
         QCOMPARE(all[0]->path, std::optional<QString>(path));
-        QCOMPARE(log.startingWith("FOUND IDENTICAL"),
-                 QStringList({"FOUND IDENTICAL SETUPS WITHOUT MATCHING ID'S!! " + path}));
+        QCOMPARE(log.startingWith(QStringLiteral("FOUND IDENTICAL")),
+                 QStringList(
+                     {QStringLiteral("FOUND IDENTICAL SETUPS WITHOUT MATCHING ID'S!! ") + path}));
     }
 
     void twoEqualLocalFilesAreListedOnce()
     {
         TempHome home;
         makeGameFolders(home);
-        const QString first = writeSetup(home, "car_a", "monza", "same.json", setupContent("x"));
-        const QString second = writeSetup(home, "car_b", "monza", "same.json", setupContent("x"));
+        const QString first =
+            writeSetup(home, QStringLiteral("car_a"), QStringLiteral("monza"),
+                       QStringLiteral("same.json"), setupContent(QStringLiteral("x")));
+        const QString second =
+            writeSetup(home, QStringLiteral("car_b"), QStringLiteral("monza"),
+                       QStringLiteral("same.json"), setupContent(QStringLiteral("x")));
         await(home.catalogue().init()); // nobody logged in: the local files alone
         const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 1);
         QVERIFY(all[0]->path == first || all[0]->path == second);
-        QVERIFY(localNamed(home, "same.json")->path != home.catalogue().localSetups()[1]->path);
+        QVERIFY(localNamed(home, QStringLiteral("same.json"))->path !=
+                home.catalogue().localSetups()[1]->path);
         QVERIFY(!home.catalogue().cloudSetups()->size() &&
                 home.catalogue().marketSetups().isEmpty());
     }
@@ -172,14 +199,17 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        const QString spa = writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw"));
+        const QString spa =
+            writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("Spa"),
+                       QStringLiteral("Race.json"), setupContent(QStringLiteral("bmw")));
         const QString monza =
-            writeSetup(home, "bmw_m4_gt3", "monza", "Race.json", setupContent("bmw"));
-        signUp(home, "driver");
+            writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("monza"),
+                       QStringLiteral("Race.json"), setupContent(QStringLiteral("bmw")));
+        signUp(home, QStringLiteral("driver"));
         await(home.catalogue().init());
         SetupPtr spaCopy;
         for (const auto &s : home.catalogue().localSetups())
-            if (s->track == "Spa")
+            if (s->track == QStringLiteral("Spa"))
                 spaCopy = s;
         QVERIFY(spaCopy);
         await(home.catalogue().uploadSetup(*spaCopy));
@@ -187,10 +217,10 @@ private slots:
 
         const SetupList all = home.catalogue().allSetups();
         QCOMPARE(all.size(), 2);
-        QCOMPARE(all[0]->track, QString("Spa")); // the cloud record, with its local file
+        QCOMPARE(all[0]->track, QStringLiteral("Spa")); // the cloud record, with its local file
         QCOMPARE(all[0]->path, std::optional<QString>(spa));
         QVERIFY(home.catalogue().isOnline(*all[0]));
-        QCOMPARE(all[1]->track, QString("monza"));
+        QCOMPARE(all[1]->track, QStringLiteral("monza"));
         QCOMPARE(all[1]->path, std::optional<QString>(monza));
         QVERIFY(!home.catalogue().isOnline(*all[1]));
     }
@@ -232,18 +262,22 @@ private slots:
         });
         TempHome home;
         useService(home, failing == "*" ? deadServiceUrl() : server.url());
-        home.access().setSession("me", "me~1~x");
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
         makeGameFolders(home);
-        writeSetup(home, "bmw_m4_gt3", "Spa", "Race.json", setupContent("bmw_m4_gt3"));
-        home.settings().updateSetting("preferred_car", "audi_r8_lms");
+        writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("Spa"),
+                   QStringLiteral("Race.json"), setupContent(QStringLiteral("bmw_m4_gt3")));
+        home.settings().updateSetting(QStringLiteral("preferred_car"),
+                                      QStringLiteral("audi_r8_lms"));
 
         LogCapture log;
         await(home.catalogue().init());
-        const QString value = home.settings().getSetting("preferred_car").value.toString();
-        QCOMPARE(value, kept ? QString("audi_r8_lms") : QString("any"));
-        QCOMPARE(log.has("set preferred_car to any"), !kept);
+        const QString value =
+            home.settings().getSetting(QStringLiteral("preferred_car")).value.toString();
+        QCOMPARE(value, kept ? QStringLiteral("audi_r8_lms") : QStringLiteral("any"));
+        QCOMPARE(log.has(QStringLiteral("set preferred_car to any")), !kept);
         home.restart(); // and what was saved
-        QCOMPARE(home.settings().getSetting("preferred_car").value.toString(), value);
+        QCOMPARE(home.settings().getSetting(QStringLiteral("preferred_car")).value.toString(),
+                 value);
     }
 
     void theMarketplaceWithFriends()
@@ -252,40 +286,54 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        const QString text = setupContent("ferrari_296_gt3");
-        signUp(home, "pal");
-        publishAs(home, "p1", *market("pal friends.json", "", "", text), "friends");
-        signUp(home, "waiting");
-        publishAs(home, "w1", *market("waiting friends.json", "", "", text), "friends");
-        publishAs(home, "w2", *market("waiting everyone.json", "", "", setupContent("bmw_m4_gt3")),
-                  "everyone");
-        signUp(home, "Myself");
-        publishAs(home, "m1", *market("mine.json", "", "", text), "friends");
-        await(home.friends().addFriend("pal"));
-        await(home.friends().addFriend("waiting"));
-        logIn(home, "pal");
+        const QString text = setupContent(QStringLiteral("ferrari_296_gt3"));
+        signUp(home, QStringLiteral("pal"));
+        publishAs(home, QStringLiteral("p1"),
+                  *market(QStringLiteral("pal friends.json"), QStringLiteral(""),
+                          QStringLiteral(""), text),
+                  QStringLiteral("friends"));
+        signUp(home, QStringLiteral("waiting"));
+        publishAs(home, QStringLiteral("w1"),
+                  *market(QStringLiteral("waiting friends.json"), QStringLiteral(""),
+                          QStringLiteral(""), text),
+                  QStringLiteral("friends"));
+        publishAs(home, QStringLiteral("w2"),
+                  *market(QStringLiteral("waiting everyone.json"), QStringLiteral(""),
+                          QStringLiteral(""), setupContent(QStringLiteral("bmw_m4_gt3"))),
+                  QStringLiteral("everyone"));
+        signUp(home, QStringLiteral("Myself"));
+        publishAs(
+            home, QStringLiteral("m1"),
+            *market(QStringLiteral("mine.json"), QStringLiteral(""), QStringLiteral(""), text),
+            QStringLiteral("friends"));
+        await(home.friends().addFriend(QStringLiteral("pal")));
+        await(home.friends().addFriend(QStringLiteral("waiting")));
+        logIn(home, QStringLiteral("pal"));
         await(home.friends().init());
         await(home.friends().changeStatus(home.friends().friends().first(), Status::accepted));
-        logIn(home, "myself");
+        logIn(home, QStringLiteral("myself"));
         await(home.friends().init()); // the lists still hold pal's relations
         // An installed copy of pal's setup.
-        writeSetup(home, "ferrari_296_gt3", "monza", "pal friends.json", text);
+        writeSetup(home, QStringLiteral("ferrari_296_gt3"), QStringLiteral("monza"),
+                   QStringLiteral("pal friends.json"), text);
 
         await(home.catalogue().init());
         const SetupList marketList = home.catalogue().marketSetups();
         QCOMPARE(namesOf(marketList),
-                 QStringList({"mine.json", "pal friends.json", "waiting everyone.json"}));
-        const SetupPtr installed = localNamed(home, "pal friends.json");
+                 QStringList({QStringLiteral("mine.json"), QStringLiteral("pal friends.json"),
+                              QStringLiteral("waiting everyone.json")}));
+        const SetupPtr installed = localNamed(home, QStringLiteral("pal friends.json"));
         QVERIFY(home.catalogue().isLocal(*marketList[1]));
         QVERIFY(home.catalogue().isOther(*installed) && !home.catalogue().isOther(*marketList[0]));
-        QCOMPARE(installed->username, std::optional<QString>("pal")); // copied from the marketplace
+        QCOMPARE(installed->username,
+                 std::optional<QString>(QStringLiteral("pal"))); // copied from the marketplace
         QVERIFY(!home.catalogue().isLocal(*marketList[2]));
         // Equal contents are held once; another content stays its own.
         QCOMPARE(marketList[0]->content.constData(), installed->content.constData());
         QCOMPARE(marketList[1]->content.constData(), installed->content.constData());
         QVERIFY(marketList[2]->content.constData() != installed->content.constData());
         QCOMPARE(home.catalogue().marketSetups()[2]->trackWidget,
-                 IconView::asset("tracks/monza.png"));
+                 IconView::asset(QStringLiteral("tracks/monza.png")));
     }
 
     void theNextUserDoesNotSeeThroughThePreviousUsersFriends()
@@ -294,23 +342,27 @@ private slots:
         TempHome home;
         useService(home, service.url());
         makeGameFolders(home);
-        signUp(home, "stranger");
-        signUp(home, "pal");
-        publishAs(home, "p1", *market("pal friends.json", "", "", setupContent("x")), "friends");
-        signUp(home, "myself");
-        await(home.friends().addFriend("pal"));
-        logIn(home, "pal");
+        signUp(home, QStringLiteral("stranger"));
+        signUp(home, QStringLiteral("pal"));
+        publishAs(home, QStringLiteral("p1"),
+                  *market(QStringLiteral("pal friends.json"), QStringLiteral(""),
+                          QStringLiteral(""), setupContent(QStringLiteral("x"))),
+                  QStringLiteral("friends"));
+        signUp(home, QStringLiteral("myself"));
+        await(home.friends().addFriend(QStringLiteral("pal")));
+        logIn(home, QStringLiteral("pal"));
         await(home.friends().init());
         await(home.friends().changeStatus(home.friends().friends().first(), Status::accepted));
-        logIn(home, "myself");
+        logIn(home, QStringLiteral("myself"));
         await(home.catalogue().init());
-        QCOMPARE(namesOf(home.catalogue().marketSetups()), QStringList({"pal friends.json"}));
+        QCOMPARE(namesOf(home.catalogue().marketSetups()),
+                 QStringList({QStringLiteral("pal friends.json")}));
 
         home.access().logout();
         QVERIFY(home.friends().friends().isEmpty() && home.friends().friendsAccepted().isEmpty());
         QVERIFY(!home.friends().friendsLoaded());
         QVERIFY(!home.catalogue().cloudSetups() && home.catalogue().marketSetups().isEmpty());
-        logIn(home, "stranger");
+        logIn(home, QStringLiteral("stranger"));
         await(home.catalogue().init());
         QVERIFY(home.catalogue().marketSetups().isEmpty());
     }
@@ -339,13 +391,14 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("me", "me~1~x");
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
         LogCapture log;
         const SetupList list = await(home.catalogue().getMarketSetups());
-        QCOMPARE(namesOf(list), QStringList({"b.json", "C.json", "d.json"}));
-        QVERIFY(log.has("removed a.json because asked is not in friendlist."));
-        QCOMPARE(log.startingWith("skipped a marketplace setup: ").size(), 2);
-        QVERIFY(log.has("found 3 market setups."));
+        QCOMPARE(namesOf(list), QStringList({QStringLiteral("b.json"), QStringLiteral("C.json"),
+                                             QStringLiteral("d.json")}));
+        QVERIFY(log.has(QStringLiteral("removed a.json because asked is not in friendlist.")));
+        QCOMPARE(log.startingWith(QStringLiteral("skipped a marketplace setup: ")).size(), 2);
+        QVERIFY(log.has(QStringLiteral("found 3 market setups.")));
         QVERIFY(home.friends().friendsLoaded());
         // A user name that differs from the user's own only in case is someone else's.
         QVERIFY(home.catalogue().isOther(*list[1]));
@@ -356,7 +409,7 @@ private slots:
         TestHttpServer server;
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
         int shown = 0;
         int closed = 0;
         await(home.catalogue().init({.blockLocal = true, .showRefreshing = [&] {
@@ -388,8 +441,9 @@ private slots:
             << QByteArray(R"({"borrowing_policy": "everyone", "motec_files": [
                    {"username": "bob", "timestamp": "2024-06-12 18:40", "filename": "b.ld"},
                    {"username": null, "timestamp": 1718217653, "filename": "a.ld"}]})")
-            << true << "everyone"
-            << QStringList({"bob~2024-06-12 18:40|b.ld", "unknown~1718217653|a.ld"});
+            << true << QStringLiteral("everyone")
+            << QStringList({QStringLiteral("bob~2024-06-12 18:40|b.ld"),
+                            QStringLiteral("unknown~1718217653|a.ld")});
         QTest::newRow("no motec_files") << QByteArray(R"({"borrowing_policy": "friends"})") << true
                                         << "friends" << QStringList();
         QTest::newRow("no policy")
@@ -409,26 +463,30 @@ private slots:
         TestHttpServer server([&](const auto &) { return Reply::json(reply); });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
-        const Setup setup(SetupFields{
-            .name = "s.json", .content = setupContent("bmw_m4_gt3"), .track = "Spa", .id = "abc"});
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
+        const Setup setup(SetupFields{.name = QStringLiteral("s.json"),
+                                      .content = setupContent(QStringLiteral("bmw_m4_gt3")),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("abc")});
         const auto info = await(home.catalogue().getSharingInfo(setup));
         QCOMPARE(server.requests().first().form(),
-                 (QList<std::pair<QString, QString>>{{"id", "abc"}, {"token", "me~1~x"}}));
+                 (QList<std::pair<QString, QString>>{
+                     {QStringLiteral("id"), QStringLiteral("abc")},
+                     {QStringLiteral("token"), QStringLiteral("me~1~x")}}));
         QCOMPARE(info.ok(), read);
         if (!info.ok())
             return;
         QCOMPARE(info.value.borrowingPolicy.value_or(QString()), policy);
         QStringList got;
         for (const auto &log : info.value.sharedLogs) {
-            got << log->name + "|" + log->id;
-            QCOMPARE(log->car, QString("bmw_m4_gt3"));
-            QCOMPARE(log->track, QString("Spa"));
+            got << log->name + QStringLiteral("|") + log->id;
+            QCOMPARE(log->car, QStringLiteral("bmw_m4_gt3"));
+            QCOMPARE(log->track, QStringLiteral("Spa"));
         }
         QCOMPARE(got, logs);
         if (!logs.isEmpty())
             QCOMPARE(home.catalogue().motecDownloadUrl(*info.value.sharedLogs.first()),
-                     server.url() + "/tuneshelf/motec_data/b.ld");
+                     server.url() + QStringLiteral("/tuneshelf/motec_data/b.ld"));
     }
 
     void publishingSendsTheSetupsFields()
@@ -436,22 +494,25 @@ private slots:
         TestHttpServer server([](const auto &) { return Reply::json("[]"); });
         TempHome home;
         useService(home, server.url());
-        const Setup empty(
-            SetupFields{.name = "e x.json", .content = "", .track = "Spa", .id = "i1"});
+        const Setup empty(SetupFields{.name = QStringLiteral("e x.json"),
+                                      .content = QStringLiteral(""),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("i1")});
         await(home.catalogue().uploadSetup(empty)); // logged out: nothing
         QVERIFY(server.requests().isEmpty());
-        home.access().setSession(home.access().username(), "me~42~x");
+        home.access().setSession(home.access().username(), QStringLiteral("me~42~x"));
         await(home.catalogue().uploadSetup(empty));
         QCOMPARE(server.requests().first().path, QByteArray("/tuneshelf/saveSetup.php"));
         QCOMPARE(server.requests().first().form(),
-                 (QList<std::pair<QString, QString>>{{"id", "i1"},
-                                                     {"user_id", "42"},
-                                                     {"track", "Spa"},
-                                                     {"car", "?"},
-                                                     {"name", "e x.json"},
-                                                     {"content", ""},
-                                                     {"token", "me~42~x"}}));
-        QVERIFY(await(home.catalogue().setSharingPolicy(empty, "everyone")).ok());
+                 (QList<std::pair<QString, QString>>{
+                     {QStringLiteral("id"), QStringLiteral("i1")},
+                     {QStringLiteral("user_id"), QStringLiteral("42")},
+                     {QStringLiteral("track"), QStringLiteral("Spa")},
+                     {QStringLiteral("car"), QStringLiteral("?")},
+                     {QStringLiteral("name"), QStringLiteral("e x.json")},
+                     {QStringLiteral("content"), QStringLiteral("")},
+                     {QStringLiteral("token"), QStringLiteral("me~42~x")}}));
+        QVERIFY(await(home.catalogue().setSharingPolicy(empty, QStringLiteral("everyone"))).ok());
         QCOMPARE(server.requestsTo("/tuneshelf/setSharinginfo.php").size(), 1);
     }
 };

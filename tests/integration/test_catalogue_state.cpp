@@ -30,7 +30,7 @@ QByteArray cloudList(const QString &name)
                                          "\"borrowing_policy\": \"nobody\", "
                                          "\"username\": \"me\"}")
                               .arg(name);
-    return ('[' + entry + ']').toUtf8();
+    return (u'[' + entry + u']').toUtf8();
 }
 
 Setup record(const QString &name, const QString &car, const QString &track, int fuel)
@@ -60,15 +60,15 @@ private slots:
         int asked = 0;
         TestHttpServer server([&](const TestHttpServer::Request &r) {
             if (r.path == Protocol::kMySetups)
-                return ++asked == 1 ? Reply::slow(800, cloudList("first.json"))
-                                    : Reply::json(cloudList("second.json"));
+                return ++asked == 1 ? Reply::slow(800, cloudList(QStringLiteral("first.json")))
+                                    : Reply::json(cloudList(QStringLiteral("second.json")));
             if (r.path == Protocol::kCarIcons)
                 return Reply::json(R"({"picture": "bmw"})");
             return Reply::json("[]");
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("me", "me~1~x");
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
         home.local().setScannedSetups(std::make_shared<SetupList>());
         DataHandler &catalogue = home.catalogue();
         QSignalSpy changed(&catalogue, &DataHandler::changed);
@@ -77,14 +77,14 @@ private slots:
         auto earlier = catalogue.init(std::move(first));
         DataHandler::InitOptions second{.blockLocal = true};
         await(catalogue.init(std::move(second)));
-        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({"second.json"}));
+        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({QStringLiteral("second.json")}));
         QCOMPARE(changed.count(), 1);
         QVERIFY(catalogue.isLoading());
 
         await(std::move(earlier));
         QVERIFY(!catalogue.isLoading());
-        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({"second.json"}));
-        QCOMPARE(namesOf(*catalogue.cloudSetups()), QStringList({"second.json"}));
+        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({QStringLiteral("second.json")}));
+        QCOMPARE(namesOf(*catalogue.cloudSetups()), QStringList({QStringLiteral("second.json")}));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -97,13 +97,14 @@ private slots:
         useService(home, service.url());
         QDir().mkpath(home.setupsFolder());
         const QString path =
-            writeSetup(home, "bmw_m4_gt3", "spa", "race.json", setupContent("bmw_m4_gt3"));
-        signUp(home, "driver");
+            writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                       QStringLiteral("race.json"), setupContent(QStringLiteral("bmw_m4_gt3")));
+        signUp(home, QStringLiteral("driver"));
         await(home.local().init());
         DataHandler::InitOptions options{.blockLocal = true};
         await(home.catalogue().init(std::move(options)));
         DataHandler &catalogue = home.catalogue();
-        const SetupPtr local = named(catalogue.allSetups(), "race.json");
+        const SetupPtr local = named(catalogue.allSetups(), QStringLiteral("race.json"));
         QVERIFY(local && !catalogue.isOnline(*local));
         QSignalSpy changed(&catalogue, &DataHandler::changed);
 
@@ -116,11 +117,11 @@ private slots:
         QVERIFY(all[0] != local);
         QCOMPARE(all[0]->path, std::optional<QString>(QDir::toNativeSeparators(path)));
 
-        QVERIFY(await(catalogue.setSharingPolicy(*local, "friends")).ok());
+        QVERIFY(await(catalogue.setSharingPolicy(*local, QStringLiteral("friends"))).ok());
         QVERIFY(catalogue.isShared(*local));
         QVERIFY(await(catalogue.takeOfflineSetup(*local)).ok());
         QVERIFY(!catalogue.isOnline(*local));
-        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({"race.json"}));
+        QCOMPARE(namesOf(catalogue.allSetups()), QStringList({QStringLiteral("race.json")}));
         QCOMPARE(catalogue.allSetups()[0], local);
 
         // What a reload brings agrees.
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(!catalogue.isOnline(*local));
 
         // Refused: nothing changes.
-        home.access().setSession("driver", "driver~999~forged");
+        home.access().setSession(QStringLiteral("driver"), QStringLiteral("driver~999~forged"));
         changed.clear();
         QVERIFY(!await(catalogue.uploadSetup(*local)).ok());
         QVERIFY(!catalogue.isOnline(*local));
@@ -145,16 +146,17 @@ private slots:
         TempHome home;
         useService(home, service.url());
         QDir().mkpath(home.setupsFolder());
-        signUp(home, "bob");
-        const Setup pals = record("pals.json", "bmw_m4_gt3", "spa", 1);
+        signUp(home, QStringLiteral("bob"));
+        const Setup pals = record(QStringLiteral("pals.json"), QStringLiteral("bmw_m4_gt3"),
+                                  QStringLiteral("spa"), 1);
         QVERIFY(await(home.catalogue().uploadSetup(pals)).ok());
-        QVERIFY(await(home.catalogue().setSharingPolicy(pals, "friends")).ok());
-        signUp(home, "alice");
-        QCOMPARE(await(home.friends().addFriend("bob")), QString());
-        logIn(home, "bob");
+        QVERIFY(await(home.catalogue().setSharingPolicy(pals, QStringLiteral("friends"))).ok());
+        signUp(home, QStringLiteral("alice"));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("bob"))), QString());
+        logIn(home, QStringLiteral("bob"));
         await(home.friends().init());
         await(home.friends().changeStatus(home.friends().friends().first(), Status::accepted));
-        logIn(home, "alice");
+        logIn(home, QStringLiteral("alice"));
         home.friends().forget();
 
         home.state().config().serviceUrl = deadServiceUrl();
@@ -178,10 +180,10 @@ private slots:
         QTRY_VERIFY(!catalogue.offline() && !catalogue.isLoading() &&
                     !home.friends().needsReload());
         QCOMPARE(catalogue.marketSource(), ListSource::Service);
-        QVERIFY(named(catalogue.marketSetups(), "pals.json"));
+        QVERIFY(named(catalogue.marketSetups(), QStringLiteral("pals.json")));
         QCOMPARE(home.friends().friendsAccepted().size(), 1);
         QVERIFY(changed.count() >= 1);
-        QVERIFY(log.has("the service answers again: loading everything"));
+        QVERIFY(log.has(QStringLiteral("the service answers again: loading everything")));
     }
 
     // Whose setup it is decides, whatever is asked: an installed copy of another user's
@@ -192,20 +194,22 @@ private slots:
         TempHome home;
         useService(home, service.url());
         QDir().mkpath(home.setupsFolder());
-        const Setup theirs = record("dave.json", "audi_r8_lms", "monza", 7);
-        signUp(home, "dave");
+        const Setup theirs = record(QStringLiteral("dave.json"), QStringLiteral("audi_r8_lms"),
+                                    QStringLiteral("monza"), 7);
+        signUp(home, QStringLiteral("dave"));
         QVERIFY(await(home.catalogue().uploadSetup(theirs)).ok());
-        QVERIFY(await(home.catalogue().setSharingPolicy(theirs, "everyone")).ok());
-        signUp(home, "alice");
-        writeSetup(home, "audi_r8_lms", "monza", "dave.json", theirs.content);
+        QVERIFY(await(home.catalogue().setSharingPolicy(theirs, QStringLiteral("everyone"))).ok());
+        signUp(home, QStringLiteral("alice"));
+        writeSetup(home, QStringLiteral("audi_r8_lms"), QStringLiteral("monza"),
+                   QStringLiteral("dave.json"), theirs.content);
         await(home.catalogue().init());
-        const SetupPtr installed = named(home.catalogue().allSetups(), "dave.json");
+        const SetupPtr installed = named(home.catalogue().allSetups(), QStringLiteral("dave.json"));
         QVERIFY(installed && home.catalogue().isOther(*installed));
-        QCOMPARE(installed->username, std::optional<QString>("dave"));
+        QCOMPARE(installed->username, std::optional<QString>(QStringLiteral("dave")));
 
         LogCapture log;
         QVERIFY(!await(home.catalogue().uploadSetup(*installed)).ok());
-        QVERIFY(log.requestLog().filter(Protocol::kSaveSetup).isEmpty());
+        QVERIFY(log.requestLog().filter(QString::fromLatin1(Protocol::kSaveSetup)).isEmpty());
         await(home.catalogue().init());
         QVERIFY(!home.catalogue().isOnline(*installed));
     }
@@ -215,18 +219,21 @@ private slots:
     {
         TempHome home;
         QDir().mkpath(home.setupsFolder());
-        writeSetup(home, "bmw_m4_gt3", "spa", "first.json", setupContent("bmw_m4_gt3"));
+        writeSetup(home, QStringLiteral("bmw_m4_gt3"), QStringLiteral("spa"),
+                   QStringLiteral("first.json"), setupContent(QStringLiteral("bmw_m4_gt3")));
         await(home.local().init());
         DataHandler::InitOptions options{.blockLocal = true};
         await(home.catalogue().init(std::move(options)));
-        QCOMPARE(namesOf(home.catalogue().allSetups()), QStringList({"first.json"}));
+        QCOMPARE(namesOf(home.catalogue().allSetups()),
+                 QStringList({QStringLiteral("first.json")}));
 
-        const QString other = home.path() + "/other/Setups";
-        home.writeFile("other/Setups/audi_r8_lms/monza/moved.json",
-                       setupContent("audi_r8_lms").toUtf8());
+        const QString other = home.path() + QStringLiteral("/other/Setups");
+        home.writeFile(QStringLiteral("other/Setups/audi_r8_lms/monza/moved.json"),
+                       setupContent(QStringLiteral("audi_r8_lms")).toUtf8());
         QSignalSpy changed(&home.catalogue(), &DataHandler::changed);
-        home.settings().updateSetting("setup_path", other);
-        QTRY_COMPARE(namesOf(home.catalogue().allSetups()), QStringList({"moved.json"}));
+        home.settings().updateSetting(QStringLiteral("setup_path"), other);
+        QTRY_COMPARE(namesOf(home.catalogue().allSetups()),
+                     QStringList({QStringLiteral("moved.json")}));
         QCOMPARE(*home.local().setupsFolder(), other);
         QVERIFY(changed.count() >= 1);
     }

@@ -39,43 +39,47 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        for (const QString name : {"asked", "pal", "nope", "asker"})
+        for (const QString &name : {QStringLiteral("asked"), QStringLiteral("pal"),
+                                    QStringLiteral("nope"), QStringLiteral("asker")})
             signUp(home, name);
-        signUp(home, "Myself");
-        QCOMPARE(await(home.friends().addFriend("asked")), QString());
-        QCOMPARE(await(home.friends().addFriend("Pal")), QString());
-        QCOMPARE(await(home.friends().addFriend("nope")), QString());
-        for (const QString name : {"pal", "nope"}) {
+        signUp(home, QStringLiteral("Myself"));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("asked"))), QString());
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("Pal"))), QString());
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("nope"))), QString());
+        for (const QString &name : {QStringLiteral("pal"), QStringLiteral("nope")}) {
             logIn(home, name);
             await(home.friends().init());
-            await(home.friends().changeStatus(relationWith(home, "MYSELF"),
-                                              name == "pal" ? Status::accepted : Status::declined));
+            await(home.friends().changeStatus(relationWith(home, QStringLiteral("MYSELF")),
+                                              name == QStringLiteral("pal") ? Status::accepted
+                                                                            : Status::declined));
         }
-        logIn(home, "asker");
+        logIn(home, QStringLiteral("asker"));
         await(home.friends().init()); // the lists still hold the last user's relations
-        QCOMPARE(await(home.friends().addFriend("myself")), QString());
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("myself"))), QString());
 
-        logIn(home, "myself");
+        logIn(home, QStringLiteral("myself"));
         await(home.friends().init());
         QVERIFY(home.friends().friendsLoaded());
         QCOMPARE(home.friends().friends().size(), 4);
-        QCOMPARE(relationWith(home, "ASKED").status, Status::requested);
-        QCOMPARE(relationWith(home, "PAL").status, Status::accepted);
-        QCOMPARE(relationWith(home, "NOPE").status, Status::declined);
-        QCOMPARE(relationWith(home, "ASKER").status, Status::requestNow);
-        QCOMPARE(relationWith(home, "PAL").userId, 2);
-        QVERIFY(relationWith(home, "PAL").id > 0);
-        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({"PAL"}));
+        QCOMPARE(relationWith(home, QStringLiteral("ASKED")).status, Status::requested);
+        QCOMPARE(relationWith(home, QStringLiteral("PAL")).status, Status::accepted);
+        QCOMPARE(relationWith(home, QStringLiteral("NOPE")).status, Status::declined);
+        QCOMPARE(relationWith(home, QStringLiteral("ASKER")).status, Status::requestNow);
+        QCOMPARE(relationWith(home, QStringLiteral("PAL")).userId, 2);
+        QVERIFY(relationWith(home, QStringLiteral("PAL")).id > 0);
+        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({QStringLiteral("PAL")}));
 
         // Accepting a request, and a friend removed between two loads.
-        await(home.friends().changeStatus(relationWith(home, "ASKER"), Status::accepted));
-        QCOMPARE(relationWith(home, "ASKER").status, Status::accepted);
-        logIn(home, "pal");
+        await(home.friends().changeStatus(relationWith(home, QStringLiteral("ASKER")),
+                                          Status::accepted));
+        QCOMPARE(relationWith(home, QStringLiteral("ASKER")).status, Status::accepted);
+        logIn(home, QStringLiteral("pal"));
         await(home.friends().init());
-        await(home.friends().changeStatus(relationWith(home, "MYSELF"), Status::declined));
-        logIn(home, "myself");
+        await(home.friends().changeStatus(relationWith(home, QStringLiteral("MYSELF")),
+                                          Status::declined));
+        logIn(home, QStringLiteral("myself"));
         await(home.friends().init());
-        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({"ASKER"}));
+        QCOMPARE(names(home.friends().friendsAccepted()), QStringList({QStringLiteral("ASKER")}));
     }
 
     void requestsThatAreNotSent()
@@ -88,12 +92,14 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("me", "me~1~x");
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
         await(home.friends().init());
-        QCOMPARE(home.friends().friends().first().username, QString("NOPE"));
+        QCOMPARE(home.friends().friends().first().username, QStringLiteral("NOPE"));
 
-        QCOMPARE(await(home.friends().addFriend("ME")), FriendsHandler::kRequestYourself);
-        QCOMPARE(await(home.friends().addFriend("Nope")), FriendsHandler::kAlreadyRequested);
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("ME"))),
+                 FriendsHandler::kRequestYourself);
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("Nope"))),
+                 FriendsHandler::kAlreadyRequested);
         QVERIFY(server.requestsTo("/tuneshelf/friends/request.php").isEmpty());
         QCOMPARE(server.requests().size(), 1); // the load alone
     }
@@ -121,12 +127,13 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("me", "me~1~x");
-        QCOMPARE(await(home.friends().addFriend("Some One")), message);
+        home.access().setSession(QStringLiteral("me"), QStringLiteral("me~1~x"));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("Some One"))), message);
         const auto sent = server.requestsTo("/tuneshelf/friends/request.php");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().form(), (QList<std::pair<QString, QString>>{{"username", "Some One"},
-                                                                          {"token", "me~1~x"}}));
+        QCOMPARE(sent.first().form(), (QList<std::pair<QString, QString>>{
+                                          {QStringLiteral("username"), QStringLiteral("Some One")},
+                                          {QStringLiteral("token"), QStringLiteral("me~1~x")}}));
         // The list is loaded again after every request.
         QCOMPARE(server.requests().last().path, QByteArray("/tuneshelf/friends/getFriends.php"));
     }
@@ -144,16 +151,19 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
         LogCapture log;
         await(home.friends().init());
-        QCOMPARE(names(home.friends().friends()), QStringList({"ANN", "DAN"}));
+        QCOMPARE(names(home.friends().friends()),
+                 QStringList({QStringLiteral("ANN"), QStringLiteral("DAN")}));
         QCOMPARE(home.friends().friends().first().userId, -1);
-        QCOMPARE(log.startingWith("skipped a friend relation: "),
-                 QStringList({"skipped a friend relation: its status 9 is none of 0 to 3",
-                              "skipped a friend relation: it has no \"last_change\"",
-                              "skipped a friend relation: its status 4 is none of 0 to 3",
-                              "skipped a friend relation: its status -1 is none of 0 to 3"}));
+        QCOMPARE(
+            log.startingWith(QStringLiteral("skipped a friend relation: ")),
+            QStringList(
+                {QStringLiteral("skipped a friend relation: its status 9 is none of 0 to 3"),
+                 QStringLiteral("skipped a friend relation: it has no \"last_change\""),
+                 QStringLiteral("skipped a friend relation: its status 4 is none of 0 to 3"),
+                 QStringLiteral("skipped a friend relation: its status -1 is none of 0 to 3")}));
     }
 
     void withoutASessionNothingIsSent()
@@ -164,8 +174,10 @@ private slots:
         await(home.friends().init());
         QVERIFY(home.friends().friendsLoaded());
         QVERIFY(home.friends().friends().isEmpty());
-        await(home.friends().changeStatus(Friend{.username = "X", .id = 3}, Status::accepted));
-        QCOMPARE(await(home.friends().addFriend("someone")), FriendsHandler::kNotLoggedIn);
+        await(home.friends().changeStatus(Friend{.username = QStringLiteral("X"), .id = 3},
+                                          Status::accepted));
+        QCOMPARE(await(home.friends().addFriend(QStringLiteral("someone"))),
+                 FriendsHandler::kNotLoggedIn);
         QVERIFY(server.requests().isEmpty());
     }
 };

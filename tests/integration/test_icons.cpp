@@ -13,12 +13,13 @@ using Reply = TestHttpServer::Reply;
 
 namespace {
 
-SetupPtr setupOf(const QString &car, const QString &track = "monza")
+SetupPtr setupOf(const QString &car, const QString &track = QStringLiteral("monza"))
 {
-    return std::make_shared<Setup>(SetupFields{.name = car + ".json",
-                                               .content = "{\"carName\": \"" + car + "\"}",
-                                               .track = track,
-                                               .id = car});
+    return std::make_shared<Setup>(
+        SetupFields{.name = car + QStringLiteral(".json"),
+                    .content = QStringLiteral("{\"carName\": \"") + car + QStringLiteral("\"}"),
+                    .track = track,
+                    .id = car});
 }
 
 // A service that names each car's picture "pic_<car>" and counts the questions.
@@ -28,7 +29,8 @@ TestHttpServer::Responder pictures(const QByteArray &override = {})
         if (!override.isEmpty())
             return Reply::json(override);
         const QString car = r.form().value(0).second;
-        return Reply::json(("{\"picture\": \"pic_" + car + "\"}").toUtf8());
+        return Reply::json(
+            (QStringLiteral("{\"picture\": \"pic_") + car + QStringLiteral("\"}")).toUtf8());
     };
 }
 
@@ -50,27 +52,32 @@ private slots:
         TestHttpServer server(pictures());
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
-        const SetupList first{setupOf("bmw_m4_gt3"), setupOf("audi_r8_lms"), setupOf("bmw_m4_gt3")};
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
+        const SetupList first{setupOf(QStringLiteral("bmw_m4_gt3")),
+                              setupOf(QStringLiteral("audi_r8_lms")),
+                              setupOf(QStringLiteral("bmw_m4_gt3"))};
         await(home.icons().getCaricons(first));
         QCOMPARE(server.requests().size(), 2);
-        QCOMPARE(server.requests()[0].form(), (QList<std::pair<QString, QString>>{
-                                                  {"carname", "bmw_m4_gt3"}, {"token", "me~1~x"}}));
-        const IconView bmw =
-            IconView::network(server.url() + "/resources/tuneshelf/icons/pic_bmw_m4_gt3.png");
+        QCOMPARE(server.requests()[0].form(),
+                 (QList<std::pair<QString, QString>>{
+                     {QStringLiteral("carname"), QStringLiteral("bmw_m4_gt3")},
+                     {QStringLiteral("token"), QStringLiteral("me~1~x")}}));
+        const IconView bmw = IconView::network(
+            server.url() + QStringLiteral("/resources/tuneshelf/icons/pic_bmw_m4_gt3.png"));
         QCOMPARE(first[0]->carWidget, bmw);
         QCOMPARE(first[2]->carWidget, bmw);
 
         // Later loads, of setups and of logs alike, ask only for cars not met before.
-        const SetupList second{setupOf("bmw_m4_gt3"), setupOf("porsche_935")};
+        const SetupList second{setupOf(QStringLiteral("bmw_m4_gt3")),
+                               setupOf(QStringLiteral("porsche_935"))};
         await(home.icons().getCaricons(second));
         auto log = std::make_shared<Motec_log>();
-        log->car = "audi_r8_lms";
+        log->car = QStringLiteral("audi_r8_lms");
         await(home.icons().getCaricons(MotecLogList{log}));
         QCOMPARE(server.requests().size(), 3);
         QCOMPARE(second[0]->carWidget, bmw);
         QCOMPARE(log->carWidget.source,
-                 server.url() + "/resources/tuneshelf/icons/pic_audi_r8_lms.png");
+                 server.url() + QStringLiteral("/resources/tuneshelf/icons/pic_audi_r8_lms.png"));
     }
 
     void aCarWithoutAnAnswerIsAskedForAgainLater_data()
@@ -86,8 +93,9 @@ private slots:
         TestHttpServer server(pictures(reply));
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
-        const SetupList list{setupOf("bmw_m4_gt3"), setupOf("bmw_m4_gt3")};
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
+        const SetupList list{setupOf(QStringLiteral("bmw_m4_gt3")),
+                             setupOf(QStringLiteral("bmw_m4_gt3"))};
         await(home.icons().getCaricons(list));
         QCOMPARE(server.requests().size(), 1); // once per load
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
@@ -102,7 +110,7 @@ private slots:
         TestHttpServer server(pictures());
         TempHome home;
         useService(home, server.url());
-        const SetupList list{setupOf("bmw_m4_gt3")};
+        const SetupList list{setupOf(QStringLiteral("bmw_m4_gt3"))};
         await(home.icons().getCaricons(list));
         QVERIFY(server.requests().isEmpty());
         QCOMPARE(list[0]->carWidget, IconView::placeholder());
@@ -113,12 +121,14 @@ private slots:
         TempHome home;
         const QStringList assets = CatalogueIcons::trackAssets();
         QCOMPARE(assets.size(), 25);
-        for (const QString track :
-             {"Barcelona", "brands_hatch", "Hungaroring", "Laguna_Seca", "monza", "mount_panorama",
-              "nurburgring_24h", "Paul_Ricard", "Spa", "Zolder"}) {
-            const QString asset = "tracks/" + track + ".png";
+        for (const QString &track :
+             {QStringLiteral("Barcelona"), QStringLiteral("brands_hatch"),
+              QStringLiteral("Hungaroring"), QStringLiteral("Laguna_Seca"), QStringLiteral("monza"),
+              QStringLiteral("mount_panorama"), QStringLiteral("nurburgring_24h"),
+              QStringLiteral("Paul_Ricard"), QStringLiteral("Spa"), QStringLiteral("Zolder")}) {
+            const QString asset = QStringLiteral("tracks/") + track + QStringLiteral(".png");
             QVERIFY2(assets.contains(asset), qPrintable(asset));
-            QFile png(":/" + asset);
+            QFile png(QStringLiteral(":/") + asset);
             QVERIFY(png.open(QIODevice::ReadOnly));
             QVERIFY(png.readAll().startsWith("\x89PNG\r\n"));
         }
@@ -142,7 +152,7 @@ private slots:
         QFETCH(QString, track);
         QFETCH(QString, asset);
         TempHome home;
-        const SetupList list{setupOf("x", track)};
+        const SetupList list{setupOf(QStringLiteral("x"), track)};
         auto log = std::make_shared<Motec_log>();
         log->track = track;
         await(home.icons().assosiacteTrackIcons(list));
@@ -156,45 +166,51 @@ private slots:
         TestHttpServer server(pictures());
         TempHome home;
         useService(home, server.url());
-        home.access().setSession(home.access().username(), "me~1~x");
-        home.settings().updateSetting("preferred_car", "audi_r8_lms");
+        home.access().setSession(home.access().username(), QStringLiteral("me~1~x"));
+        home.settings().updateSetting(QStringLiteral("preferred_car"),
+                                      QStringLiteral("audi_r8_lms"));
         // The car list counts as complete once a marketplace list has come.
         home.catalogue().setMarketplaceSetups(std::make_shared<SetupList>());
-        const SetupList list{setupOf("bmw_m4_gt3", "Spa"), setupOf("audi_r8_lms", "monza")};
+        const SetupList list{setupOf(QStringLiteral("bmw_m4_gt3"), QStringLiteral("Spa")),
+                             setupOf(QStringLiteral("audi_r8_lms"), QStringLiteral("monza"))};
         await(home.icons().getCaricons(list));
         await(home.icons().assosiacteTrackIcons(list));
 
         LogCapture log;
         home.icons().populateEntries();
         QCOMPARE(values(home.icons().carEntries()),
-                 QStringList({"any", "bmw_m4_gt3", "audi_r8_lms"}));
-        QCOMPARE(home.icons().carEntries()[1].label, QString("BMW_M4_GT3"));
+                 QStringList({QStringLiteral("any"), QStringLiteral("bmw_m4_gt3"),
+                              QStringLiteral("audi_r8_lms")}));
+        QCOMPARE(home.icons().carEntries()[1].label, QStringLiteral("BMW_M4_GT3"));
         QCOMPARE(home.icons().carEntries()[1].icon, list[0]->carWidget);
-        QCOMPARE(home.icons().trackEntries()[0].label, QString("ANY TRACK"));
+        QCOMPARE(home.icons().trackEntries()[0].label, QStringLiteral("ANY TRACK"));
         QCOMPARE(home.icons().trackEntries()[1],
-                 (FilterEntry{"Spa", "SPA", IconView::asset("tracks/Spa.png")}));
-        const Setting &preferred = home.settings().getSetting("preferred_car");
-        QCOMPARE(preferred.options.first(), (SelectOption{"ANY CAR", "any"}));
+                 (FilterEntry{QStringLiteral("Spa"), QStringLiteral("SPA"),
+                              IconView::asset(QStringLiteral("tracks/Spa.png"))}));
+        const Setting &preferred = home.settings().getSetting(QStringLiteral("preferred_car"));
+        QCOMPARE(preferred.options.first(),
+                 (SelectOption{QStringLiteral("ANY CAR"), QStringLiteral("any")}));
         QCOMPARE(preferred.options.size(), 3);
-        QCOMPARE(preferred.value.toString(), QString("audi_r8_lms")); // a known car stays
-        QVERIFY(log.startingWith("set preferred_car").isEmpty());
+        QCOMPARE(preferred.value.toString(), QStringLiteral("audi_r8_lms")); // a known car stays
+        QVERIFY(log.startingWith(QStringLiteral("set preferred_car")).isEmpty());
 
-        home.settings().updateSetting("preferred_car", "ferrari_296_gt3");
+        home.settings().updateSetting(QStringLiteral("preferred_car"),
+                                      QStringLiteral("ferrari_296_gt3"));
         log.clear();
         home.icons().populateEntries();
-        QCOMPARE(preferred.value.toString(), QString("any"));
-        QVERIFY(log.has("set preferred_car to any"));
+        QCOMPARE(preferred.value.toString(), QStringLiteral("any"));
+        QVERIFY(log.has(QStringLiteral("set preferred_car to any")));
     }
 
     void beforeTheSettingsLoadThePreferredCarIsLeftAlone()
     {
         TempHome home(/*waitForSettings=*/false);
         QVERIFY(!home.settings().loaded);
-        home.icons().addCarname("bmw_m4_gt3", "pic");
+        home.icons().addCarname(QStringLiteral("bmw_m4_gt3"), QStringLiteral("pic"));
         home.icons().populateEntries();
         QCOMPARE(home.icons().carEntries().size(), 2);
-        QCOMPARE(home.settings().getSetting("preferred_car").options,
-                 QList<SelectOption>({{"No car selected", "any"}}));
+        QCOMPARE(home.settings().getSetting(QStringLiteral("preferred_car")).options,
+                 QList<SelectOption>({{QStringLiteral("No car selected"), QStringLiteral("any")}}));
     }
 };
 

@@ -18,20 +18,26 @@
 
 namespace {
 
-const QStringList kLists = {Protocol::kMySetups, Protocol::kMarketSetups, Protocol::kGetFriends,
-                            Protocol::kGetMotec};
+const QStringList kLists = {
+    QString::fromLatin1(Protocol::kMySetups), QString::fromLatin1(Protocol::kMarketSetups),
+    QString::fromLatin1(Protocol::kGetFriends), QString::fromLatin1(Protocol::kGetMotec)};
 
 // Saves a setup as the logged-in user and shares it.
 void publish(TempHome &home, const QString &id, const QString &name, const QString &policy)
 {
     AccessHandler &access = home.access();
     const FormFields fields{
-        {"id", id},         {"user_id", QString::number(access.userId())},
-        {"track", "monza"}, {"car", "bmw_m4_gt3"},
-        {"name", name},     {"content", "{\"carName\": \"bmw_m4_gt3\", \"n\": \"" + id + "\"}"}};
+        {QStringLiteral("id"), id},
+        {QStringLiteral("user_id"), QString::number(access.userId())},
+        {QStringLiteral("track"), QStringLiteral("monza")},
+        {QStringLiteral("car"), QStringLiteral("bmw_m4_gt3")},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("content"),
+         QStringLiteral("{\"carName\": \"bmw_m4_gt3\", \"n\": \"") + id + QStringLiteral("\"}")}};
     if (!await(access.requestList(Protocol::kSaveSetup, fields)).ok() ||
-        !await(access.requestList(Protocol::kSetSharingInfo,
-                                  {{"id", id}, {"borrowing_policy", policy}}))
+        !await(access.requestList(
+                   Protocol::kSetSharingInfo,
+                   {{QStringLiteral("id"), id}, {QStringLiteral("borrowing_policy"), policy}}))
              .ok())
         throw std::runtime_error("cannot publish " + id.toStdString());
 }
@@ -48,7 +54,8 @@ QStringList namesOf(const SetupList &setups)
 {
     QStringList names;
     for (const auto &s : setups)
-        names << s->name + "/" + s->username.value_or("") + "/" + s->borrowingPolicy;
+        names << s->name + QStringLiteral("/") + s->username.value_or(QStringLiteral("")) +
+                     QStringLiteral("/") + s->borrowingPolicy;
     return names;
 }
 
@@ -67,9 +74,10 @@ QStringList statuses(const LogCapture &log)
 {
     QStringList out;
     for (const QString &path : kLists) {
-        const QStringList lines = log.startingWith("[http] POST " + path + " ");
-        out << (lines.isEmpty() ? QString("not asked")
-                                : lines.first().section(' ', 3, 3).remove(','));
+        const QStringList lines =
+            log.startingWith(QStringLiteral("[http] POST ") + path + QStringLiteral(" "));
+        out << (lines.isEmpty() ? QStringLiteral("not asked")
+                                : lines.first().section(u' ', 3, 3).remove(u','));
     }
     return out;
 }
@@ -99,33 +107,41 @@ private slots:
         TempHome home;
         useService(home, service->url());
         home.generate({.setups = 3, .motecPairs = 0});
-        signUp(home, "bob");
-        publish(home, "b1", "bob-shared.json", "everyone");
-        signUp(home, "alice");
-        publish(home, "a1", "alice-own.json", "nobody");
+        signUp(home, QStringLiteral("bob"));
+        publish(home, QStringLiteral("b1"), QStringLiteral("bob-shared.json"),
+                QStringLiteral("everyone"));
+        signUp(home, QStringLiteral("alice"));
+        publish(home, QStringLiteral("a1"), QStringLiteral("alice-own.json"),
+                QStringLiteral("nobody"));
         QVERIFY(
-            await(home.access().requestList(Protocol::kFriendRequest, {{"username", "bob"}})).ok());
+            await(home.access().requestList(Protocol::kFriendRequest,
+                                            {{QStringLiteral("username"), QStringLiteral("bob")}}))
+                .ok());
 
         const QString url = service->url();
         LogCapture log;
         const Lists first = start(home, url);
-        QCOMPARE(first.own, QStringList({"alice-own.json/alice/nobody"}));
-        QVERIFY(first.market.contains("bob-shared.json/bob/everyone"));
-        QCOMPARE(first.friends, QStringList({"BOB"}));
-        QCOMPARE(statuses(log), QStringList({"200", "200", "200", "200"}));
+        QCOMPARE(first.own, QStringList({QStringLiteral("alice-own.json/alice/nobody")}));
+        QVERIFY(first.market.contains(QStringLiteral("bob-shared.json/bob/everyone")));
+        QCOMPARE(first.friends, QStringList({QStringLiteral("BOB")}));
+        QCOMPARE(statuses(log), QStringList({QStringLiteral("200"), QStringLiteral("200"),
+                                             QStringLiteral("200"), QStringLiteral("200")}));
 
         // Nothing changed: every list is answered "not modified" and shows the same.
         log.clear();
         QCOMPARE(start(home, url), first);
-        QCOMPARE(statuses(log), QStringList({"304", "304", "304", "304"}));
+        QCOMPARE(statuses(log), QStringList({QStringLiteral("304"), QStringLiteral("304"),
+                                             QStringLiteral("304"), QStringLiteral("304")}));
 
         // A change is fetched whole, the rest stays "not modified".
-        logIn(home, "bob");
-        publish(home, "b2", "bob-second.json", "everyone");
-        logIn(home, "alice");
+        logIn(home, QStringLiteral("bob"));
+        publish(home, QStringLiteral("b2"), QStringLiteral("bob-second.json"),
+                QStringLiteral("everyone"));
+        logIn(home, QStringLiteral("alice"));
         log.clear();
         const Lists changed = start(home, url);
-        QCOMPARE(statuses(log), QStringList({"304", "226", "304", "304"}));
+        QCOMPARE(statuses(log), QStringList({QStringLiteral("304"), QStringLiteral("226"),
+                                             QStringLiteral("304"), QStringLiteral("304")}));
         QCOMPARE(changed.own, first.own);
         QVERIFY(changed.market.contains("bob-second.json/bob/everyone"));
 
@@ -133,7 +149,7 @@ private slots:
         service.reset();
         log.clear();
         QCOMPARE(start(home, url), changed);
-        QVERIFY(!log.startingWith("COULDNT DOWNLOAD").isEmpty());
+        QVERIFY(!log.startingWith(QStringLiteral("COULDNT DOWNLOAD")).isEmpty());
     }
 
     void carPicturesAreDownloadedOnce()
@@ -141,14 +157,14 @@ private slots:
         ServiceProcess service;
         TempHome home;
         useService(home, service.url());
-        signUp(home, "alice");
-        const auto icon =
-            await(home.access().requestObject(Protocol::kCarIcons, {{"carname", "bmw_m4_gt3"}}));
+        signUp(home, QStringLiteral("alice"));
+        const auto icon = await(home.access().requestObject(
+            Protocol::kCarIcons, {{QStringLiteral("carname"), QStringLiteral("bmw_m4_gt3")}}));
         QVERIFY(icon.ok());
         const IconView view = IconView::network(Protocol::carIconUrl(
-            home.state().serviceBaseUrl(), icon.value.value("picture").toString()));
+            home.state().serviceBaseUrl(), icon.value.value(QStringLiteral("picture")).toString()));
 
-        for (const QString expected : {"200", "304"}) {
+        for (const QString &expected : {QStringLiteral("200"), QStringLiteral("304")}) {
             home.restart();
             useService(home, service.url());
             LogCapture log;
@@ -157,9 +173,9 @@ private slots:
             QVERIFY(cache.pixmap(view).isNull()); // its download starts
             QVERIFY(done.wait(10000));
             QVERIFY(!cache.pixmap(view).isNull());
-            const QStringList lines = log.startingWith("[http] GET /resources/");
+            const QStringList lines = log.startingWith(QStringLiteral("[http] GET /resources/"));
             QCOMPARE(lines.size(), 1);
-            QCOMPARE(lines.first().section(' ', 3, 3).remove(','), expected);
+            QCOMPARE(lines.first().section(u' ', 3, 3).remove(u','), expected);
         }
     }
 
@@ -171,14 +187,17 @@ private slots:
         TempHome home;
         useService(home, service->url());
         home.generate({.setups = 4, .motecPairs = 0});
-        signUp(home, "alice");
-        publish(home, "a1", "alice-own.json", "nobody");
+        signUp(home, QStringLiteral("alice"));
+        publish(home, QStringLiteral("a1"), QStringLiteral("alice-own.json"),
+                QStringLiteral("nobody"));
         const QString url = service->url();
 
         const auto pictures = [&home] {
             QMap<QString, IconView> byRecord;
             for (const SetupPtr &s : home.catalogue().allSetups())
-                byRecord.insert(s->name + "|" + s->path.value_or("cloud"), s->carWidget);
+                byRecord.insert(s->name + QStringLiteral("|") +
+                                    s->path.value_or(QStringLiteral("cloud")),
+                                s->carWidget);
             return byRecord;
         };
         start(home, url);
@@ -208,7 +227,7 @@ private slots:
         ImageCache cache(home.state().gateway());
         for (const QString &source : std::as_const(urls))
             QVERIFY2(!cache.pixmap(IconView::network(source)).isNull(), qPrintable(source));
-        QVERIFY(log.startingWith("[http] GET ").isEmpty());
+        QVERIFY(log.startingWith(QStringLiteral("[http] GET ")).isEmpty());
     }
 };
 

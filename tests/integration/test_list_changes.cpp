@@ -28,23 +28,27 @@ void ok(bool done, const char *what)
 void publish(TempHome &home, const QString &id, const QString &policy)
 {
     AccessHandler &access = home.access();
-    const FormFields fields{{"id", id},
-                            {"user_id", QString::number(access.userId())},
-                            {"track", "monza"},
-                            {"car", "bmw_m4_gt3"},
-                            {"name", id + ".json"},
-                            {"content", "{\"carName\": \"bmw_m4_gt3\", \"n\": \"" + id + "\"}"}};
+    const FormFields fields{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("user_id"), QString::number(access.userId())},
+        {QStringLiteral("track"), QStringLiteral("monza")},
+        {QStringLiteral("car"), QStringLiteral("bmw_m4_gt3")},
+        {QStringLiteral("name"), id + QStringLiteral(".json")},
+        {QStringLiteral("content"),
+         QStringLiteral("{\"carName\": \"bmw_m4_gt3\", \"n\": \"") + id + QStringLiteral("\"}")}};
     ok(await(access.requestList(Protocol::kSaveSetup, fields)).ok(), "publish");
-    ok(await(access.requestList(Protocol::kSetSharingInfo,
-                                {{"id", id}, {"borrowing_policy", policy}}))
+    ok(await(access.requestList(
+                 Protocol::kSetSharingInfo,
+                 {{QStringLiteral("id"), id}, {QStringLiteral("borrowing_policy"), policy}}))
            .ok(),
        "share");
 }
 
 void setPolicy(TempHome &home, const QString &id, const QString &policy)
 {
-    ok(await(home.access().requestList(Protocol::kSetSharingInfo,
-                                       {{"id", id}, {"borrowing_policy", policy}}))
+    ok(await(home.access().requestList(
+                 Protocol::kSetSharingInfo,
+                 {{QStringLiteral("id"), id}, {QStringLiteral("borrowing_policy"), policy}}))
            .ok(),
        "change a policy");
 }
@@ -54,9 +58,10 @@ void setFriendship(TempHome &home, const QString &status)
 {
     const auto friends = await(home.access().requestList(Protocol::kGetFriends, {}));
     ok(friends.ok() && friends.value.size() == 1, "find the relation");
-    const QString relation = friends.value[0].toObject().value("id").toString();
-    ok(await(home.access().requestList(Protocol::kFriendChange,
-                                       {{"id", relation}, {"status", status}}))
+    const QString relation = friends.value[0].toObject().value(QStringLiteral("id")).toString();
+    ok(await(
+           home.access().requestList(Protocol::kFriendChange, {{QStringLiteral("id"), relation},
+                                                               {QStringLiteral("status"), status}}))
            .ok(),
        "change the relation");
 }
@@ -64,17 +69,20 @@ void setFriendship(TempHome &home, const QString &status)
 // Bob asks alice, who accepts.
 void befriend(TempHome &home)
 {
-    logIn(home, "bob");
-    ok(await(home.access().requestList(Protocol::kFriendRequest, {{"username", "alice"}})).ok(),
+    logIn(home, QStringLiteral("bob"));
+    ok(await(home.access().requestList(Protocol::kFriendRequest,
+                                       {{QStringLiteral("username"), QStringLiteral("alice")}}))
+           .ok(),
        "ask for a friend");
-    logIn(home, "alice");
-    setFriendship(home, "1");
+    logIn(home, QStringLiteral("alice"));
+    setFriendship(home, QStringLiteral("1"));
 }
 
 KeptKey keyOf(const QString &url, const char *path)
 {
-    return KeptKey{
-        .url = Protocol::url(url, path), .fields = FormFields().encoded(), .owner = "alice"};
+    return KeptKey{.url = Protocol::url(url, path),
+                   .fields = FormFields().encoded(),
+                   .owner = QStringLiteral("alice")};
 }
 
 // The list as a request without validator or A-IM gets it from the service.
@@ -84,8 +92,8 @@ QByteArray plainBody(TempHome &home, const QString &url, const char *path)
     QNetworkRequest request{QUrl(Protocol::url(url, path))};
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
-    const Exchange e =
-        await(gateway.post(request, FormFields{{"token", *home.access().token()}}.encoded()));
+    const Exchange e = await(gateway.post(
+        request, FormFields{{QStringLiteral("token"), *home.access().token()}}.encoded()));
     ok(e.ok(), "ask for the plain list");
     return e.body;
 }
@@ -93,8 +101,9 @@ QByteArray plainBody(TempHome &home, const QString &url, const char *path)
 QStringList statusesOf(const LogCapture &log, const char *path)
 {
     QStringList out;
-    for (const QString &line : log.startingWith(QStringLiteral("[http] POST %1 ").arg(path)))
-        out << line.section(' ', 3, 3).remove(',');
+    for (const QString &line :
+         log.startingWith(QStringLiteral("[http] POST %1 ").arg(QString::fromLatin1(path))))
+        out << line.section(u' ', 3, 3).remove(u',');
     return out;
 }
 
@@ -111,22 +120,28 @@ private slots:
         // own list's.
         QTest::addColumn<QStringList>("market");
         QTest::addColumn<QString>("own");
-        const QStringList changes = {"226"};
-        const QStringList whole = {"200"};
-        const QStringList thenWhole = {"226", "200"};
-        QTest::newRow("publish") << "publish" << changes << QString("226");
-        QTest::newRow("policy change") << "policy change" << changes << QString("226");
-        QTest::newRow("take offline") << "take offline" << changes << QString("226");
-        QTest::newRow("another user's change") << "other" << changes << QString("304");
+        const QStringList changes = {QStringLiteral("226")};
+        const QStringList whole = {QStringLiteral("200")};
+        const QStringList thenWhole = {QStringLiteral("226"), QStringLiteral("200")};
+        QTest::newRow("publish") << QStringLiteral("publish") << changes << QStringLiteral("226");
+        QTest::newRow("policy change")
+            << QStringLiteral("policy change") << changes << QStringLiteral("226");
+        QTest::newRow("take offline")
+            << QStringLiteral("take offline") << changes << QStringLiteral("226");
+        QTest::newRow("another user's change")
+            << QStringLiteral("other") << changes << QStringLiteral("304");
         QTest::newRow("friend removed: friends-only setups vanish")
-            << "unfriend" << changes << QString("304");
+            << QStringLiteral("unfriend") << changes << QStringLiteral("304");
         QTest::newRow("friend added: unchanged setups appear")
-            << "befriend" << thenWhole << QString("304");
-        QTest::newRow("no change") << "none" << QStringList{"304"} << QString("304");
-        QTest::newRow("kept copy missing") << "copy missing" << whole << QString("200");
-        QTest::newRow("kept copy corrupt") << "copy corrupt" << whole << QString("304");
+            << QStringLiteral("befriend") << thenWhole << QStringLiteral("304");
+        QTest::newRow("no change") << QStringLiteral("none") << QStringList{QStringLiteral("304")}
+                                   << QStringLiteral("304");
+        QTest::newRow("kept copy missing")
+            << QStringLiteral("copy missing") << whole << QStringLiteral("200");
+        QTest::newRow("kept copy corrupt")
+            << QStringLiteral("copy corrupt") << whole << QStringLiteral("304");
         QTest::newRow("kept copy altered: a setup missing")
-            << "copy altered" << thenWhole << QString("304");
+            << QStringLiteral("copy altered") << thenWhole << QStringLiteral("304");
     }
 
     void rebuiltListIsThePlainList()
@@ -139,14 +154,14 @@ private slots:
         const QString url = service.url();
         TempHome home;
         useService(home, url);
-        signUp(home, "bob");
-        publish(home, "b-everyone", "everyone");
-        publish(home, "b-friends", "friends");
-        publish(home, "b-nobody", "nobody");
-        signUp(home, "alice");
-        publish(home, "a-nobody", "nobody");
-        publish(home, "a-everyone", "everyone");
-        if (change == "unfriend")
+        signUp(home, QStringLiteral("bob"));
+        publish(home, QStringLiteral("b-everyone"), QStringLiteral("everyone"));
+        publish(home, QStringLiteral("b-friends"), QStringLiteral("friends"));
+        publish(home, QStringLiteral("b-nobody"), QStringLiteral("nobody"));
+        signUp(home, QStringLiteral("alice"));
+        publish(home, QStringLiteral("a-nobody"), QStringLiteral("nobody"));
+        publish(home, QStringLiteral("a-everyone"), QStringLiteral("everyone"));
+        if (change == QStringLiteral("unfriend"))
             befriend(home);
 
         AccessHandler &access = home.access();
@@ -157,30 +172,33 @@ private slots:
         const KeptKey marketKey = keyOf(url, Protocol::kMarketSetups);
         QVERIFY(copies.read(marketKey));
 
-        if (change == "publish") {
-            publish(home, "a-new", "nobody");
-        } else if (change == "policy change") {
-            setPolicy(home, "a-nobody", "friends");
-        } else if (change == "take offline") {
+        if (change == QStringLiteral("publish")) {
+            publish(home, QStringLiteral("a-new"), QStringLiteral("nobody"));
+        } else if (change == QStringLiteral("policy change")) {
+            setPolicy(home, QStringLiteral("a-nobody"), QStringLiteral("friends"));
+        } else if (change == QStringLiteral("take offline")) {
             QVERIFY(
-                await(access.requestObject(Protocol::kRemoveSetup, {{"id", "a-everyone"}})).ok());
-        } else if (change == "other") {
-            logIn(home, "bob");
-            publish(home, "b-everyone", "everyone"); // saved again: a new revision
-            setPolicy(home, "b-nobody", "everyone");
-            logIn(home, "alice");
-        } else if (change == "unfriend") {
-            setFriendship(home, "2");
-        } else if (change == "befriend") {
+                await(access.requestObject(Protocol::kRemoveSetup,
+                                           {{QStringLiteral("id"), QStringLiteral("a-everyone")}}))
+                    .ok());
+        } else if (change == QStringLiteral("other")) {
+            logIn(home, QStringLiteral("bob"));
+            publish(home, QStringLiteral("b-everyone"),
+                    QStringLiteral("everyone")); // saved again: a new revision
+            setPolicy(home, QStringLiteral("b-nobody"), QStringLiteral("everyone"));
+            logIn(home, QStringLiteral("alice"));
+        } else if (change == QStringLiteral("unfriend")) {
+            setFriendship(home, QStringLiteral("2"));
+        } else if (change == QStringLiteral("befriend")) {
             befriend(home);
-        } else if (change.startsWith("copy")) {
-            logIn(home, "bob");
-            setPolicy(home, "b-nobody", "everyone");
-            logIn(home, "alice");
-            if (change == "copy missing") {
+        } else if (change.startsWith(QStringLiteral("copy"))) {
+            logIn(home, QStringLiteral("bob"));
+            setPolicy(home, QStringLiteral("b-nobody"), QStringLiteral("everyone"));
+            logIn(home, QStringLiteral("alice"));
+            if (change == QStringLiteral("copy missing")) {
                 for (const char *path : lists)
                     copies.remove(keyOf(url, path));
-            } else if (change == "copy corrupt") {
+            } else if (change == QStringLiteral("copy corrupt")) {
                 QFile file(copies.fileOf(marketKey));
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write("not a kept reply");
@@ -191,7 +209,8 @@ private slots:
                     WebService::decodeJsonBody(kept.body, kept.contentType).toArray();
                 QByteArray body = "[";
                 for (const JsonValue &element : list)
-                    if (element.toObject().value("id").toString() != "b-everyone")
+                    if (element.toObject().value(QStringLiteral("id")).toString() !=
+                        QStringLiteral("b-everyone"))
                         body += (body.size() > 1 ? "," : "") + element.toJson().toUtf8();
                 kept.body = body + "]";
                 QVERIFY(copies.write(marketKey, kept));

@@ -25,14 +25,14 @@ using Reply = TestHttpServer::Reply;
 
 namespace {
 
-const QString kNewest = "Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld";
-const QString kMiddle = "Kyalami-audi_r8_lms_evo-14-2021.12.09-20.33.58.ld";
-const QString kOldest = "Imola-porsche_991ii_gt3_r-2-2021.12.02-21.13.58.ld";
+const QString kNewest = QStringLiteral("Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld");
+const QString kMiddle = QStringLiteral("Kyalami-audi_r8_lms_evo-14-2021.12.09-20.33.58.ld");
+const QString kOldest = QStringLiteral("Imola-porsche_991ii_gt3_r-2-2021.12.02-21.13.58.ld");
 
 QString writeLog(TempHome &home, const QString &name, const QByteArray &bytes = "MoTeC data")
 {
-    home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name, bytes);
-    return QDir::toNativeSeparators(home.motecFolder() + "/" + name);
+    home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + name, bytes);
+    return QDir::toNativeSeparators(home.motecFolder() + QStringLiteral("/") + name);
 }
 
 // A log pair as the game writes it: an out lap, these timed laps, an in lap.
@@ -43,7 +43,8 @@ QString writePair(TempHome &home, const QString &name, const std::vector<int> &t
     run.timedMs = timedMs;
     run.inLapMs = 90000;
     const gendata::LdFields fields{"10/09/2024", "18:59:58", "Bob", "BMW M4 GT3", "Spa"};
-    home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/" + name + "x",
+    home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/") + name +
+                       QStringLiteral("x"),
                    QByteArray::fromStdString(gendata::motecLdx(run)));
     return writeLog(home, name,
                     QByteArray::fromStdString(gendata::motecLd(fields, std::string(8192, 'd'))));
@@ -149,57 +150,64 @@ private slots:
         writeLog(home, kMiddle);
         writeLog(home, kOldest);
         writeLog(home, kNewest);
-        writeLog(home, "session.ld");                              // no date: after the dated ones
-        writeLog(home, QString(kNewest).replace(".ld", ".ldx"));   // not a log
-        writeLog(home, "Spa-bmw_m4_gt3-1-2024.09.10-18.00.00.LD"); // upper case: not a log
-        QDir().mkpath(home.motecFolder() + "/backup-old");         // a folder ending in "ld"
+        writeLog(home, QStringLiteral("session.ld")); // no date: after the dated ones
+        writeLog(home, QString(kNewest).replace(QStringLiteral(".ld"),
+                                                QStringLiteral(".ldx"))); // not a log
+        writeLog(home, QStringLiteral(
+                           "Spa-bmw_m4_gt3-1-2024.09.10-18.00.00.LD")); // upper case: not a log
+        QDir().mkpath(home.motecFolder() +
+                      QStringLiteral("/backup-old")); // a folder ending in "ld"
         int calls = 0;
         QObject::connect(&home.local(), &LocalManager::motecLogsChanged, [&] { ++calls; });
 
         LogCapture log;
         QVERIFY(await(home.local().init()));
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 1);
         QCOMPARE(calls, 1);
         const QStringList shown = names(home);
         QCOMPARE(shown.mid(0, 3), QStringList({kNewest, kMiddle, kOldest}));
         QCOMPARE(QSet<QString>(shown.begin() + 3, shown.end()),
-                 QSet<QString>({"session.ld", "backup-old"}));
+                 QSet<QString>({QStringLiteral("session.ld"), QStringLiteral("backup-old")}));
         const auto newest = named(home, kNewest);
-        QCOMPARE(newest->track, QString("Spa"));
-        QCOMPARE(newest->car, QString("bmw_m4_gt3"));
-        QCOMPARE(*newest->path, QDir::toNativeSeparators(home.motecFolder() + "/" + kNewest));
+        QCOMPARE(newest->track, QStringLiteral("Spa"));
+        QCOMPARE(newest->car, QStringLiteral("bmw_m4_gt3"));
+        QCOMPARE(*newest->path,
+                 QDir::toNativeSeparators(home.motecFolder() + QStringLiteral("/") + kNewest));
         QVERIFY(!newest->setupId);
         QCOMPARE(newest->trackWidget.kind, IconView::Kind::Asset);
-        QCOMPARE(newest->trackWidget.source, QString("tracks/Spa.png"));
-        QCOMPARE(named(home, "session.ld")->getHumanName(), QString("age unknown"));
+        QCOMPARE(newest->trackWidget.source, QStringLiteral("tracks/Spa.png"));
+        QCOMPARE(named(home, QStringLiteral("session.ld"))->getHumanName(),
+                 QStringLiteral("age unknown"));
 
         // A tick without a change keeps the records; the list object stays the same.
         const auto list = home.local().motecLogs();
         log.clear();
         tick(home);
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 0);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 0);
         QCOMPARE(named(home, kNewest), newest);
 
         // One log gone and another come: the count is the same, nothing is rescanned.
-        QVERIFY(QFile::remove(home.motecFolder() + "/" + kOldest));
-        writeLog(home, "Zolder-porsche_935-1-2025.01.01-10.00.00.ld");
+        QVERIFY(QFile::remove(home.motecFolder() + QStringLiteral("/") + kOldest));
+        writeLog(home, QStringLiteral("Zolder-porsche_935-1-2025.01.01-10.00.00.ld"));
         tick(home);
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 0);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 0);
         QVERIFY(named(home, kOldest));
 
         // A new log changes the count: a rescan into the same list object.
-        writeLog(home, "Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld");
+        writeLog(home, QStringLiteral("Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld"));
         tick(home);
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 1);
         QCOMPARE(home.local().motecLogs(), list);
-        QCOMPARE(names(home).first(), QString("Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld"));
+        QCOMPARE(names(home).first(),
+                 QStringLiteral("Zandvoort-porsche_935-2-2026.01.01-10.00.00.ld"));
         QVERIFY(!named(home, kOldest));
         QCOMPARE(calls, 2);
 
         // A folder that cannot be listed ends the tick and leaves the lists alone.
-        QVERIFY(QDir().rename(home.motecFolder(), home.gameFolder() + "/MoTeC.moved"));
+        QVERIFY(
+            QDir().rename(home.motecFolder(), home.gameFolder() + QStringLiteral("/MoTeC.moved")));
         tick(home);
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 1);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 1);
         QCOMPARE(names(home).size(), 6);
     }
 
@@ -214,10 +222,11 @@ private slots:
         QVERIFY(await(home.local().init()));
         tick(home);
         tick(home);
-        QCOMPARE(log.count("NEW MOTEC FILE DETECTED!"), 3);
+        QCOMPARE(log.count(QStringLiteral("NEW MOTEC FILE DETECTED!")), 3);
         QCOMPARE(calls, 3);
         QVERIFY(home.local().motecLogs()->isEmpty());
-        QCOMPARE(log.count("found 0 uploaded motec-logs"), 1); // loaded once per library load
+        QCOMPARE(log.count(QStringLiteral("found 0 uploaded motec-logs")),
+                 1); // loaded once per library load
     }
 
     void theTimerSeesANewLogWithinASecond()
@@ -245,21 +254,21 @@ private slots:
         });
         TempHome home;
         useService(home, server.url());
-        home.access().setSession("bob", "bob~17~secret");
+        home.access().setSession(QStringLiteral("bob"), QStringLiteral("bob~17~secret"));
         QDir().mkpath(home.setupsFolder());
         for (const QString &name : {kNewest, kMiddle, kOldest})
             writeLog(home, name);
         LogCapture log;
         QVERIFY(await(home.local().init()));
-        QVERIFY(log.has("found 5 uploaded motec-logs"));
-        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>("s-number"));
-        QCOMPARE(named(home, kMiddle)->setupId, std::optional<QString>("s-text"));
+        QVERIFY(log.has(QStringLiteral("found 5 uploaded motec-logs")));
+        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>(QStringLiteral("s-number")));
+        QCOMPARE(named(home, kMiddle)->setupId, std::optional<QString>(QStringLiteral("s-text")));
         QVERIFY(!named(home, kOldest)->setupId);
 
         // The list is kept until the library loads again; a rescan gets the marks back.
-        writeLog(home, "Zolder-porsche_935-1-2025.01.01-10.00.00.ld");
+        writeLog(home, QStringLiteral("Zolder-porsche_935-1-2025.01.01-10.00.00.ld"));
         tick(home);
-        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>("s-number"));
+        QCOMPARE(named(home, kNewest)->setupId, std::optional<QString>(QStringLiteral("s-number")));
         QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 1);
         QVERIFY(await(home.local().init()));
         QCOMPARE(server.requestsTo(Protocol::kGetMotec).size(), 2);
@@ -282,8 +291,10 @@ private slots:
         useService(home, server.url());
         const QByteArray bytes = QByteArray(300000, 'x') + "end";
         const auto log = Motec_log::fromPath(writeLog(home, kNewest, bytes));
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "abc123"});
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("abc123")});
 
         QList<std::pair<qint64, qint64>> progress;
         StdoutCapture console;
@@ -325,8 +336,10 @@ private slots:
         useService(home, server.url());
         const auto log =
             Motec_log::fromPath(writePair(home, kNewest, {108020, 107312, 109870, 107990}));
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "abc123"});
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("abc123")});
         StdoutCapture console;
         await(home.catalogue().uploadMotecData(*log, setup, {}));
         QTRY_COMPARE(server.requestsTo(Protocol::kSaveMotec).size(), 1);
@@ -335,14 +348,16 @@ private slots:
         QStringList order;
         for (const auto &part : parts)
             order << QString::fromUtf8(part.disposition.split('"').value(1));
-        QCOMPARE(order, QStringList({"file", "setup", "user_id", "laps", "token"}));
+        QCOMPARE(order, QStringList({QStringLiteral("file"), QStringLiteral("setup"),
+                                     QStringLiteral("user_id"), QStringLiteral("laps"),
+                                     QStringLiteral("token")}));
         QString problem;
         const auto sent = LapSummaryJson::read(parts[3].body, &problem);
         QVERIFY2(sent, qPrintable(problem));
         QCOMPARE(sent->laps, 6);
         QCOMPARE(sent->timesMs, QList<qint64>({108020, 107312, 109870, 107990}));
         QCOMPARE(sent->bestLap, 3);
-        QCOMPARE(sent->figuresText(), QString("6 laps \u00B7 best 1:47.312 (lap 3)"));
+        QCOMPARE(sent->figuresText(), QStringLiteral("6 laps \u00B7 best 1:47.312 (lap 3)"));
     }
 
     void aLogThatIsGoneSendsNothing()
@@ -352,8 +367,10 @@ private slots:
         useService(home, server.url());
         const auto log = Motec_log::fromPath(writeLog(home, kNewest));
         QVERIFY(QFile::remove(*log->path));
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "x"});
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("x")});
         bool progressed = false;
         LogCapture lines;
         await(home.catalogue().uploadMotecData(*log, setup,
@@ -361,7 +378,10 @@ private slots:
         QTest::qWait(100);
         QVERIFY(server.requests().isEmpty());
         QVERIFY(!progressed);
-        QCOMPARE(lines.startingWith("cannot upload " + kNewest + ": ").size(), 1);
+        QCOMPARE(
+            lines.startingWith(QStringLiteral("cannot upload ") + kNewest + QStringLiteral(": "))
+                .size(),
+            1);
     }
 
     void aLogReachesTheSetupsCreator()
@@ -372,19 +392,21 @@ private slots:
         QDir().mkpath(home.setupsFolder());
 
         // Alice publishes a setup for everyone.
-        signUp(home, "alice");
+        signUp(home, QStringLiteral("alice"));
         const Setup shared(SetupFields{
-            .name = "league race.json",
-            .content = "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}",
-            .track = "Spa",
-            .id = Setup::localId("league race.json",
-                                 "{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}",
-                                 "Spa")});
+            .name = QStringLiteral("league race.json"),
+            .content =
+                QStringLiteral("{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}"),
+            .track = QStringLiteral("Spa"),
+            .id = Setup::localId(
+                QStringLiteral("league race.json"),
+                QStringLiteral("{\n\t\"carName\": \"bmw_m4_gt3\",\n\t\"trackBopType\": 3\n}"),
+                QStringLiteral("Spa"))});
         await(home.catalogue().uploadSetup(shared));
-        QVERIFY(await(home.catalogue().setSharingPolicy(shared, "everyone")).ok());
+        QVERIFY(await(home.catalogue().setSharingPolicy(shared, QStringLiteral("everyone"))).ok());
 
         // Bob drove it and sends his log.
-        signUp(home, "bob");
+        signUp(home, QStringLiteral("bob"));
         const QByteArray bytes(200000, 'b');
         writeLog(home, kNewest, bytes);
         QVERIFY(await(home.local().init()));
@@ -398,7 +420,7 @@ private slots:
         }));
         QTRY_VERIFY(total > 0 && sent == total);
         QTest::qWait(200);
-        QVERIFY(console.text() != "not Uploaded!\n");
+        QVERIFY(console.text() != QStringLiteral("not Uploaded!\n"));
 
         // After the next load of the library the log shows as uploaded with that setup.
         LogCapture lines;
@@ -408,14 +430,14 @@ private slots:
                 return named(home, kNewest) && named(home, kNewest)->setupId == shared.id;
             }(),
             5000);
-        QVERIFY(lines.has("found 1 uploaded motec-logs"));
+        QVERIFY(lines.has(QStringLiteral("found 1 uploaded motec-logs")));
 
         // Alice sees it among the setup's shared logs and can download it.
-        logIn(home, "alice");
+        logIn(home, QStringLiteral("alice"));
         const auto info = await(home.catalogue().getSharingInfo(shared));
         QVERIFY(info.ok());
         QCOMPARE(info.value.sharedLogs.size(), 1);
-        QVERIFY(info.value.sharedLogs[0]->name.startsWith("bob~"));
+        QVERIFY(info.value.sharedLogs[0]->name.startsWith(QStringLiteral("bob~")));
         QVERIFY(!info.value.sharedLogs[0]->laps); // sent without figures: shown without
         QNetworkAccessManager manager;
         std::unique_ptr<QNetworkReply> download(manager.get(

@@ -30,8 +30,12 @@ QJsonObject setupEntry(const QString &id, const QString &car, const QString &tra
                        const QString &policy, const QString &user)
 {
     const QString content = QStringLiteral("{\"carName\": \"%1\", \"id\": \"%2\"}").arg(car, id);
-    return {{"id", id},           {"name", id + ".json"},       {"track", track},
-            {"content", content}, {"borrowing_policy", policy}, {"username", user}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), id + QStringLiteral(".json")},
+            {QStringLiteral("track"), track},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("borrowing_policy"), policy},
+            {QStringLiteral("username"), user}};
 }
 
 QByteArray jsonOf(const QJsonArray &array)
@@ -46,20 +50,31 @@ QByteArray jsonOf(const QJsonArray &array)
 // Reordered: the lists come late and the pictures in reverse order of their requests.
 TestHttpServer::Responder startService(const QString &failing, bool refused, bool reordered)
 {
-    const QByteArray cloud = jsonOf({setupEntry("c1", "cloud_car_b", "monza", "nobody", "racer"),
-                                     setupEntry("c2", "cloud_car_a", "spa", "everyone", "racer"),
-                                     setupEntry("c3", "cloud_car_b", "imola", "friends", "racer")});
-    const QByteArray market =
-        jsonOf({setupEntry("m1", "market_car_z", "zolder", "everyone", "pal"),
-                setupEntry("m2", "cloud_car_a", "spa", "friends", "pal"),
-                setupEntry("m3", "market_car_y", "misano", "friends", "stranger"),
-                setupEntry("m4", "market_car_x", "brands_hatch", "everyone", "other"),
-                setupEntry("c2", "cloud_car_a", "spa", "everyone", "racer")});
-    const QByteArray friends = jsonOf({QJsonObject{{"user_id", "7"},
-                                                   {"id", "70"},
-                                                   {"status", "1"},
-                                                   {"username", "pal"},
-                                                   {"last_change", "2024-01-01"}}});
+    const QByteArray cloud = jsonOf(
+        {setupEntry(QStringLiteral("c1"), QStringLiteral("cloud_car_b"), QStringLiteral("monza"),
+                    QStringLiteral("nobody"), QStringLiteral("racer")),
+         setupEntry(QStringLiteral("c2"), QStringLiteral("cloud_car_a"), QStringLiteral("spa"),
+                    QStringLiteral("everyone"), QStringLiteral("racer")),
+         setupEntry(QStringLiteral("c3"), QStringLiteral("cloud_car_b"), QStringLiteral("imola"),
+                    QStringLiteral("friends"), QStringLiteral("racer"))});
+    const QByteArray market = jsonOf(
+        {setupEntry(QStringLiteral("m1"), QStringLiteral("market_car_z"), QStringLiteral("zolder"),
+                    QStringLiteral("everyone"), QStringLiteral("pal")),
+         setupEntry(QStringLiteral("m2"), QStringLiteral("cloud_car_a"), QStringLiteral("spa"),
+                    QStringLiteral("friends"), QStringLiteral("pal")),
+         setupEntry(QStringLiteral("m3"), QStringLiteral("market_car_y"), QStringLiteral("misano"),
+                    QStringLiteral("friends"), QStringLiteral("stranger")),
+         setupEntry(QStringLiteral("m4"), QStringLiteral("market_car_x"),
+                    QStringLiteral("brands_hatch"), QStringLiteral("everyone"),
+                    QStringLiteral("other")),
+         setupEntry(QStringLiteral("c2"), QStringLiteral("cloud_car_a"), QStringLiteral("spa"),
+                    QStringLiteral("everyone"), QStringLiteral("racer"))});
+    const QByteArray friends =
+        jsonOf({QJsonObject{{QStringLiteral("user_id"), QStringLiteral("7")},
+                            {QStringLiteral("id"), QStringLiteral("70")},
+                            {QStringLiteral("status"), QStringLiteral("1")},
+                            {QStringLiteral("username"), QStringLiteral("pal")},
+                            {QStringLiteral("last_change"), QStringLiteral("2024-01-01")}}});
     auto order = std::make_shared<int>(0);
     return [=](const TestHttpServer::Request &r) {
         QString key = QString::fromUtf8(r.path);
@@ -67,7 +82,7 @@ TestHttpServer::Responder startService(const QString &failing, bool refused, boo
         int delay = reordered ? 150 : 0;
         if (r.path == Protocol::kCarIcons) {
             const QString car = r.form().value(0).second;
-            key = "car:" + car;
+            key = QStringLiteral("car:") + car;
             body = QStringLiteral("{\"picture\": \"%1_pic\"}").arg(car).toUtf8();
             delay = reordered ? std::max(0, 120 - 10 * (*order)++) : 0;
         } else if (r.path == Protocol::kMySetups) {
@@ -106,7 +121,7 @@ QStringList describe(const SetupList &list)
                            s->path.value_or("-"),
                            s->carWidget.source,
                            s->trackWidget.source}
-                   .join('|');
+                   .join(u'|');
     return out;
 }
 
@@ -114,7 +129,7 @@ QStringList describe(const QList<FilterEntry> &entries)
 {
     QStringList out;
     for (const FilterEntry &e : entries)
-        out << e.value + "|" + e.label + "|" + e.icon.source;
+        out << e.value + QStringLiteral("|") + e.label + QStringLiteral("|") + e.icon.source;
     return out;
 }
 
@@ -124,8 +139,9 @@ StartResult startOnce(TempHome &home, const QString &url, bool askingAhead)
     QDir(home.cacheFolder()).removeRecursively(); // no reply kept from the other start
     home.restart();
     useService(home, url);
-    home.access().setSession("racer", "racer~1~t");
-    home.state().settings().updateSetting("preferred_car", "no_such_car");
+    home.access().setSession(QStringLiteral("racer"), QStringLiteral("racer~1~t"));
+    home.state().settings().updateSetting(QStringLiteral("preferred_car"),
+                                          QStringLiteral("no_such_car"));
     home.state().gateway().setAskingAhead(askingAhead);
     StartResult result;
     LogCapture log;
@@ -138,7 +154,8 @@ StartResult startOnce(TempHome &home, const QString &url, bool askingAhead)
     result.trackEntries = describe(home.icons().trackEntries());
     for (const Friend &f : home.friends().friends())
         result.friends << f.username;
-    result.preferredCar = home.state().settings().getSetting("preferred_car").value.toString();
+    result.preferredCar =
+        home.state().settings().getSetting(QStringLiteral("preferred_car")).value.toString();
     result.lines = log.withoutRequestLog();
     return result;
 }
@@ -154,25 +171,27 @@ private slots:
         TempHome home;
         useService(home, service.url());
         home.generate({.setups = 12, .motecPairs = 0});
-        signUp(home, "racer");
+        signUp(home, QStringLiteral("racer"));
         home.restart();
         useService(home, service.url());
         QVERIFY(await(Startup::restoreSession(home.state())));
 
         QStringList steps;
         LogCapture log;
-        await(Startup::load(home.state(), {.gameMissing = [&] { steps << "game missing"; },
-                                           .openMySetups =
-                                               [&] {
-                                                   steps << "my setups";
-                                                   QVERIFY(home.friends().friendsLoaded());
-                                                   QVERIFY(!home.catalogue().allSetups().isEmpty());
-                                               }}));
-        QCOMPARE(steps, QStringList({"my setups"}));
+        await(Startup::load(home.state(),
+                            {.gameMissing = [&] { steps << QStringLiteral("game missing"); },
+                             .openMySetups =
+                                 [&] {
+                                     steps << QStringLiteral("my setups");
+                                     QVERIFY(home.friends().friendsLoaded());
+                                     QVERIFY(!home.catalogue().allSetups().isEmpty());
+                                 }}));
+        QCOMPARE(steps, QStringList({QStringLiteral("my setups")}));
         // Local, cloud, market: one scan only.
-        const QStringList counts = log.startingWith("found ").filter(" setups.");
+        const QStringList counts =
+            log.startingWith(QStringLiteral("found ")).filter(QStringLiteral(" setups."));
         QCOMPARE(counts.size(), 3);
-        QVERIFY(counts.first().endsWith(" local setups."));
+        QVERIFY(counts.first().endsWith(QStringLiteral(" local setups.")));
         QCOMPARE(home.catalogue().allSetups().size(), home.catalogue().localSetups().size());
         QVERIFY(!home.icons().carEntries().isEmpty());
     }
@@ -182,10 +201,11 @@ private slots:
         TempHome home; // no game folder under Documents
         QStringList steps;
         LogCapture log;
-        await(Startup::load(home.state(), {.gameMissing = [&] { steps << "game missing"; },
-                                           .openMySetups = [&] { steps << "my setups"; }}));
-        QCOMPARE(steps, QStringList({"game missing", "my setups"}));
-        QVERIFY(log.has("Could not detect ACC Setups folder, cannot load setups"));
+        await(Startup::load(home.state(),
+                            {.gameMissing = [&] { steps << QStringLiteral("game missing"); },
+                             .openMySetups = [&] { steps << QStringLiteral("my setups"); }}));
+        QCOMPARE(steps, QStringList({QStringLiteral("game missing"), QStringLiteral("my setups")}));
+        QVERIFY(log.has(QStringLiteral("Could not detect ACC Setups folder, cannot load setups")));
         QVERIFY(home.catalogue().allSetups().isEmpty());
         QVERIFY(!home.catalogue().cloudSetups()); // the catalogue stopped before loading
         QVERIFY(home.friends().friendsLoaded());
@@ -201,7 +221,7 @@ private slots:
         home.state().config().transferTimeout = 500ms;
         useService(home, server.url());
         home.generate({.setups = 30, .motecPairs = 3});
-        home.access().setSession("racer", "racer~1~t");
+        home.access().setSession(QStringLiteral("racer"), QStringLiteral("racer~1~t"));
         LogCapture log;
 
         bool opened = false;
@@ -211,12 +231,14 @@ private slots:
         // it, and nothing lingers past the load. (How many connections those took depends on the
         // order their time-outs fired in, so the count is not checked.)
         QVERIFY(server.connections() >= 1);
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD ")).size(), 1);
         const QStringList requests = log.requestLog();
-        const qsizetype gaveUp = requests.indexOf(QRegularExpression(".*cannot be reached.*"));
+        const qsizetype gaveUp =
+            requests.indexOf(QRegularExpression(QStringLiteral(".*cannot be reached.*")));
         QVERIFY(gaveUp >= 0);
         for (const QString &line : requests.mid(gaveUp + 1))
-            QVERIFY2(line.endsWith(" not sent: offline") || line.contains(" failed ("),
+            QVERIFY2(line.endsWith(QStringLiteral(" not sent: offline")) ||
+                         line.contains(QStringLiteral(" failed (")),
                      qPrintable(line));
         QTest::qWait(3 * 500);
         QCOMPARE(log.requestLog().size(), requests.size());
@@ -244,20 +266,20 @@ private slots:
         TempHome home;
         useService(home, deadServiceUrl());
         home.generate({.setups = 30, .motecPairs = 3});
-        home.access().setSession(home.access().username(), "racer~1~t");
+        home.access().setSession(home.access().username(), QStringLiteral("racer~1~t"));
         LogCapture log;
         bool opened = false;
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
         QVERIFY(opened);
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD ")).size(), 1);
         // The request log shows the wire: what was asked at once was refused at once.
-        QVERIFY(!log.requestLog().filter(" failed (").isEmpty());
-        QVERIFY(log.requestLog().filter(" not sent: offline").size() > 1);
+        QVERIFY(!log.requestLog().filter(QStringLiteral(" failed (")).isEmpty());
+        QVERIFY(log.requestLog().filter(QStringLiteral(" not sent: offline")).size() > 1);
 
         // A request of its own (not part of a load) is still sent.
         log.clear();
         await(home.catalogue().getSharingInfo(*home.catalogue().localSetups().first()));
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD ").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD ")).size(), 1);
     }
 
     // "Work offline" while the start waits on a service that never answers: the start goes
@@ -269,7 +291,7 @@ private slots:
         TempHome home; // the default time-out of 30 s
         useService(home, server.url());
         home.generate({.setups = 10, .motecPairs = 0});
-        home.access().setSession(home.access().username(), "racer~1~t");
+        home.access().setSession(home.access().username(), QStringLiteral("racer~1~t"));
         bool opened = false;
         QTimer::singleShot(200ms, [&] { home.state().gateway().workOffline(); });
         QElapsedTimer clock;
@@ -306,7 +328,7 @@ private slots:
         TempHome home;
         useService(home, server.url());
         home.generate({.setups = 20, .motecPairs = 2});
-        home.access().setSession(home.access().username(), "racer~1~t");
+        home.access().setSession(home.access().username(), QStringLiteral("racer~1~t"));
         LogCapture log;
         bool opened = false;
         bool ended = false;
@@ -327,8 +349,8 @@ private slots:
         const qsizetype requestsBefore = server.requests().size();
         // After the close: no scan, no list taken in, nothing asked.
         const QStringList since = log.lines().mid(linesBefore);
-        QVERIFY2(since.filter(QRegularExpression("^found \\d+ ")).isEmpty(),
-                 qPrintable(since.join('\n')));
+        QVERIFY2(since.filter(QRegularExpression(QStringLiteral("^found \\d+ "))).isEmpty(),
+                 qPrintable(since.join(u'\n')));
         QCOMPARE(server.requests().size(), requestsBefore);
         QVERIFY(home.state().closing());
         QVERIFY(!await(home.state().local().init()));
@@ -343,7 +365,7 @@ private slots:
         TempHome home;
         useService(home, server.url());
         home.generate({.setups = 5, .motecPairs = 0});
-        home.access().setSession(home.access().username(), "racer~1~t");
+        home.access().setSession(home.access().username(), QStringLiteral("racer~1~t"));
         home.state().gateway().workOffline();
         bool opened = false;
         await(Startup::load(home.state(), {.openMySetups = [&] { opened = true; }}));
@@ -369,10 +391,14 @@ private slots:
         QTest::newRow("all answered, replies reordered") << QString() << false << true;
         QTest::newRow("a cloud car's picture refused") << "car:cloud_car_a" << true << true;
         QTest::newRow("a cloud car's picture cut off") << "car:cloud_car_a" << false << true;
-        QTest::newRow("a marketplace car's picture cut off") << "car:market_car_x" << false << true;
-        QTest::newRow("own setups cut off") << QString(Protocol::kMySetups) << false << true;
-        QTest::newRow("marketplace cut off") << QString(Protocol::kMarketSetups) << false << true;
-        QTest::newRow("marketplace refused") << QString(Protocol::kMarketSetups) << true << false;
+        QTest::newRow("a marketplace car's picture cut off")
+            << QStringLiteral("car:market_car_x") << false << true;
+        QTest::newRow("own setups cut off")
+            << QString::fromLatin1(Protocol::kMySetups) << false << true;
+        QTest::newRow("marketplace cut off")
+            << QString::fromLatin1(Protocol::kMarketSetups) << false << true;
+        QTest::newRow("marketplace refused")
+            << QString::fromLatin1(Protocol::kMarketSetups) << true << false;
     }
 
     void aParallelStartEndsLikeASequentialOne()
@@ -404,7 +430,7 @@ private slots:
         QCOMPARE(parallel.lines, sequential.lines);
         // The one failure in transport is met once; the load asks nothing after it.
         const bool cutOff = !failing.isEmpty() && !refused;
-        QCOMPARE(parallel.lines.filter("COULDNT DOWNLOAD ").size(), cutOff ? 1 : 0);
+        QCOMPARE(parallel.lines.filter(QStringLiteral("COULDNT DOWNLOAD ")).size(), cutOff ? 1 : 0);
         // One after the other, one kept-alive connection does (nothing follows a cut-off);
         // side by side, the requests took several.
         QCOMPARE(sequentialConnections, 1);
@@ -458,7 +484,7 @@ private slots:
         QCOMPARE(parallel.friends, sequential.friends);
         QCOMPARE(parallel.lines, sequential.lines);
         QCOMPARE(server.requestsTo(path).size() - before, qsizetype(2));
-        QCOMPARE(log.requestLog().filter(" damaged: ").size(), 1);
+        QCOMPARE(log.requestLog().filter(QStringLiteral(" damaged: ")).size(), 1);
         QVERIFY(!home.state().gateway().offline());
     }
 };

@@ -13,17 +13,18 @@
 namespace {
 
 const QString S = QDir::separator();
-const QString kContent = "{\n\t\"carName\": \"ferrari_296_gt3\",\n\t\"trackBopType\": 3\n}";
+const QString kContent =
+    QStringLiteral("{\n\t\"carName\": \"ferrari_296_gt3\",\n\t\"trackBopType\": 3\n}");
 
-SetupPtr market(QString name = "league race.json", QString track = "monza",
-                QString content = kContent)
+SetupPtr market(QString name = QStringLiteral("league race.json"),
+                QString track = QStringLiteral("monza"), QString content = kContent)
 {
     return std::make_shared<Setup>(SetupFields{.name = std::move(name),
                                                .content = std::move(content),
                                                .track = std::move(track),
-                                               .id = "svc-42",
-                                               .username = "bob",
-                                               .borrowingPolicy = "everyone"});
+                                               .id = QStringLiteral("svc-42"),
+                                               .username = QStringLiteral("bob"),
+                                               .borrowingPolicy = QStringLiteral("everyone")});
 }
 
 QByteArray read(const QString &path)
@@ -64,11 +65,14 @@ private slots:
         const auto setup = market();
         QVERIFY(await(home.local().installSetup(*setup)));
 
-        const QString folder = native(home.setupsFolder()) + S + "ferrari_296_gt3" + S + "monza";
-        QCOMPARE(read(home.setupsFolder() + "/ferrari_296_gt3/monza/league race.json"),
-                 kContent.toUtf8());
+        const QString folder = native(home.setupsFolder()) + S + QStringLiteral("ferrari_296_gt3") +
+                               S + QStringLiteral("monza");
+        QCOMPARE(
+            read(home.setupsFolder() + QStringLiteral("/ferrari_296_gt3/monza/league race.json")),
+            kContent.toUtf8());
         QCOMPARE(log.lines(),
-                 QStringList({"[install] svc-42", folder + S + "league race.json created"}));
+                 QStringList({QStringLiteral("[install] svc-42"),
+                              folder + S + QStringLiteral("league race.json created")}));
 
         QVERIFY(await(home.local().init()));
         const auto local = home.local().localSetups();
@@ -86,8 +90,9 @@ private slots:
     {
         QFETCH(bool, trash);
         TempHome home;
-        const QString rel = "/ferrari_296_gt3/monza/league race.json";
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "my own work");
+        const QString rel = QStringLiteral("/ferrari_296_gt3/monza/league race.json");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups") + rel,
+                       "my own work");
         if (!trash)
             blockTrash(home);
         prepare(home);
@@ -102,21 +107,24 @@ private slots:
         QVERIFY(result.earlier);
         QCOMPARE(result.earlier->inTrash, trash);
         QCOMPARE(read(result.earlier->keptAt), QByteArray("my own work"));
-        const QString keptUnder = trash ? home.trashFolder() + "/files/"
-                                        : home.dataHome() + "/test_install/Uninstalled setups" +
-                                              "/ferrari_296_gt3/monza/";
-        QCOMPARE(result.earlier->keptAt, keptUnder + "league race.json");
+        const QString keptUnder = trash ? home.trashFolder() + QStringLiteral("/files/")
+                                        : home.dataHome() +
+                                              QStringLiteral("/test_install/Uninstalled setups") +
+                                              QStringLiteral("/ferrari_296_gt3/monza/");
+        QCOMPARE(result.earlier->keptAt, keptUnder + QStringLiteral("league race.json"));
         if (trash)
-            QVERIFY(QFile::exists(home.trashFolder() + "/info/league race.json.trashinfo"));
+            QVERIFY(QFile::exists(home.trashFolder() +
+                                  QStringLiteral("/info/league race.json.trashinfo")));
         else
-            QVERIFY(!log.startingWith("no trash for ").isEmpty());
+            QVERIFY(!log.startingWith(QStringLiteral("no trash for ")).isEmpty());
     }
 
     void installOverTheSameContentChangesNothing()
     {
         TempHome home;
-        const QString rel = "/ferrari_296_gt3/monza/league race.json";
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, kContent.toUtf8());
+        const QString rel = QStringLiteral("/ferrari_296_gt3/monza/league race.json");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups") + rel,
+                       kContent.toUtf8());
         prepare(home);
         const QString path = home.setupsFolder() + rel;
         const auto before = QFileInfo(path).lastModified();
@@ -138,13 +146,14 @@ private slots:
         QVERIFY(await(home.local().installSetup(*market())));
 
         home.restart();
-        home.settings().updateSetting("setup_path", native(home.setupsFolder())); // no separator
+        home.settings().updateSetting(QStringLiteral("setup_path"),
+                                      native(home.setupsFolder())); // no separator
         QVERIFY(await(home.local().init()));
         LogCapture saved;
         QVERIFY(await(home.local().installSetup(*market())));
         QCOMPARE(saved.lines().last(), detected.lines().last());
         QCOMPARE(files(home.setupsFolder()),
-                 QStringList({"/ferrari_296_gt3/monza/league race.json"}));
+                 QStringList({QStringLiteral("/ferrari_296_gt3/monza/league race.json")}));
     }
 
     void unsafeNamesWriteNothing_data()
@@ -207,24 +216,26 @@ private slots:
         prepare(home);
         const QStringList before = files(home.path());
         const QString content =
-            car.isEmpty() ? QString("{}") : QString("{\"carName\": \"%1\"}").arg(car);
+            car.isEmpty() ? QStringLiteral("{}") : QStringLiteral("{\"carName\": \"%1\"}").arg(car);
         LogCapture log;
         QVERIFY(!await(home.local().installSetup(*market(name, track, content))));
         QCOMPARE(files(home.path()), before);
         QCOMPARE(QDir(home.setupsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
         QCOMPARE(log.lines().size(), 2);
-        QVERIFY2(log.lines()[1].startsWith("cannot install svc-42: "), qPrintable(log.lines()[1]));
+        QVERIFY2(log.lines()[1].startsWith(QStringLiteral("cannot install svc-42: ")),
+                 qPrintable(log.lines()[1]));
     }
 
     void failedWriteKeepsTheEarlierFile()
     {
         TempHome home;
-        const QString rel = "/ferrari_296_gt3/monza/league race.json";
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "earlier");
+        const QString rel = QStringLiteral("/ferrari_296_gt3/monza/league race.json");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups") + rel,
+                       "earlier");
         prepare(home);
         // Writes past 100 bytes fail part way, as on a full disk.
-        const QString big = kContent + QString(4096, ' ');
+        const QString big = kContent + QString(4096, u' ');
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
@@ -232,15 +243,15 @@ private slots:
         small.rlim_cur = 100;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         LogCapture log;
-        const bool written =
-            bool(await(home.local().installSetup(*market("league race.json", "monza", big))));
+        const bool written = bool(await(home.local().installSetup(
+            *market(QStringLiteral("league race.json"), QStringLiteral("monza"), big))));
         setrlimit(RLIMIT_FSIZE, &old);
         QVERIFY(!written);
         QCOMPARE(read(home.setupsFolder() + rel), QByteArray("earlier"));
         QCOMPARE(files(home.setupsFolder()), QStringList({rel}));
         // The earlier file stayed, so no copy of it is left in the trash.
         QCOMPARE(files(home.trashFolder()), QStringList());
-        QVERIFY(log.lines().last().startsWith("cannot install svc-42: "));
+        QVERIFY(log.lines().last().startsWith(QStringLiteral("cannot install svc-42: ")));
     }
 
     void uninstallThenUndo_data()
@@ -257,9 +268,11 @@ private slots:
         QFETCH(bool, trash);
         QFETCH(bool, nameTaken);
         TempHome home;
-        const QString base = "Documents/Assetto Corsa Competizione/Setups/";
-        home.writeFile(base + "ferrari_296_gt3/monza/league race.json", kContent.toUtf8());
-        home.writeFile(base + "Ferrari 296/monza/league race.json", kContent.toUtf8());
+        const QString base = QStringLiteral("Documents/Assetto Corsa Competizione/Setups/");
+        home.writeFile(base + QStringLiteral("ferrari_296_gt3/monza/league race.json"),
+                       kContent.toUtf8());
+        home.writeFile(base + QStringLiteral("Ferrari 296/monza/league race.json"),
+                       kContent.toUtf8());
         if (!trash)
             blockTrash(home);
         prepare(home);
@@ -268,34 +281,36 @@ private slots:
         // An earlier file of the same name, kept where this one goes: this one is kept
         // under another name, and still comes back under its own.
         const QString car = QFileInfo(QFileInfo(first).absolutePath()).dir().dirName();
-        const QString taken = trash ? home.trashFolder() + "/files/league race.json"
-                                    : home.dataHome() + "/test_install/Uninstalled setups/" + car +
-                                          "/monza/league race.json";
+        const QString taken = trash ? home.trashFolder() + QStringLiteral("/files/league race.json")
+                                    : home.dataHome() +
+                                          QStringLiteral("/test_install/Uninstalled setups/") +
+                                          car + QStringLiteral("/monza/league race.json");
         if (nameTaken)
             home.writeFile(taken.mid(home.path().size() + 1), "earlier");
 
         LogCapture log;
         const UninstallResult result = await(home.local().uninstall(*market()));
         QVERIFY(result);
-        QCOMPARE(log.lines().first(), QString("[uninstall] svc-42"));
+        QCOMPARE(log.lines().first(), QStringLiteral("[uninstall] svc-42"));
         QVERIFY(!QFile::exists(first));
         // The emptied folders stay; the other copy is found by the rescan.
         QVERIFY(QFileInfo(QFileInfo(first).absolutePath()).isDir());
         QCOMPARE(home.local().localSetups().size(), 1);
         QVERIFY(*home.local().localSetups()[0]->path != first);
-        QVERIFY(log.has("found 1 local setups."));
+        QVERIFY(log.has(QStringLiteral("found 1 local setups.")));
 
         // The file is recoverable: in the trash, or in the program's own folder.
         QVERIFY(result.kept);
         QCOMPARE(result.kept->original, first);
         QCOMPARE(result.kept->inTrash, trash);
         QCOMPARE(read(result.kept->keptAt), kContent.toUtf8());
-        QVERIFY(result.kept->keptAt.startsWith(trash ? home.trashFolder() + "/files/"
-                                                     : home.dataHome() +
-                                                           "/test_install/Uninstalled setups/"));
+        QVERIFY(result.kept->keptAt.startsWith(
+            trash ? home.trashFolder() + QStringLiteral("/files/")
+                  : home.dataHome() + QStringLiteral("/test_install/Uninstalled setups/")));
         QCOMPARE(result.kept->keptAt == taken, !nameTaken);
-        const QString note = home.trashFolder() + "/info/" +
-                             QFileInfo(result.kept->keptAt).fileName() + ".trashinfo";
+        const QString note = home.trashFolder() + QStringLiteral("/info/") +
+                             QFileInfo(result.kept->keptAt).fileName() +
+                             QStringLiteral(".trashinfo");
         QCOMPARE(QFile::exists(note), trash);
 
         // Undo: the same bytes at the same path, the trash entry gone, found again.
@@ -304,7 +319,8 @@ private slots:
         QVERIFY(!QFile::exists(result.kept->keptAt));
         QVERIFY(!QFile::exists(note));
         QCOMPARE(home.local().localSetups().size(), 2);
-        QCOMPARE(files(QFileInfo(first).absolutePath()), QStringList({"/league race.json"}));
+        QCOMPARE(files(QFileInfo(first).absolutePath()),
+                 QStringList({QStringLiteral("/league race.json")}));
         if (nameTaken)
             QCOMPARE(read(taken), QByteArray("earlier"));
     }
@@ -312,33 +328,38 @@ private slots:
     void undoNeverWritesOverAFileThatCameBack()
     {
         TempHome home;
-        const QString rel = "/ferrari_296_gt3/monza/league race.json";
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, kContent.toUtf8());
+        const QString rel = QStringLiteral("/ferrari_296_gt3/monza/league race.json");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups") + rel,
+                       kContent.toUtf8());
         prepare(home);
         const UninstallResult result = await(home.local().uninstall(*market()));
         QVERIFY(result);
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups" + rel, "newer");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/Setups") + rel,
+                       "newer");
         LogCapture log;
         QVERIFY(!await(home.local().undoUninstall(*result.kept)));
         QCOMPARE(read(home.setupsFolder() + rel), QByteArray("newer"));
         QCOMPARE(read(result.kept->keptAt), kContent.toUtf8());
-        QVERIFY(!log.startingWith("could not put ").isEmpty());
+        QVERIFY(!log.startingWith(QStringLiteral("could not put ")).isEmpty());
     }
 
     void uninstallWithoutAnEqualLocalFile()
     {
         TempHome home;
-        home.writeFile("Documents/Assetto Corsa Competizione/Setups/ferrari_296_gt3/monza/"
-                       "league race.json",
-                       kContent.toUtf8());
+        home.writeFile(
+            QStringLiteral("Documents/Assetto Corsa Competizione/Setups/ferrari_296_gt3/monza/"
+                           "league race.json"),
+            kContent.toUtf8());
         prepare(home);
         const QStringList before = files(home.path());
         LogCapture log;
         // Same name and track, other content: not equal, nothing is deleted.
-        QVERIFY(!await(home.local().uninstall(*market("league race.json", "monza", "{}"))));
+        QVERIFY(!await(home.local().uninstall(*market(
+            QStringLiteral("league race.json"), QStringLiteral("monza"), QStringLiteral("{}")))));
         QCOMPARE(files(home.path()), before);
-        QCOMPARE(log.lines(), QStringList({"[uninstall] svc-42",
-                                           "no local file holds svc-42, nothing uninstalled"}));
+        QCOMPARE(log.lines(),
+                 QStringList({QStringLiteral("[uninstall] svc-42"),
+                              QStringLiteral("no local file holds svc-42, nothing uninstalled")}));
     }
 
     void uninstallOfARecordWithoutPath()
@@ -349,13 +370,17 @@ private slots:
         LogCapture log;
         QVERIFY(!await(home.local().uninstall(*market())));
         QCOMPARE(log.lines(),
-                 QStringList({"[uninstall] svc-42", "CANNOT UNINSTALL SETUP!, path is null"}));
+                 QStringList({QStringLiteral("[uninstall] svc-42"),
+                              QStringLiteral("CANNOT UNINSTALL SETUP!, path is null")}));
         QCOMPARE(home.local().localSetups().size(), 1); // no rescan
     }
 
 private:
     // A file where the trash folder would be: the system's trash is not available.
-    static void blockTrash(TempHome &home) { home.writeFile(".local/share/Trash", "not a folder"); }
+    static void blockTrash(TempHome &home)
+    {
+        home.writeFile(QStringLiteral(".local/share/Trash"), "not a folder");
+    }
     static QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 };
 

@@ -11,12 +11,14 @@ class TestJson : public QObject {
 private slots:
     void membersKeepTheirSentOrder()
     {
-        const JsonObject o = JsonReader::parse(R"({"zeta": 1, "alpha": 2, "mid": 3})").toObject();
+        const JsonObject o =
+            JsonReader::parse(QStringLiteral(R"({"zeta": 1, "alpha": 2, "mid": 3})")).toObject();
         QStringList keys;
         for (const auto &[key, value] : o)
             keys << key;
-        QCOMPARE(keys, QStringList({"zeta", "alpha", "mid"}));
-        QCOMPARE(o.first()->first, QString("zeta"));
+        QCOMPARE(keys, QStringList({QStringLiteral("zeta"), QStringLiteral("alpha"),
+                                    QStringLiteral("mid")}));
+        QCOMPARE(o.first()->first, QStringLiteral("zeta"));
     }
 
     void aRepeatedKeyKeepsItsPlaceAndTakesTheLastValue_data()
@@ -30,19 +32,19 @@ private slots:
     void aRepeatedKeyKeepsItsPlaceAndTakesTheLastValue()
     {
         QFETCH(int, width);
-        QString text = "{";
+        QString text = QStringLiteral("{");
         for (int i = 0; i < width; ++i)
-            text += QString("\"k%1\": %1, ").arg(i);
-        text += QString("\"k0\": -1, \"k%1\": -2}").arg(width - 1);
+            text += QStringLiteral("\"k%1\": %1, ").arg(i);
+        text += QStringLiteral("\"k0\": -1, \"k%1\": -2}").arg(width - 1);
         const JsonObject o = JsonReader::parse(text).toObject();
         QCOMPARE(o.size(), qsizetype(width));
-        QCOMPARE(o.first()->first, QString("k0"));
-        QCOMPARE(o.members().last().first, QString("k%1").arg(width - 1));
-        QCOMPARE(o.value("k0").toInteger(), -1);
-        QCOMPARE(o.value(QString("k%1").arg(width - 1)).toInteger(), -2);
+        QCOMPARE(o.first()->first, QStringLiteral("k0"));
+        QCOMPARE(o.members().last().first, QStringLiteral("k%1").arg(width - 1));
+        QCOMPARE(o.value(QStringLiteral("k0")).toInteger(), -1);
+        QCOMPARE(o.value(QStringLiteral("k%1").arg(width - 1)).toInteger(), -2);
         if (width > 2)
-            QCOMPARE(o.value(QString("k%1").arg(width / 2)).toInteger(), width / 2);
-        QVERIFY(!o.contains("k"));
+            QCOMPARE(o.value(QStringLiteral("k%1").arg(width / 2)).toInteger(), width / 2);
+        QVERIFY(!o.contains(QStringLiteral("k")));
         QCOMPARE(o, JsonReader::parse(text).toObject());
     }
 
@@ -50,7 +52,8 @@ private slots:
     {
         const JsonArray a =
             JsonReader::parse(
-                R"([null, true, 0, -7, 18446744073709551615, 1.5, "t\u00fc", [], {}])")
+                QStringLiteral(
+                    R"([null, true, 0, -7, 18446744073709551615, 1.5, "t\u00fc", [], {}])"))
                 .toArray();
         QCOMPARE(a.size(), 9);
         QVERIFY(a[0].isNull());
@@ -106,11 +109,13 @@ private slots:
 
     void formBodyKeepsOrderAndEncodesComponents()
     {
-        FormFields f{{"id", "a&b=c d"}, {"borrowing_policy", "friends"}};
-        f.set("token", "bob~1~x+y");
-        f.set("id", "1"); // replaced in place
+        FormFields f{{QStringLiteral("id"), QStringLiteral("a&b=c d")},
+                     {QStringLiteral("borrowing_policy"), QStringLiteral("friends")}};
+        f.set(QStringLiteral("token"), QStringLiteral("bob~1~x+y"));
+        f.set(QStringLiteral("id"), QStringLiteral("1")); // replaced in place
         QCOMPARE(f.encoded(), QByteArray("id=1&borrowing_policy=friends&token=bob~1~x%2By"));
-        FormFields g{{"name", QString::fromUtf8("Nürburgring (1).json")}, {"q", "a&b=c d"}};
+        FormFields g{{QStringLiteral("name"), QString::fromUtf8("Nürburgring (1).json")},
+                     {QStringLiteral("q"), QStringLiteral("a&b=c d")}};
         QCOMPARE(g.encoded(), QByteArray("name=N%C3%BCrburgring+%281%29.json&q=a%26b%3Dc+d"));
     }
 };

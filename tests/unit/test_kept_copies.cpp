@@ -44,7 +44,7 @@ QStringList idsOf(const JsonArray &list)
 {
     QStringList ids;
     for (const JsonValue &v : list)
-        ids << v.toObject().value("id").toString();
+        ids << v.toObject().value(QStringLiteral("id")).toString();
     return ids;
 }
 
@@ -57,15 +57,16 @@ class TestKeptCopies : public QObject {
 
     QString endpoint(const TestHttpServer &server) const
     {
-        return server.url() + "/tuneshelf/getMySetups.php";
+        return server.url() + QStringLiteral("/tuneshelf/getMySetups.php");
     }
-    Result<JsonArray> list(const QString &url, const QString &owner = "alice",
-                           const QString &token = "alice~1~x")
+    Result<JsonArray> list(const QString &url, const QString &owner = QStringLiteral("alice"),
+                           const QString &token = QStringLiteral("alice~1~x"))
     {
-        return await(WebService(*gateway).requestList(url, {{"token", token}}, KeepCopy{owner}));
+        return await(WebService(*gateway).requestList(url, {{QStringLiteral("token"), token}},
+                                                      KeepCopy{owner}));
     }
     // The file of alice's copy of `url`'s reply.
-    QString fileOf(const QString &url, const QString &owner = "alice") const
+    QString fileOf(const QString &url, const QString &owner = QStringLiteral("alice")) const
     {
         return gateway->keptCopies()->fileOf(KeptKey{.url = url, .fields = {}, .owner = owner});
     }
@@ -75,7 +76,7 @@ private slots:
     {
         gateway = std::make_unique<NetworkGateway>();
         QVERIFY(cache.isValid());
-        gateway->keepCopiesIn(cache.path() + "/replies");
+        gateway->keepCopiesIn(cache.path() + QStringLiteral("/replies"));
     }
     void cleanup()
     {
@@ -95,25 +96,27 @@ private slots:
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
 
         // A new session of the same user asks with the validator and gets the kept list.
-        const auto second = list(url, "alice", "alice~1~another-session");
+        const auto second =
+            list(url, QStringLiteral("alice"), QStringLiteral("alice~1~another-session"));
         QCOMPARE(server.requests().last().header("if-none-match"), service.etag);
         QVERIFY(second.ok());
         QCOMPARE(second.source, ReplySource::Revalidated);
-        QCOMPARE(idsOf(second.value), QStringList({"1", "2"}));
+        QCOMPARE(idsOf(second.value), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
 
         // A changed reply replaces the copy and its validator.
         service.body = kNewList;
         service.etag = "W/\"v2\"";
         const auto third = list(url);
         QCOMPARE(third.source, ReplySource::Service);
-        QCOMPARE(idsOf(third.value), QStringList({"3"}));
+        QCOMPARE(idsOf(third.value), QStringList({QStringLiteral("3")}));
         list(url);
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray("W/\"v2\""));
 
         // Another user, other form fields or no owner: no copy of theirs, no validator.
-        list(url, "bob");
+        list(url, QStringLiteral("bob"));
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
-        await(WebService(*gateway).requestList(url, {{"id", "7"}}, KeepCopy{"alice"}));
+        await(WebService(*gateway).requestList(url, {{QStringLiteral("id"), QStringLiteral("7")}},
+                                               KeepCopy{QStringLiteral("alice")}));
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
         await(WebService(*gateway).requestList(url, {}));
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
@@ -130,13 +133,13 @@ private slots:
         const auto again = list(url);
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
         QCOMPARE(again.source, ReplySource::Service);
-        QCOMPARE(idsOf(again.value), QStringList({"3"}));
+        QCOMPARE(idsOf(again.value), QStringList({QStringLiteral("3")}));
 
         service.down = true;
         const auto offline = list(url);
         QCOMPARE(offline.failure, Failure::Transport);
         QCOMPARE(offline.source, ReplySource::OfflineCopy);
-        QCOMPARE(idsOf(offline.value), QStringList({"3"}));
+        QCOMPARE(idsOf(offline.value), QStringList({QStringLiteral("3")}));
     }
 
     void whenTheServiceFails_data()
@@ -162,25 +165,28 @@ private slots:
         QVERIFY(list(url).ok());
 
         server->setResponder([&](const TestHttpServer::Request &) {
-            if (fault == "drop")
+            if (fault == QStringLiteral("drop"))
                 return Reply::drop();
-            if (fault == "garbage body")
+            if (fault == QStringLiteral("garbage body"))
                 return Reply::json("<html>busy</html>");
             return Reply::json("[]", fault.toInt());
         });
         std::optional<NetworkGateway::Load> load;
-        if (fault == "refused") {
+        if (fault == QStringLiteral("refused")) {
             server.reset();
-        } else if (fault == "offline") {
+        } else if (fault == QStringLiteral("offline")) {
             load.emplace(*gateway);
             gateway->workOffline();
         }
         const auto result = list(url);
         QCOMPARE(result.failure, failure);
         QCOMPARE(result.source, copyUsed ? ReplySource::OfflineCopy : ReplySource::Service);
-        QCOMPARE(idsOf(result.value), copyUsed ? QStringList({"1", "2"}) : QStringList());
+        QCOMPARE(idsOf(result.value), copyUsed
+                                          ? QStringList({QStringLiteral("1"), QStringLiteral("2")})
+                                          : QStringList());
         // Whatever failed, the copy stays for the next time.
-        QVERIFY(gateway->keptCopies()->read(KeptKey{.url = url, .fields = {}, .owner = "alice"}));
+        QVERIFY(gateway->keptCopies()->read(
+            KeptKey{.url = url, .fields = {}, .owner = QStringLiteral("alice")}));
     }
 
     void untrustedCopiesAreIgnoredAndReplaced_data()
@@ -207,23 +213,26 @@ private slots:
         QByteArray bytes = kept.readAll();
         kept.close();
 
-        if (damage == "unreadable") {
+        if (damage == QStringLiteral("unreadable")) {
             bytes = "these are not the bytes of a kept reply";
-        } else if (damage == "cut short") {
+        } else if (damage == QStringLiteral("cut short")) {
             bytes.chop(5);
-        } else if (damage == "older version") {
+        } else if (damage == QStringLiteral("older version")) {
             QCOMPARE(bytes.mid(4, 4), QByteArray("\0\0\0\1", 4));
             bytes.replace(4, 4, QByteArray("\0\0\0\0", 4));
-        } else if (damage == "other owner" || damage == "other address") {
-            const QString otherUrl = damage == "other owner" ? url : endpoint(elsewhere);
-            const QString owner = damage == "other owner" ? "bob" : "alice";
+        } else if (damage == QStringLiteral("other owner") ||
+                   damage == QStringLiteral("other address")) {
+            const QString otherUrl =
+                damage == QStringLiteral("other owner") ? url : endpoint(elsewhere);
+            const QString owner = damage == QStringLiteral("other owner") ? QStringLiteral("bob")
+                                                                          : QStringLiteral("alice");
             QVERIFY(list(otherUrl, owner).ok());
             QFile other(fileOf(otherUrl, owner));
             QVERIFY(other.open(QIODevice::ReadOnly));
             bytes = other.readAll();
         } else {
             QVERIFY(gateway->keptCopies()->write(
-                KeptKey{.url = url, .fields = {}, .owner = "alice"},
+                KeptKey{.url = url, .fields = {}, .owner = QStringLiteral("alice")},
                 KeptReply{.etag = "W/\"v0\"", .contentType = "application/json", .body = "[1,"}));
             QVERIFY(kept.open(QIODevice::ReadOnly));
             bytes = kept.readAll();
@@ -246,11 +255,11 @@ private slots:
         const auto online = list(url);
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
         QCOMPARE(online.source, ReplySource::Service);
-        QCOMPARE(idsOf(online.value), QStringList({"3"}));
+        QCOMPARE(idsOf(online.value), QStringList({QStringLiteral("3")}));
         const auto next = list(url);
         QCOMPARE(server.requests().last().header("if-none-match"), service.etag);
         QCOMPARE(next.source, ReplySource::Revalidated);
-        QCOMPARE(idsOf(next.value), QStringList({"3"}));
+        QCOMPARE(idsOf(next.value), QStringList({QStringLiteral("3")}));
     }
 
     void notModifiedWithoutAUsableCopy_data()
@@ -280,14 +289,15 @@ private slots:
         const QString url = endpoint(server);
         if (withCopy)
             QVERIFY(gateway->keptCopies()->write(
-                KeptKey{.url = url, .fields = {}, .owner = "alice"},
+                KeptKey{.url = url, .fields = {}, .owner = QStringLiteral("alice")},
                 KeptReply{.etag = "W/\"v0\"", .contentType = "application/json", .body = "[1,"}));
         const auto result = list(url);
         QCOMPARE(server.requests().size(), requests);
         QCOMPARE(server.requests().last().header("if-none-match"), QByteArray());
         QCOMPARE(result.failure, failure);
-        QCOMPARE(idsOf(result.value),
-                 failure == Failure::None ? QStringList({"1", "2"}) : QStringList());
+        QCOMPARE(idsOf(result.value), failure == Failure::None
+                                          ? QStringList({QStringLiteral("1"), QStringLiteral("2")})
+                                          : QStringList());
     }
 
     void picturesAreAskedAgainWithTheirValidator()
@@ -303,7 +313,7 @@ private slots:
             reply.headers.append(std::pair<QByteArray, QByteArray>("ETag", "\"p1\""));
             return reply;
         });
-        const QUrl url(server.url() + "/resources/tuneshelf/icons/bmw.png");
+        const QUrl url(server.url() + QStringLiteral("/resources/tuneshelf/icons/bmw.png"));
         WebService client(*gateway);
         const auto download = [&] { return await(client.download(url, 1 << 20)); };
         const Result<QByteArray> first = download();

@@ -253,8 +253,8 @@ private slots:
         }
         QVERIFY2(header, qPrintable(why));
         QCOMPARE(header->vehicle, vehicle);
-        QCOMPARE(header->driver, QString("Marta Rossi"));
-        QCOMPARE(header->venue, QString("Spa"));
+        QCOMPARE(header->driver, QStringLiteral("Marta Rossi"));
+        QCOMPARE(header->venue, QStringLiteral("Spa"));
         QCOMPARE(header->date, QDateTime(QDate(2024, 3, 9), QTime(14, 5)));
     }
 
@@ -274,7 +274,7 @@ private slots:
             << "Marta Rossi" << morning;
         QTest::newRow("a name that fills its field")
             << Header{.time = "09:30", .driver = QByteArray(0x0CE - 0x09E, 'M'), .vehicle = ""}
-            << QString(0x0CE - 0x09E, 'M') << morning;
+            << QString(0x0CE - 0x09E, u'M') << morning;
     }
     void headerTexts()
     {
@@ -388,7 +388,7 @@ private slots:
         summary.bestMs = bestMs;
         summary.bestLap = bestLap;
         QTEST(LapSummary::figuresText(summary), "text");
-        QCOMPARE(LapSummary::figuresText(std::nullopt), QString("no lap data"));
+        QCOMPARE(LapSummary::figuresText(std::nullopt), QStringLiteral("no lap data"));
     }
 };
 

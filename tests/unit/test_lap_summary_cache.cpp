@@ -37,7 +37,7 @@ struct Logs {
         const gendata::Summary summary = gendata::generate(options);
         folder = QString::fromStdString(summary.motecFolder.string());
         for (const std::string &name : summary.motecLogs)
-            paths.append(folder + '/' + QString::fromStdString(name));
+            paths.append(folder + u'/' + QString::fromStdString(name));
     }
 };
 
@@ -65,7 +65,7 @@ private slots:
         const Logs logs(25, 64);
         for (const QString &path : logs.paths) {
             const LapRead read = LapSummaryReader::read(path);
-            QVERIFY2(read.summary, qPrintable(path + ": " + read.problem));
+            QVERIFY2(read.summary, qPrintable(path + QStringLiteral(": ") + read.problem));
             const LapSummary &s = *read.summary;
             const auto log = Motec_log::fromPath(path);
             QCOMPARE(s.venue, log->track);
@@ -112,24 +112,25 @@ private slots:
         const QString ld = logs.paths.first();
         const QString ldx = LapSummaryReader::ldxPathOf(ld);
         QVERIFY(LapSummaryReader::read(ld).summary);
-        if (damage == "remove ldx")
+        if (damage == QStringLiteral("remove ldx"))
             QVERIFY(QFile::remove(ldx));
-        else if (damage == "remove ld")
+        else if (damage == QStringLiteral("remove ld"))
             QVERIFY(QFile::remove(ld));
-        else if (damage == "grow ldx")
+        else if (damage == QStringLiteral("grow ldx"))
             append(ldx, "<!--" + QByteArray(LdxReader::kMaxBytes, ' ') + "-->");
-        else if (damage == "cut ldx")
+        else if (damage == QStringLiteral("cut ldx"))
             truncate(ldx, QFileInfo(ldx).size() / 2);
-        else if (damage == "cut ld")
+        else if (damage == QStringLiteral("cut ld"))
             truncate(ld, 0x100);
-        else if (damage == "cut ld to header")
+        else if (damage == QStringLiteral("cut ld to header"))
             truncate(ld, LdHeader::kBytes);
 
         const LapRead read = LapSummaryReader::read(ld);
         QVERIFY(!read.summary);
         QVERIFY2(read.problem.contains(problem), qPrintable(read.problem));
         QCOMPARE(LapSummaryReader::problemLine(ld, read.problem),
-                 "no lap data for " + QFileInfo(ld).fileName() + ": " + read.problem);
+                 QStringLiteral("no lap data for ") + QFileInfo(ld).fileName() +
+                     QStringLiteral(": ") + read.problem);
     }
 
     void theCacheReadsALogAgainOnlyWhenItsFilesChanged()

@@ -38,11 +38,11 @@ private slots:
     void fromFileName()
     {
         QFETCH(QString, file);
-        const auto log = Motec_log::fromPath("/games/MoTeC/" + file);
+        const auto log = Motec_log::fromPath(QStringLiteral("/games/MoTeC/") + file);
         QTEST(log->track, "track");
         QTEST(log->car, "car");
         QCOMPARE(log->name, file);
-        QCOMPARE(*log->path, "/games/MoTeC/" + file);
+        QCOMPARE(*log->path, QStringLiteral("/games/MoTeC/") + file);
         QVERIFY(!log->setupId);
         QCOMPARE(log->id.toLatin1(),
                  QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -65,17 +65,19 @@ private slots:
     void age()
     {
         QFETCH(qint64, secondsAgo);
-        const auto log = Motec_log::fromPath("Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld");
+        const auto log =
+            Motec_log::fromPath(QStringLiteral("Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld"));
         const QDateTime now = log->getDT().addSecs(secondsAgo);
         QTEST(log->getHumanName(now), "text");
     }
 
     void ageWithoutDateAndShownNames()
     {
-        const auto log = Motec_log::fromPath("red_bull_ring-mclaren_720s_gt3_evo.ld");
-        QCOMPARE(log->getHumanName(), QString("age unknown"));
-        QCOMPARE(log->getHumanTrack(), QString("RED BULL RING"));
-        QCOMPARE(log->getHumanCar(), QString("MCLAREN 720S GT3 EVO.LD"));
+        const auto log =
+            Motec_log::fromPath(QStringLiteral("red_bull_ring-mclaren_720s_gt3_evo.ld"));
+        QCOMPARE(log->getHumanName(), QStringLiteral("age unknown"));
+        QCOMPARE(log->getHumanTrack(), QStringLiteral("RED BULL RING"));
+        QCOMPARE(log->getHumanCar(), QStringLiteral("MCLAREN 720S GT3 EVO.LD"));
     }
 };
 

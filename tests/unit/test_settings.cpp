@@ -21,44 +21,53 @@ private slots:
         QStringList keys;
         for (const auto &setting : s.settings)
             keys << setting.key;
-        QCOMPARE(keys, QStringList({"token", "setup_path", "preferred_car", "filter_automatically",
-                                    "installed_marketplace", "motec_terms_agreed", "motec_min_laps",
-                                    "language"}));
+        QCOMPARE(keys,
+                 QStringList(
+                     {QStringLiteral("token"), QStringLiteral("setup_path"),
+                      QStringLiteral("preferred_car"), QStringLiteral("filter_automatically"),
+                      QStringLiteral("installed_marketplace"), QStringLiteral("motec_terms_agreed"),
+                      QStringLiteral("motec_min_laps"), QStringLiteral("language")}));
 
         QSettings stored(home.settingsFile(), QSettings::IniFormat);
-        QCOMPARE(stored.value("setup_path").toString(), QString(""));
-        QCOMPARE(stored.value("preferred_car").toString(), QString("any"));
-        QCOMPARE(stored.value("motec_min_laps").toString(), QString("0"));
-        QCOMPARE(stored.value("language").toString(), QString("system"));
-        for (const char *key :
-             {"filter_automatically", "installed_marketplace", "motec_terms_agreed"})
-            QCOMPARE(stored.value(key).toString(), QString("0"));
-        QVERIFY(log.startingWith("").filter("loaded saved value").isEmpty());
+        QCOMPARE(stored.value(QStringLiteral("setup_path")).toString(), QStringLiteral(""));
+        QCOMPARE(stored.value(QStringLiteral("preferred_car")).toString(), QStringLiteral("any"));
+        QCOMPARE(stored.value(QStringLiteral("motec_min_laps")).toString(), QStringLiteral("0"));
+        QCOMPARE(stored.value(QStringLiteral("language")).toString(), QStringLiteral("system"));
+        for (const QString &key :
+             {QStringLiteral("filter_automatically"), QStringLiteral("installed_marketplace"),
+              QStringLiteral("motec_terms_agreed")})
+            QCOMPARE(stored.value(key).toString(), QStringLiteral("0"));
+        QVERIFY(log.startingWith(QStringLiteral(""))
+                    .filter(QStringLiteral("loaded saved value"))
+                    .isEmpty());
         // The token is stored, but never in the plain settings file.
         QVERIFY(!stored.contains("token"));
         QVERIFY(QFile::exists(home.tokenFile()));
-        QCOMPARE(s.getSetting("preferred_car").options,
-                 QList<SelectOption>({{"No car selected", "any"}}));
+        QCOMPARE(s.getSetting(QStringLiteral("preferred_car")).options,
+                 QList<SelectOption>({{QStringLiteral("No car selected"), QStringLiteral("any")}}));
     }
 
     void savedValuesLoadAndLog()
     {
         TempHome home;
         auto &s = home.settings();
-        s.updateSetting("filter_automatically", 1);
-        s.updateSetting("preferred_car", "lexus_rc_f_gt3");
-        s.updateSetting("setup_path", "/games/Setups");
+        s.updateSetting(QStringLiteral("filter_automatically"), 1);
+        s.updateSetting(QStringLiteral("preferred_car"), QStringLiteral("lexus_rc_f_gt3"));
+        s.updateSetting(QStringLiteral("setup_path"), QStringLiteral("/games/Setups"));
 
         LogCapture log;
         home.restart();
         auto &again = home.settings();
-        QCOMPARE(again.getSetting("filter_automatically").getValue(), QVariant(true));
-        QCOMPARE(again.getSetting("filter_automatically").value, QVariant(1));
-        QVERIFY(log.has("filter_automatically loaded saved value of 1"));
-        QVERIFY(log.has("installed_marketplace loaded saved value of 0"));
+        QCOMPARE(again.getSetting(QStringLiteral("filter_automatically")).getValue(),
+                 QVariant(true));
+        QCOMPARE(again.getSetting(QStringLiteral("filter_automatically")).value, QVariant(1));
+        QVERIFY(log.has(QStringLiteral("filter_automatically loaded saved value of 1")));
+        QVERIFY(log.has(QStringLiteral("installed_marketplace loaded saved value of 0")));
         // A car that is not known yet is loaded as it was saved.
-        QCOMPARE(again.getSetting("preferred_car").value.toString(), QString("lexus_rc_f_gt3"));
-        QCOMPARE(again.getSetting("setup_path").value.toString(), QString("/games/Setups"));
+        QCOMPARE(again.getSetting(QStringLiteral("preferred_car")).value.toString(),
+                 QStringLiteral("lexus_rc_f_gt3"));
+        QCOMPARE(again.getSetting(QStringLiteral("setup_path")).value.toString(),
+                 QStringLiteral("/games/Setups"));
     }
 
     void updateValidatesOnOff_data()
@@ -70,9 +79,9 @@ private slots:
         QTest::newRow("off") << QVariant(0) << 0 << "set filter_automatically to false";
         QTest::newRow("five keeps old") << QVariant(5) << 0 << "set filter_automatically to false";
         QTest::newRow("minus one keeps old")
-            << QVariant(-1) << 0 << "set filter_automatically to false";
-        QTest::newRow("text keeps old")
-            << QVariant("yes") << 0 << "set filter_automatically to false";
+            << QVariant(-1) << 0 << QStringLiteral("set filter_automatically to false");
+        QTest::newRow("text keeps old") << QVariant(QStringLiteral("yes")) << 0
+                                        << QStringLiteral("set filter_automatically to false");
     }
     void updateValidatesOnOff()
     {
@@ -80,8 +89,9 @@ private slots:
         QFETCH(int, stored);
         TempHome home;
         LogCapture log;
-        home.settings().updateSetting("filter_automatically", input);
-        QCOMPARE(home.settings().getSetting("filter_automatically").value, QVariant(stored));
+        home.settings().updateSetting(QStringLiteral("filter_automatically"), input);
+        QCOMPARE(home.settings().getSetting(QStringLiteral("filter_automatically")).value,
+                 QVariant(stored));
         QCOMPARE(QSettings(home.settingsFile(), QSettings::IniFormat)
                      .value("filter_automatically")
                      .toInt(),
@@ -97,11 +107,12 @@ private slots:
             raw.setValue("installed_marketplace", 7);
         }
         home.restart();
-        QCOMPARE(home.settings().getSetting("installed_marketplace").value, QVariant(0));
+        QCOMPARE(home.settings().getSetting(QStringLiteral("installed_marketplace")).value,
+                 QVariant(0));
         QCOMPARE(QSettings(home.settingsFile(), QSettings::IniFormat)
-                     .value("installed_marketplace")
+                     .value(QStringLiteral("installed_marketplace"))
                      .toString(),
-                 QString("0"));
+                 QStringLiteral("0"));
     }
 
     void listenersAndOnLoaded()
@@ -115,7 +126,7 @@ private slots:
         QTRY_VERIFY(s.loaded);
         QCOMPARE(loadedCalls, 1);
         QCOMPARE(changed.count(), 1);
-        s.updateSetting("installed_marketplace", 1);
+        s.updateSetting(QStringLiteral("installed_marketplace"), 1);
         QCOMPARE(changed.count(), 2);
 
         // Assigned after loading: never called.
@@ -128,19 +139,20 @@ private slots:
     void unknownKeyIsAnError()
     {
         TempHome home;
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, home.settings().getSetting("colour"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 home.settings().getSetting(QStringLiteral("colour")));
     }
 
     void tokenStaysOutOfLogAndPlainFile()
     {
-        const QString secret = "bob~17~c2VjcmV0LXNlY3JldC1zZWNyZXQ";
+        const QString secret = QStringLiteral("bob~17~c2VjcmV0LXNlY3JldC1zZWNyZXQ");
         LogCapture log;
         TempHome home;
-        home.settings().updateSetting("token", secret);
+        home.settings().updateSetting(QStringLiteral("token"), secret);
         home.restart();
-        QCOMPARE(home.settings().getSetting("token").value.toString(), secret);
+        QCOMPARE(home.settings().getSetting(QStringLiteral("token")).value.toString(), secret);
         for (const auto &line : log.lines())
-            QVERIFY2(!line.contains("c2VjcmV0"), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("c2VjcmV0")), qPrintable(line));
         QFile plain(home.settingsFile());
         QVERIFY(plain.open(QIODevice::ReadOnly));
         QVERIFY(!plain.readAll().contains("c2VjcmV0"));
@@ -155,27 +167,28 @@ private slots:
         // Each state writes its own log file while it is the state in use; the file of an
         // earlier run stays beside it as "<file>.1".
         TempHome home;
-        const QString first = home.path() + "/log/first.log";
-        const QString second = home.path() + "/log/second.log";
+        const QString first = home.path() + QStringLiteral("/log/first.log");
+        const QString second = home.path() + QStringLiteral("/log/second.log");
         const auto text = [](const QString &path) {
             QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("-");
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                               : QStringLiteral("-");
         };
         {
             AppState outer(AppConfig{.logFile = first, .logToStderr = false});
-            dlog("one");
+            dlog(QStringLiteral("one"));
             {
                 AppState inner(AppConfig{.logFile = second, .logToStderr = false});
-                dlog("two");
+                dlog(QStringLiteral("two"));
             }
-            dlog("three");
+            dlog(QStringLiteral("three"));
             AppState again(AppConfig{.logFile = second, .logToStderr = false});
-            dlog("four");
+            dlog(QStringLiteral("four"));
         }
-        dlog("after");
-        QCOMPARE(text(first), QString("one\nthree\n"));
-        QCOMPARE(text(second + ".1"), QString("two\n"));
-        QCOMPARE(text(second), QString("four\n"));
+        dlog(QStringLiteral("after"));
+        QCOMPARE(text(first), QStringLiteral("one\nthree\n"));
+        QCOMPARE(text(second + QStringLiteral(".1")), QStringLiteral("two\n"));
+        QCOMPARE(text(second), QStringLiteral("four\n"));
         QCOMPARE(QFile::permissions(first) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
     }

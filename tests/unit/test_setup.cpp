@@ -46,7 +46,7 @@ private slots:
     void car()
     {
         QFETCH(QString, content);
-        const auto s = makeSetup("a.json", content, "monza");
+        const auto s = makeSetup(QStringLiteral("a.json"), content, QStringLiteral("monza"));
         QTEST(s->getCarString(), "car");
         QTEST(s->getHumanCar(), "humanCar");
         // A file's bytes with spare room behind them are read for the car where they lie;
@@ -60,7 +60,8 @@ private slots:
             std::copy(tail.cbegin(), tail.cend(), bytes.begin() + utf8.size());
             bytes.resize(utf8.size());
             QVERIFY(bytes.capacity() - bytes.size() >= Setup::kReadPadding);
-            const auto file = Setup::fromFile("a.json", bytes, "monza", "p");
+            const auto file = Setup::fromFile(QStringLiteral("a.json"), bytes,
+                                              QStringLiteral("monza"), QStringLiteral("p"));
             QTEST(file->getCarString(), "car");
             QTEST(file->getHumanCar(), "humanCar");
             QVERIFY(file->equals(*s));
@@ -94,52 +95,66 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, track);
-        const auto s = makeSetup(name, "{}", track);
+        const auto s = makeSetup(name, QStringLiteral("{}"), track);
         QTEST(s->getHumanName(), "humanName");
         QTEST(s->getHumanTrack(), "humanTrack");
     }
 
     void equality()
     {
-        const QString c = R"({"carName":"bmw_m4_gt3"})";
-        const auto a = makeSetup("a.json", c, "monza", "id1");
-        auto b = std::make_shared<Setup>(SetupFields{.name = "a.json",
-                                                     .content = c,
-                                                     .track = "monza",
-                                                     .id = "id2",
-                                                     .username = "bob",
-                                                     .path = "/x/a.json",
-                                                     .brand = "BMW",
-                                                     .borrowingPolicy = "everyone"});
+        const QString c = QStringLiteral(R"({"carName":"bmw_m4_gt3"})");
+        const auto a =
+            makeSetup(QStringLiteral("a.json"), c, QStringLiteral("monza"), QStringLiteral("id1"));
+        auto b =
+            std::make_shared<Setup>(SetupFields{.name = QStringLiteral("a.json"),
+                                                .content = c,
+                                                .track = QStringLiteral("monza"),
+                                                .id = QStringLiteral("id2"),
+                                                .username = QStringLiteral("bob"),
+                                                .path = QStringLiteral("/x/a.json"),
+                                                .brand = QStringLiteral("BMW"),
+                                                .borrowingPolicy = QStringLiteral("everyone")});
         QVERIFY(a->equals(*b));
         QVERIFY(b->equals(*a));
-        QVERIFY(!a->equals(*makeSetup("A.json", c, "monza")));
-        QVERIFY(!a->equals(*makeSetup("a.json", c, "Monza")));
-        QVERIFY(!a->equals(*makeSetup("a.json", R"({"carName":"BMW_m4_gt3"})", "monza")));
+        QVERIFY(!a->equals(*makeSetup(QStringLiteral("A.json"), c, QStringLiteral("monza"))));
+        QVERIFY(!a->equals(*makeSetup(QStringLiteral("a.json"), c, QStringLiteral("Monza"))));
+        QVERIFY(!a->equals(*makeSetup(QStringLiteral("a.json"),
+                                      QStringLiteral(R"({"carName":"BMW_m4_gt3"})"),
+                                      QStringLiteral("monza"))));
         // Two setups without content are equal when name and track are.
-        QVERIFY(makeSetup("e.json", "", "spa")->equals(*makeSetup("e.json", "", "spa")));
+        QVERIFY(makeSetup(QStringLiteral("e.json"), QStringLiteral(""), QStringLiteral("spa"))
+                    ->equals(*makeSetup(QStringLiteral("e.json"), QStringLiteral(""),
+                                        QStringLiteral("spa"))));
         // A file's record equals the same setup as the service sends it.
         const QString text = QString::fromUtf8("{\r\n\t\"carName\": \"f_ü\"\r\n}");
-        const auto file = Setup::fromFile("ü.json", text.toUtf8(), "spa", "/s/f_ü/spa/ü.json");
-        QVERIFY(file->equals(*makeSetup(QString::fromUtf8("ü.json"), text, "spa")));
-        QVERIFY(!file->equals(*makeSetup(QString::fromUtf8("ü.json"), text + " ", "spa")));
+        const auto file =
+            Setup::fromFile(QStringLiteral("ü.json"), text.toUtf8(), QStringLiteral("spa"),
+                            QStringLiteral("/s/f_ü/spa/ü.json"));
+        QVERIFY(file->equals(*makeSetup(QString::fromUtf8("ü.json"), text, QStringLiteral("spa"))));
+        QVERIFY(!file->equals(*makeSetup(QString::fromUtf8("ü.json"), text + QStringLiteral(" "),
+                                         QStringLiteral("spa"))));
     }
 
     void localIdentifier()
     {
         const QByteArray expected =
             QCryptographicHash::hash("x.json{}monza", QCryptographicHash::Md5).toHex();
-        QCOMPARE(Setup::localId("x.json", "{}", "monza").toLatin1(), expected);
-        const auto fromFile = Setup::fromFile("x.json", "{}", "monza", "/s/c/monza/x.json");
+        QCOMPARE(
+            Setup::localId(QStringLiteral("x.json"), QStringLiteral("{}"), QStringLiteral("monza"))
+                .toLatin1(),
+            expected);
+        const auto fromFile =
+            Setup::fromFile(QStringLiteral("x.json"), "{}", QStringLiteral("monza"),
+                            QStringLiteral("/s/c/monza/x.json"));
         QCOMPARE(fromFile->id.toLatin1(), expected);
-        QCOMPARE(fromFile->borrowingPolicy, QString("nobody"));
+        QCOMPARE(fromFile->borrowingPolicy, QStringLiteral("nobody"));
         QVERIFY(!fromFile->username && !fromFile->brand);
-        QCOMPARE(*fromFile->path, QString("/s/c/monza/x.json"));
+        QCOMPARE(*fromFile->path, QStringLiteral("/s/c/monza/x.json"));
 
         // Non-ASCII names and content hash as UTF-8.
         const QString name = QString::fromUtf8("15с16с.json");
         const QByteArray content = QString::fromUtf8(R"({"carName":"ü"})").toUtf8();
-        QCOMPARE(Setup::fromFile(name, content, "Spa", "p")->id,
+        QCOMPARE(Setup::fromFile(name, content, QStringLiteral("Spa"), QStringLiteral("p"))->id,
                  QString::fromLatin1(QCryptographicHash::hash(name.toUtf8() + content + "Spa",
                                                               QCryptographicHash::Md5)
                                          .toHex()));
@@ -148,10 +163,12 @@ private slots:
     void invalidUtf8FollowsDecodedText()
     {
         const QByteArray bytes("{\"carName\":\"bmw_m4_gt3\",\"x\":\"\xff\xfe\"}");
-        const auto s = Setup::fromFile("bad.json", bytes, "monza", "p");
-        QCOMPARE(s->getCarString(), QString("bmw_m4_gt3"));
+        const auto s = Setup::fromFile(QStringLiteral("bad.json"), bytes, QStringLiteral("monza"),
+                                       QStringLiteral("p"));
+        QCOMPARE(s->getCarString(), QStringLiteral("bmw_m4_gt3"));
         QVERIFY(s->content.contains(QChar(0xFFFD)));
-        QCOMPARE(s->id, Setup::localId("bad.json", s->content, "monza"));
+        QCOMPARE(s->id,
+                 Setup::localId(QStringLiteral("bad.json"), s->content, QStringLiteral("monza")));
     }
 };
 

@@ -30,17 +30,18 @@ private slots:
                                     << "first";
         QTest::newRow("name in another case") << "Q.json" << kContent << "monza"
                                               << "";
-        QTest::newRow("another track") << "q.json" << kContent << "spa"
-                                       << "";
-        QTest::newRow("one more character of content") << "q.json" << kContent + "\n"
-                                                       << "monza"
-                                                       << "";
+        QTest::newRow("another track") << "q.json" << kContent << "spa" << QStringLiteral("");
+        QTest::newRow("one more character of content")
+            << QStringLiteral("q.json") << kContent + QStringLiteral("\n")
+            << QStringLiteral("monza") << QStringLiteral("");
         QTest::newRow("content with CRLF")
-            << "q.json" << QString(kContent).replace("\n", "\r\n") << "monza"
-            << "";
+            << QStringLiteral("q.json")
+            << QString(kContent).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+            << QStringLiteral("monza") << QStringLiteral("");
         QTest::newRow("another car")
-            << "q.json" << QString(kContent).replace("bmw", "audi") << "monza"
-            << "";
+            << QStringLiteral("q.json")
+            << QString(kContent).replace(QStringLiteral("bmw"), QStringLiteral("audi"))
+            << QStringLiteral("monza") << QStringLiteral("");
         QTest::newRow("only the second track") << "q.json" << kContent << "imola"
                                                << "imola";
     }
@@ -50,10 +51,14 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, track);
         QFETCH(QString, firstId);
-        const auto list = listOf({makeSetup("other.json", kContent, "monza", "other"),
-                                  makeSetup("q.json", kContent, "monza", "first"),
-                                  makeSetup("q.json", kContent, "imola", "imola"),
-                                  makeSetup("q.json", kContent, "monza", "second")});
+        const auto list = listOf({makeSetup(QStringLiteral("other.json"), kContent,
+                                            QStringLiteral("monza"), QStringLiteral("other")),
+                                  makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("monza"), QStringLiteral("first")),
+                                  makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("imola"), QStringLiteral("imola")),
+                                  makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("monza"), QStringLiteral("second"))});
         SetupIndex index;
         const auto asked = makeSetup(name, content, track);
         const SetupPtr first = index.firstEqual(list, *asked);
@@ -63,13 +68,18 @@ private slots:
 
     void theConditionLooksAtEveryEqualSetup()
     {
-        const auto list = listOf({makeSetup("q.json", kContent, "monza", "first"),
-                                  makeSetup("q.json", kContent, "spa", "spa"),
-                                  makeSetup("q.json", kContent, "monza", "second")});
+        const auto list = listOf({makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("monza"), QStringLiteral("first")),
+                                  makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("spa"), QStringLiteral("spa")),
+                                  makeSetup(QStringLiteral("q.json"), kContent,
+                                            QStringLiteral("monza"), QStringLiteral("second"))});
         SetupIndex index;
-        const auto asked = makeSetup("q.json", kContent, "monza");
-        QVERIFY(index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "second"; }));
-        QVERIFY(!index.anyEqual(list, *asked, [](const Setup &s) { return s.id == "spa"; }));
+        const auto asked = makeSetup(QStringLiteral("q.json"), kContent, QStringLiteral("monza"));
+        QVERIFY(index.anyEqual(list, *asked,
+                               [](const Setup &s) { return s.id == QStringLiteral("second"); }));
+        QVERIFY(!index.anyEqual(list, *asked,
+                                [](const Setup &s) { return s.id == QStringLiteral("spa"); }));
     }
 
     void aLongListWithTwinsAnswersInListOrder()
@@ -77,27 +87,28 @@ private slots:
         // Enough setups that table slots collide and probe sequences run into each other.
         SetupList setups;
         for (int i = 0; i < 3000; ++i)
-            setups.append(makeSetup(QStringLiteral("n%1.json").arg(i % 1500), kContent, "monza",
-                                    QString::number(i)));
+            setups.append(makeSetup(QStringLiteral("n%1.json").arg(i % 1500), kContent,
+                                    QStringLiteral("monza"), QString::number(i)));
         const auto list = listOf(setups);
         SetupIndex index;
         for (int k = 0; k < 1500; ++k) {
-            const auto asked = makeSetup(QStringLiteral("n%1.json").arg(k), kContent, "monza");
+            const auto asked =
+                makeSetup(QStringLiteral("n%1.json").arg(k), kContent, QStringLiteral("monza"));
             const SetupPtr first = index.firstEqual(list, *asked);
             QVERIFY(first);
             QCOMPARE(first->id, QString::number(k));
             const QString twin = QString::number(k + 1500);
             QVERIFY(index.anyEqual(list, *asked, [&](const Setup &s) { return s.id == twin; }));
-            QVERIFY(!index.firstEqual(
-                list, *makeSetup(QStringLiteral("m%1.json").arg(k), kContent, "monza")));
+            QVERIFY(!index.firstEqual(list, *makeSetup(QStringLiteral("m%1.json").arg(k), kContent,
+                                                       QStringLiteral("monza"))));
         }
     }
 
     void followsTheListItIsAskedAbout()
     {
         SetupIndex index;
-        const auto a = makeSetup("a.json", kContent, "monza");
-        const auto b = makeSetup("b.json", kContent, "monza");
+        const auto a = makeSetup(QStringLiteral("a.json"), kContent, QStringLiteral("monza"));
+        const auto b = makeSetup(QStringLiteral("b.json"), kContent, QStringLiteral("monza"));
         QVERIFY(!index.anyEqual(nullptr, *a));
 
         auto list = listOf({a});

@@ -31,7 +31,7 @@ QString native(const QString &p)
 
 QByteArray setupText(const QString &car)
 {
-    return QString("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": 3\n}").arg(car).toUtf8();
+    return QStringLiteral("{\n\t\"carName\": \"%1\",\n\t\"trackBopType\": 3\n}").arg(car).toUtf8();
 }
 
 // A time in whole seconds, as a coarse file system clock gives them.
@@ -52,10 +52,13 @@ QStringList described(const SetupList &list)
 {
     QStringList out;
     for (const auto &s : list)
-        out << QStringList({s->name, s->id, s->track, s->path.value_or("-"), s->getCarString(),
-                            s->username.value_or("-"), s->borrowingPolicy, s->content})
-                       .join(" | ") +
-                   (s->carWidget == IconView() && s->trackWidget == IconView() ? "" : " | icons");
+        out << QStringList({s->name, s->id, s->track, s->path.value_or(QStringLiteral("-")),
+                            s->getCarString(), s->username.value_or(QStringLiteral("-")),
+                            s->borrowingPolicy, s->content})
+                       .join(QStringLiteral(" | ")) +
+                   (s->carWidget == IconView() && s->trackWidget == IconView()
+                        ? QStringLiteral("")
+                        : QStringLiteral(" | icons"));
     return out;
 }
 
@@ -103,44 +106,54 @@ private slots:
 
         QTest::newRow("nothing changed") << Change([](const QString &) {}) << 0;
         QTest::newRow("a file added") << Change([](const QString &s) {
-            writeAt(s + "/bmw_m4_gt3/spa/new.json", setupText("bmw_m4_gt3"));
+            writeAt(s + QStringLiteral("/bmw_m4_gt3/spa/new.json"),
+                    setupText(QStringLiteral("bmw_m4_gt3")));
         }) << 1;
-        QTest::newRow("a file removed")
-            << Change([](const QString &s) { QFile::remove(s + "/bmw_m4_gt3/spa/b.json"); }) << 0;
+        QTest::newRow("a file removed") << Change([](const QString &s) {
+            QFile::remove(s + QStringLiteral("/bmw_m4_gt3/spa/b.json"));
+        }) << 0;
         QTest::newRow("rewritten in place, same size, same time") << Change([](const QString &s) {
-            writeAt(s + "/bmw_m4_gt3/spa/a.json", setupText("bmw_m4_gt4"), kWritten);
+            writeAt(s + QStringLiteral("/bmw_m4_gt3/spa/a.json"),
+                    setupText(QStringLiteral("bmw_m4_gt4")), kWritten);
         }) << 1;
         QTest::newRow("replaced by another file of the same size and time")
             << Change([](const QString &s) {
-                   const QString other = s + "/bmw_m4_gt3/spa/.other";
-                   writeAt(other, setupText("bmw_m4_gt4"), kWritten);
+                   const QString other = s + QStringLiteral("/bmw_m4_gt3/spa/.other");
+                   writeAt(other, setupText(QStringLiteral("bmw_m4_gt4")), kWritten);
                    if (::rename(QFile::encodeName(other),
-                                QFile::encodeName(s + "/bmw_m4_gt3/spa/a.json")) != 0)
+                                QFile::encodeName(s + QStringLiteral("/bmw_m4_gt3/spa/a.json"))) !=
+                       0)
                        qFatal("cannot replace a.json");
                })
             << 1;
         QTest::newRow("renamed") << Change([](const QString &s) {
-            QFile::rename(s + "/bmw_m4_gt3/spa/a.json", s + "/bmw_m4_gt3/spa/z.json");
+            QFile::rename(s + QStringLiteral("/bmw_m4_gt3/spa/a.json"),
+                          s + QStringLiteral("/bmw_m4_gt3/spa/z.json"));
         }) << 1;
         QTest::newRow("moved to another track folder") << Change([](const QString &s) {
-            QFile::rename(s + "/bmw_m4_gt3/spa/b.json", s + "/bmw_m4_gt3/monza/b.json");
+            QFile::rename(s + QStringLiteral("/bmw_m4_gt3/spa/b.json"),
+                          s + QStringLiteral("/bmw_m4_gt3/monza/b.json"));
         }) << 1;
-        QTest::newRow("a car folder removed")
-            << Change([](const QString &s) { QDir(s + "/audi_r8_lms").removeRecursively(); }) << 0;
+        QTest::newRow("a car folder removed") << Change([](const QString &s) {
+            QDir(s + QStringLiteral("/audi_r8_lms")).removeRecursively();
+        }) << 0;
         QTest::newRow("a car folder renamed") << Change([](const QString &s) {
-            QDir().rename(s + "/audi_r8_lms", s + "/audi_r8_lms_evo");
+            QDir().rename(s + QStringLiteral("/audi_r8_lms"),
+                          s + QStringLiteral("/audi_r8_lms_evo"));
         }) << 1;
         QTest::newRow("a track folder added") << Change([](const QString &s) {
-            writeAt(s + "/bmw_m4_gt3/imola/e.json", setupText("bmw_m4_gt3"));
+            writeAt(s + QStringLiteral("/bmw_m4_gt3/imola/e.json"),
+                    setupText(QStringLiteral("bmw_m4_gt3")));
         }) << 1;
         QTest::newRow("grown past the size of a setup") << Change([](const QString &s) {
-            writeAt(s + "/bmw_m4_gt3/spa/b.json",
+            writeAt(s + QStringLiteral("/bmw_m4_gt3/spa/b.json"),
                     QByteArray(int(SetupScan::kMaxSetupBytes) + 1, ' '));
         }) << 0;
 #ifdef Q_OS_UNIX
         QTest::newRow("replaced by a pipe") << Change([](const QString &s) {
-            QFile::remove(s + "/bmw_m4_gt3/spa/b.json");
-            QCOMPARE(mkfifo(QFile::encodeName(s + "/bmw_m4_gt3/spa/b.json"), 0600), 0);
+            QFile::remove(s + QStringLiteral("/bmw_m4_gt3/spa/b.json"));
+            QCOMPARE(mkfifo(QFile::encodeName(s + QStringLiteral("/bmw_m4_gt3/spa/b.json")), 0600),
+                     0);
         }) << 0;
         QTest::newRow("a name that is not UTF-8 added") << Change([](const QString &s) {
             const QByteArray bad = QFile::encodeName(s) + "/bmw_m4_gt3/spa/x\xff.json";
@@ -156,12 +169,16 @@ private slots:
         QFETCH(int, reads);
         TempHome home;
         const QString setups = home.setupsFolder();
-        writeAt(setups + "/bmw_m4_gt3/spa/a.json", setupText("bmw_m4_gt3"), kWritten);
-        writeAt(setups + "/bmw_m4_gt3/spa/b.json", setupText("bmw_m4_gt3") + " ", kWritten);
-        writeAt(setups + "/bmw_m4_gt3/monza/c.json", setupText("bmw_m4_gt3"), kWritten);
-        writeAt(setups + "/audi_r8_lms/spa/d.json", setupText("audi_r8_lms"), kWritten);
-        writeAt(setups + "/README", "a file where a car folder belongs");
-        QDir().mkpath(setups + "/bmw_m4_gt3/spa/old");
+        writeAt(setups + QStringLiteral("/bmw_m4_gt3/spa/a.json"),
+                setupText(QStringLiteral("bmw_m4_gt3")), kWritten);
+        writeAt(setups + QStringLiteral("/bmw_m4_gt3/spa/b.json"),
+                setupText(QStringLiteral("bmw_m4_gt3")) + " ", kWritten);
+        writeAt(setups + QStringLiteral("/bmw_m4_gt3/monza/c.json"),
+                setupText(QStringLiteral("bmw_m4_gt3")), kWritten);
+        writeAt(setups + QStringLiteral("/audi_r8_lms/spa/d.json"),
+                setupText(QStringLiteral("audi_r8_lms")), kWritten);
+        writeAt(setups + QStringLiteral("/README"), "a file where a car folder belongs");
+        QDir().mkpath(setups + QStringLiteral("/bmw_m4_gt3/spa/old"));
         const ScanResult first = SetupScan::scan(setups);
         QCOMPARE(first.filesRead, 4);
 
@@ -183,10 +200,10 @@ private slots:
     void rescanRereadsFilesWrittenJustBeforeTheLastScan()
     {
         TempHome home;
-        const QString file = kSetups + "bmw_m4_gt3/spa/a.json";
-        const QString track = home.setupsFolder() + "/bmw_m4_gt3/spa";
-        const QString path = native(track + "/a.json");
-        home.writeFile(file, setupText("bmw_m4_gt3"));
+        const QString file = kSetups + QStringLiteral("bmw_m4_gt3/spa/a.json");
+        const QString track = home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/spa");
+        const QString path = native(track + QStringLiteral("/a.json"));
+        home.writeFile(file, setupText(QStringLiteral("bmw_m4_gt3")));
         QVERIFY(await(home.local().init()));
         LocalManager &local = home.local();
         QVERIFY(local.scanMemo() && local.scanMemo()->files.contains(path));
@@ -195,24 +212,24 @@ private slots:
         // so coarsely that its stamp stays the one the last scan saw.
         const auto sameStampAsBefore = [&](qint64 laterMs) {
             auto memo = std::make_shared<ScanMemo>(*local.scanMemo());
-            memo->files[path].stamp = stampOf(track, "a.json");
+            memo->files[path].stamp = stampOf(track, QStringLiteral("a.json"));
             memo->startedMs += laterMs;
             local.replaceScanMemo(memo);
         };
-        home.writeFile(file, setupText("bmw_m4_gt4"));
+        home.writeFile(file, setupText(QStringLiteral("bmw_m4_gt4")));
         sameStampAsBefore(0);
         // Written within a tick before the last scan began: read again.
         QVERIFY(await(home.local().init()));
-        QCOMPARE(home.local().localSetups().first()->getCarString(), QString("bmw_m4_gt4"));
+        QCOMPARE(home.local().localSetups().first()->getCarString(), QStringLiteral("bmw_m4_gt4"));
 
         // Written long before the last scan began: the record of that scan is taken over,
         // fresh, without reading the file (which now holds other bytes).
-        home.local().localSetups().first()->username = "dave";
-        home.writeFile(file, setupText("bmw_m4_gt5"));
+        home.local().localSetups().first()->username = QStringLiteral("dave");
+        home.writeFile(file, setupText(QStringLiteral("bmw_m4_gt5")));
         sameStampAsBefore(3600 * 1000);
         QVERIFY(await(home.local().init()));
         const SetupPtr taken = home.local().localSetups().first();
-        QCOMPARE(taken->getCarString(), QString("bmw_m4_gt4"));
+        QCOMPARE(taken->getCarString(), QStringLiteral("bmw_m4_gt4"));
         QVERIFY(!taken->username);
         QCOMPARE(taken->path, std::optional<QString>(path));
     }
@@ -223,7 +240,7 @@ private slots:
         QTest::addColumn<QString>("where"); // below the Setups folder
         QTest::addColumn<QString>("kind");  // "pipe", "socket", "device"
         QTest::addColumn<QString>("why");
-        const QString file = ": a pipe, a socket or a device, not a setup file";
+        const QString file = QStringLiteral(": a pipe, a socket or a device, not a setup file");
         QTest::newRow("pipe as a setup") << "bmw_m4_gt3/spa/pipe.json"
                                          << "pipe" << file;
         QTest::newRow("pipe as a track folder")
@@ -244,12 +261,13 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, kind);
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/spa/a.json", setupText("bmw_m4_gt3"));
-        const QString path = home.setupsFolder() + "/" + where;
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/spa/a.json"),
+                       setupText(QStringLiteral("bmw_m4_gt3")));
+        const QString path = home.setupsFolder() + QStringLiteral("/") + where;
         const QByteArray encoded = QFile::encodeName(path);
-        if (kind == "pipe")
+        if (kind == QStringLiteral("pipe"))
             QCOMPARE(mkfifo(encoded, 0600), 0);
-        else if (kind == "socket")
+        else if (kind == QStringLiteral("socket"))
             QVERIFY(makeSocket(path));
         else if (::mknod(encoded, S_IFCHR | 0600, makedev(1, 3)) != 0)
             QSKIP("making a device node needs a privilege this run does not have");
@@ -259,9 +277,10 @@ private slots:
         auto run = home.local().init();
         QTRY_VERIFY_WITH_TIMEOUT(run.isReady(), 20000);
         QVERIFY(await(std::move(run)));
-        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"a.json"}));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({QStringLiteral("a.json")}));
         QFETCH(QString, why);
-        QCOMPARE(log.startingWith("skipped "), QStringList({"skipped " + native(path) + why}));
+        QCOMPARE(log.startingWith(QStringLiteral("skipped ")),
+                 QStringList({QStringLiteral("skipped ") + native(path) + why}));
     }
 
     void linksLeadOnlyToTheUsersOwnFolders_data()
@@ -270,13 +289,15 @@ private slots:
         QTest::addColumn<QString>("target"); // {home}, {own}, {other}, {setups} stand for folders
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("why"); // the log line's end; empty: followed
-        const QStringList a = {"a.json"};
-        const QStringList withX = {"a.json", "x.json"};
-        const QString holds = ": a link to %1, a folder that holds the Setups folder";
-        QTest::newRow("car folder to /") << "root"
-                                         << "/" << a << holds.arg("/");
-        QTest::newRow("car folder to the home folder") << "home"
-                                                       << "{home}" << a << holds.arg("{home}");
+        const QStringList a = {QStringLiteral("a.json")};
+        const QStringList withX = {QStringLiteral("a.json"), QStringLiteral("x.json")};
+        const QString holds =
+            QStringLiteral(": a link to %1, a folder that holds the Setups folder");
+        QTest::newRow("car folder to /")
+            << QStringLiteral("root") << QStringLiteral("/") << a << holds.arg(QStringLiteral("/"));
+        QTest::newRow("car folder to the home folder")
+            << QStringLiteral("home") << QStringLiteral("{home}") << a
+            << holds.arg(QStringLiteral("{home}"));
         QTest::newRow("car folder to a folder of the user's own") << "kept_car"
                                                                   << "{own}" << withX << "";
         QTest::newRow("track folder to a folder of the user's own") << "bmw_m4_gt3/kept"
@@ -287,10 +308,12 @@ private slots:
         QTest::newRow("setup file out of the Setups folder")
             << "bmw_m4_gt3/spa/out.json"
             << "{own}/spa/x.json" << a
-            << ": a link that leads out of the Setups folder, to {own}/spa/x.json";
+            << QStringLiteral(": a link that leads out of the Setups folder, to {own}/spa/x.json");
         QTest::newRow("setup file within the Setups folder")
-            << "bmw_m4_gt3/monza/in.json"
-            << "{setups}/bmw_m4_gt3/spa/a.json" << QStringList({"a.json", "in.json"}) << "";
+            << QStringLiteral("bmw_m4_gt3/monza/in.json")
+            << QStringLiteral("{setups}/bmw_m4_gt3/spa/a.json")
+            << QStringList({QStringLiteral("a.json"), QStringLiteral("in.json")})
+            << QStringLiteral("");
         QTest::newRow("car folder to a file")
             << "file_car"
             << "{setups}/bmw_m4_gt3/spa/a.json" << a << ": a file where a car folder belongs";
@@ -305,35 +328,41 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, why);
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/spa/a.json", setupText("bmw_m4_gt3"));
-        QDir().mkpath(home.setupsFolder() + "/bmw_m4_gt3/monza");
-        home.writeFile("elsewhere/kept_car/spa/x.json", setupText("bmw_m4_gt3"));
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/spa/a.json"),
+                       setupText(QStringLiteral("bmw_m4_gt3")));
+        QDir().mkpath(home.setupsFolder() + QStringLiteral("/bmw_m4_gt3/monza"));
+        home.writeFile(QStringLiteral("elsewhere/kept_car/spa/x.json"),
+                       setupText(QStringLiteral("bmw_m4_gt3")));
         // A folder of another user: one made here and given away when this runs as root,
         // else a folder of the system's.
-        QString other = "/usr/share";
+        QString other = QStringLiteral("/usr/share");
         if (::geteuid() == 0) {
-            home.writeFile("theirs/y.json", setupText("bmw_m4_gt3"));
-            other = home.path() + "/theirs";
+            home.writeFile(QStringLiteral("theirs/y.json"),
+                           setupText(QStringLiteral("bmw_m4_gt3")));
+            other = home.path() + QStringLiteral("/theirs");
             QCOMPARE(::chown(QFile::encodeName(other), 65534, 65534), 0);
         }
         const auto expand = [&](QString text) {
-            return text.replace("{setups}", home.setupsFolder())
-                .replace("{own}", home.path() + "/elsewhere/kept_car")
-                .replace("{other}", other)
-                .replace("{home}", home.path());
+            return text.replace(QStringLiteral("{setups}"), home.setupsFolder())
+                .replace(QStringLiteral("{own}"),
+                         home.path() + QStringLiteral("/elsewhere/kept_car"))
+                .replace(QStringLiteral("{other}"), other)
+                .replace(QStringLiteral("{home}"), home.path());
         };
-        QVERIFY(QFile::link(expand(target), home.setupsFolder() + "/" + link));
+        QVERIFY(QFile::link(expand(target), home.setupsFolder() + QStringLiteral("/") + link));
 
         LogCapture log;
         QVERIFY(await(home.local().init()));
         QStringList found = namesOf(home.local().localSetups());
         QCOMPARE(found, names);
-        const QStringList lines =
-            log.startingWith("skipped " + native(home.setupsFolder() + "/" + link));
-        QCOMPARE(lines, why.isEmpty()
-                            ? QStringList()
-                            : QStringList({"skipped " + native(home.setupsFolder() + "/" + link) +
-                                           native(expand(why))}));
+        const QStringList lines = log.startingWith(
+            QStringLiteral("skipped ") + native(home.setupsFolder() + QStringLiteral("/") + link));
+        QCOMPARE(lines,
+                 why.isEmpty()
+                     ? QStringList()
+                     : QStringList({QStringLiteral("skipped ") +
+                                    native(home.setupsFolder() + QStringLiteral("/") + link) +
+                                    native(expand(why))}));
         // What a followed link leads to is listed under the link's own path.
         for (const auto &s : home.local().localSetups())
             QVERIFY2(s->path->startsWith(native(home.setupsFolder())), qPrintable(*s->path));
@@ -353,7 +382,8 @@ private slots:
         QFETCH(QByteArray, bad);
         QFETCH(QString, folder);
         TempHome home;
-        home.writeFile(kSetups + "bmw_m4_gt3/spa/a.json", setupText("bmw_m4_gt3"));
+        home.writeFile(kSetups + QStringLiteral("bmw_m4_gt3/spa/a.json"),
+                       setupText(QStringLiteral("bmw_m4_gt3")));
         const QByteArray path = QFile::encodeName(home.setupsFolder()) + "/" + bad;
         QVERIFY(QDir().mkpath(home.setupsFolder()));
         for (qsizetype slash = path.indexOf('/', 1); slash > 0;
@@ -365,10 +395,11 @@ private slots:
 
         LogCapture log;
         QVERIFY(await(home.local().init()));
-        QCOMPARE(namesOf(home.local().localSetups()), QStringList({"a.json"}));
-        QCOMPARE(log.startingWith("skipped "),
-                 QStringList({"skipped an entry of " + native(home.setupsFolder() + folder) +
-                              ": its name is not UTF-8 text"}));
+        QCOMPARE(namesOf(home.local().localSetups()), QStringList({QStringLiteral("a.json")}));
+        QCOMPARE(log.startingWith(QStringLiteral("skipped ")),
+                 QStringList({QStringLiteral("skipped an entry of ") +
+                              native(home.setupsFolder() + folder) +
+                              QStringLiteral(": its name is not UTF-8 text")}));
     }
 #endif
 };

@@ -35,13 +35,15 @@ QByteArray libraryFolders(const QStringList &paths)
 // The setup in a game folder is named after the folder, so the one found tells which won.
 QString setupNameFor(const QString &gameFolder)
 {
-    return "in " + QString(gameFolder).replace('/', '_') + ".json";
+    return QStringLiteral("in ") + QString(gameFolder).replace(u'/', u'_') +
+           QStringLiteral(".json");
 }
 
 void writeSetup(TempHome &home, const QString &gameFolder, const QString &name)
 {
-    home.writeFile(gameFolder + "/Setups/bmw_m4_gt3/Spa/" + name, "{\"carName\": \"bmw_m4_gt3\"}");
-    QDir().mkpath(home.path() + "/" + gameFolder + "/MoTeC");
+    home.writeFile(gameFolder + QStringLiteral("/Setups/bmw_m4_gt3/Spa/") + name,
+                   "{\"carName\": \"bmw_m4_gt3\"}");
+    QDir().mkpath(home.path() + QStringLiteral("/") + gameFolder + QStringLiteral("/MoTeC"));
 }
 
 } // namespace
@@ -61,49 +63,59 @@ private slots:
         QTest::addColumn<QString>("savedPath"); // relative; "" for none
         QTest::addColumn<QString>("expected");  // the game folder whose setup is found; ""
 
-        const QString documents = "Documents/Assetto Corsa Competizione";
-        const QString inRoot = kRoot + "/" + kPrefixGame;
-        const QString inSecond = "games/SteamLibrary/" + kPrefixGame;
-        const QString inThird = "sdcard/" + kPrefixGame;
+        const QString documents = QStringLiteral("Documents/Assetto Corsa Competizione");
+        const QString inRoot = kRoot + QStringLiteral("/") + kPrefixGame;
+        const QString inSecond = QStringLiteral("games/SteamLibrary/") + kPrefixGame;
+        const QString inThird = QStringLiteral("sdcard/") + kPrefixGame;
 
         QTest::newRow("native Documents wins") << QStringList{inRoot, documents} << QStringList{}
                                                << "" << QByteArray() << "" << documents;
         QTest::newRow("default Steam root")
-            << QStringList{inRoot} << QStringList{} << "" << QByteArray() << "" << inRoot;
+            << QStringList{inRoot} << QStringList{} << QStringLiteral("") << QByteArray()
+            << QStringLiteral("") << inRoot;
         QTest::newRow("~/.steam/steam")
-            << QStringList{kDotSteam + "/" + kPrefixGame} << QStringList{} << "" << QByteArray()
-            << "" << kDotSteam + "/" + kPrefixGame;
-        QTest::newRow("Flatpak root") << QStringList{kFlatpak + "/" + kPrefixGame} << QStringList{}
-                                      << "" << QByteArray() << "" << kFlatpak + "/" + kPrefixGame;
+            << QStringList{kDotSteam + QStringLiteral("/") + kPrefixGame} << QStringList{}
+            << QStringLiteral("") << QByteArray() << QStringLiteral("")
+            << kDotSteam + QStringLiteral("/") + kPrefixGame;
+        QTest::newRow("Flatpak root")
+            << QStringList{kFlatpak + QStringLiteral("/") + kPrefixGame} << QStringList{}
+            << QStringLiteral("") << QByteArray() << QStringLiteral("")
+            << kFlatpak + QStringLiteral("/") + kPrefixGame;
         QTest::newRow("second library in libraryfolders.vdf")
             << QStringList{inSecond} << QStringList{kRoot} << kRoot
-            << libraryFolders({"@/.local/share/Steam", "@/games/SteamLibrary"}) << "" << inSecond;
+            << libraryFolders(
+                   {QStringLiteral("@/.local/share/Steam"), QStringLiteral("@/games/SteamLibrary")})
+            << QStringLiteral("") << inSecond;
         QTest::newRow("old libraryfolders.vdf form")
             << QStringList{inSecond} << QStringList{kRoot} << kRoot
             << QByteArray("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1\"\n"
                           "\t\"1\"\t\t\"@/games/SteamLibrary\"\n}\n")
-            << "" << inSecond;
+            << QStringLiteral("") << inSecond;
         QTest::newRow("two libraries, only the second has the game")
-            << QStringList{inThird} << QStringList{kRoot, "games/SteamLibrary/steamapps"} << kRoot
-            << libraryFolders({"@/games/SteamLibrary", "@/sdcard"}) << "" << inThird;
+            << QStringList{inThird}
+            << QStringList{kRoot, QStringLiteral("games/SteamLibrary/steamapps")} << kRoot
+            << libraryFolders({QStringLiteral("@/games/SteamLibrary"), QStringLiteral("@/sdcard")})
+            << QStringLiteral("") << inThird;
         QTest::newRow("two libraries with the game, the first listed wins")
             << QStringList{inThird, inSecond} << QStringList{kRoot} << kRoot
-            << libraryFolders({"@/games/SteamLibrary", "@/sdcard"}) << "" << inSecond;
+            << libraryFolders({QStringLiteral("@/games/SteamLibrary"), QStringLiteral("@/sdcard")})
+            << QStringLiteral("") << inSecond;
         QTest::newRow("a root before the libraries it lists")
             << QStringList{inSecond, inRoot} << QStringList{} << kRoot
-            << libraryFolders({"@/games/SteamLibrary"}) << "" << inRoot;
+            << libraryFolders({QStringLiteral("@/games/SteamLibrary")}) << QStringLiteral("")
+            << inRoot;
         QTest::newRow("Flatpak root's libraryfolders.vdf")
             << QStringList{inSecond} << QStringList{kFlatpak} << kFlatpak
-            << libraryFolders({"@/games/SteamLibrary"}) << "" << inSecond;
+            << libraryFolders({QStringLiteral("@/games/SteamLibrary")}) << QStringLiteral("")
+            << inSecond;
         QTest::newRow("missing libraryfolders.vdf")
             << QStringList{inSecond} << QStringList{kRoot} << "" << QByteArray() << ""
             << "";
-        QTest::newRow("no Steam at all")
-            << QStringList{inSecond} << QStringList{} << "" << QByteArray() << ""
-            << "";
+        QTest::newRow("no Steam at all") << QStringList{inSecond} << QStringList{} << ""
+                                         << QByteArray() << "" << QStringLiteral("");
 
         // Hostile or broken files name no library; the roots themselves are still searched.
-        const QByteArray good = libraryFolders({"@/games/SteamLibrary"});
+        const QByteArray good = libraryFolders({QStringLiteral("@/games/SteamLibrary")});
         QTest::newRow("unbalanced: block never closes")
             << QStringList{inSecond} << QStringList{kRoot} << kRoot << good.chopped(2) << ""
             << "";
@@ -116,15 +128,15 @@ private slots:
             << inRoot;
         QTest::newRow("path escaping with ..")
             << QStringList{inSecond} << QStringList{kRoot} << kRoot
-            << libraryFolders({"@/.local/share/Steam/../../../games/SteamLibrary"}) << ""
-            << "";
+            << libraryFolders({QStringLiteral("@/.local/share/Steam/../../../games/SteamLibrary")})
+            << QStringLiteral("") << QStringLiteral("");
         QTest::newRow("relative path") << QStringList{inSecond} << QStringList{kRoot} << kRoot
-                                       << libraryFolders({"games/SteamLibrary"}) << ""
-                                       << "";
-        QTest::newRow("huge value")
-            << QStringList{inSecond} << QStringList{kRoot} << kRoot
-            << libraryFolders({"@/games/SteamLibrary", "/" + QString(100000, 'x')}) << ""
-            << "";
+                                       << libraryFolders({QStringLiteral("games/SteamLibrary")})
+                                       << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("huge value") << QStringList{inSecond} << QStringList{kRoot} << kRoot
+                                    << libraryFolders({QStringLiteral("@/games/SteamLibrary"),
+                                                       QStringLiteral("/") + QString(100000, u'x')})
+                                    << QStringLiteral("") << QStringLiteral("");
         QTest::newRow("huge file") << QStringList{inSecond} << QStringList{kRoot} << kRoot
                                    << good + "// " + QByteArray(Vdf::kMaxBytes, 'x') + "\n"
                                    << ""
@@ -136,13 +148,12 @@ private slots:
         QTest::newRow("not UTF-8") << QStringList{inSecond} << QStringList{kRoot} << kRoot
                                    << QByteArray(good).replace("Steam", "St\xff\xfe"
                                                                         "am")
-                                   << ""
-                                   << "";
+                                   << "" << QStringLiteral("");
 
         QTest::newRow("saved setup_path wins over all")
-            << QStringList{"elsewhere/ACC", documents, inRoot, inSecond} << QStringList{} << kRoot
-            << good << "elsewhere/ACC/Setups"
-            << "elsewhere/ACC";
+            << QStringList{QStringLiteral("elsewhere/ACC"), documents, inRoot, inSecond}
+            << QStringList{} << kRoot << good << QStringLiteral("elsewhere/ACC/Setups")
+            << QStringLiteral("elsewhere/ACC");
     }
     void detection()
     {
@@ -158,45 +169,51 @@ private slots:
         for (const QString &folder : gameFolders)
             writeSetup(home, folder, setupNameFor(folder));
         for (const QString &folder : emptyFolders)
-            QDir().mkpath(home.path() + "/" + folder);
+            QDir().mkpath(home.path() + QStringLiteral("/") + folder);
         if (!vdfAt.isEmpty())
-            home.writeFile(vdfAt + "/" + kVdf, QByteArray(vdf).replace('@', home.path().toUtf8()));
+            home.writeFile(vdfAt + QStringLiteral("/") + kVdf,
+                           QByteArray(vdf).replace('@', home.path().toUtf8()));
         if (!savedPath.isEmpty())
-            home.settings().updateSetting("setup_path", home.path() + "/" + savedPath);
+            home.settings().updateSetting(QStringLiteral("setup_path"),
+                                          home.path() + QStringLiteral("/") + savedPath);
 
         LogCapture log;
         const bool found = await(home.local().init());
         QCOMPARE(found, !expected.isEmpty());
         if (expected.isEmpty()) {
-            QVERIFY(log.has("Could not detect ACC Setups folder, cannot load setups"));
+            QVERIFY(
+                log.has(QStringLiteral("Could not detect ACC Setups folder, cannot load setups")));
             QVERIFY(!home.local().setupsFolderFound());
             return;
         }
-        const QString expectedSetups =
-            QDir::toNativeSeparators(home.path() + "/" + expected + "/Setups");
+        const QString expectedSetups = QDir::toNativeSeparators(
+            home.path() + QStringLiteral("/") + expected + QStringLiteral("/Setups"));
         QVERIFY(home.local().setupsFolder()->startsWith(expectedSetups));
         QCOMPARE(*home.local().motecFolder(),
-                 QDir::toNativeSeparators(home.path() + "/" + expected + "/MoTeC") +
+                 QDir::toNativeSeparators(home.path() + QStringLiteral("/") + expected +
+                                          QStringLiteral("/MoTeC")) +
                      QDir::separator());
         const auto setups = home.local().localSetups();
         QCOMPARE(setups.size(), 1);
         QCOMPARE(setups.first()->name, setupNameFor(expected));
 
-        const auto protonLines = log.startingWith("Found the game's folder in Steam's Proton");
-        const bool viaProton = expected.contains("compatdata") && savedPath.isEmpty();
+        const auto protonLines =
+            log.startingWith(QStringLiteral("Found the game's folder in Steam's Proton"));
+        const bool viaProton =
+            expected.contains(QStringLiteral("compatdata")) && savedPath.isEmpty();
         QCOMPARE(protonLines.size(), viaProton ? 1 : 0);
         if (viaProton) {
             QCOMPARE(protonLines.first(),
-                     "Found the game's folder in Steam's Proton prefix - " +
-                         QDir::toNativeSeparators(home.path() + "/" + expected));
+                     QStringLiteral("Found the game's folder in Steam's Proton prefix - ") +
+                         QDir::toNativeSeparators(home.path() + QStringLiteral("/") + expected));
             // Settled and saved as for a Documents folder: the next start takes it.
-            QCOMPARE(home.settings().getSetting("setup_path").value.toString(),
+            QCOMPARE(home.settings().getSetting(QStringLiteral("setup_path")).value.toString(),
                      *home.local().setupsFolder());
             home.restart();
             log.clear();
             QVERIFY(await(home.local().init()));
-            QVERIFY(log.startingWith("Found the game's folder").isEmpty());
-            QVERIFY(log.startingWith("Using saved ACC Setups folder").size() == 1);
+            QVERIFY(log.startingWith(QStringLiteral("Found the game's folder")).isEmpty());
+            QVERIFY(log.startingWith(QStringLiteral("Using saved ACC Setups folder")).size() == 1);
         }
     }
 
@@ -204,9 +221,12 @@ private slots:
     void protonGameFolderWithoutSetups()
     {
         TempHome home;
-        QDir().mkpath(home.path() + "/" + kRoot + "/" + kPrefixGame + "/MoTeC");
+        QDir().mkpath(home.path() + QStringLiteral("/") + kRoot + QStringLiteral("/") +
+                      kPrefixGame + QStringLiteral("/MoTeC"));
         QVERIFY(await(home.local().init()));
-        QVERIFY(QFileInfo(home.path() + "/" + kRoot + "/" + kPrefixGame + "/Setups").isDir());
+        QVERIFY(QFileInfo(home.path() + QStringLiteral("/") + kRoot + QStringLiteral("/") +
+                          kPrefixGame + QStringLiteral("/Setups"))
+                    .isDir());
         QVERIFY(home.local().localSetups().isEmpty());
     }
 
@@ -216,18 +236,22 @@ private slots:
     void linkedRootsCountOnce()
     {
         TempHome home;
-        QDir().mkpath(home.path() + "/" + kRoot + "/steamapps");
-        QDir().mkpath(home.path() + "/.steam");
-        QVERIFY(QFile::link(home.path() + "/" + kRoot, home.path() + "/" + kDotSteam));
-        QVERIFY(QFile::link(home.path() + "/loop-b", home.path() + "/loop-a"));
-        QVERIFY(QFile::link(home.path() + "/loop-a", home.path() + "/loop-b"));
-        home.writeFile(kRoot + "/" + kVdf,
-                       libraryFolders({home.path() + "/" + kRoot, home.path() + "/" + kDotSteam,
-                                       home.path() + "/loop-a"}));
+        QDir().mkpath(home.path() + QStringLiteral("/") + kRoot + QStringLiteral("/steamapps"));
+        QDir().mkpath(home.path() + QStringLiteral("/.steam"));
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/") + kRoot,
+                            home.path() + QStringLiteral("/") + kDotSteam));
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/loop-b"),
+                            home.path() + QStringLiteral("/loop-a")));
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/loop-a"),
+                            home.path() + QStringLiteral("/loop-b")));
+        home.writeFile(kRoot + QStringLiteral("/") + kVdf,
+                       libraryFolders({home.path() + QStringLiteral("/") + kRoot,
+                                       home.path() + QStringLiteral("/") + kDotSteam,
+                                       home.path() + QStringLiteral("/loop-a")}));
         QCOMPARE(SteamGameFolder::steamRoots(home.path()),
-                 QStringList({home.path() + "/" + kDotSteam}));
+                 QStringList({home.path() + QStringLiteral("/") + kDotSteam}));
         QCOMPARE(SteamGameFolder::libraries(home.path()),
-                 QStringList({home.path() + "/" + kDotSteam}));
+                 QStringList({home.path() + QStringLiteral("/") + kDotSteam}));
     }
 
     // The settings' hint names the Setups folder where a Proton install keeps it: in the
@@ -247,16 +271,18 @@ private slots:
         QFETCH(QString, root);
         TempHome home;
         for (const QString &r : roots)
-            QVERIFY(QDir().mkpath(home.path() + "/" + r));
-        QCOMPARE(SteamGameFolder::setupsHint(home.path()),
-                 "~/" + root + "/" + kPrefixGame + "/Setups");
+            QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/") + r));
+        QCOMPARE(SteamGameFolder::setupsHint(home.path()), QStringLiteral("~/") + root +
+                                                               QStringLiteral("/") + kPrefixGame +
+                                                               QStringLiteral("/Setups"));
 #if defined(Q_OS_LINUX)
         // The settings name it, not a Windows path.
-        const QString hint = home.settings().getSetting("setup_path").description;
-        QVERIFY2(hint.contains("/pfx/drive_c/users/steamuser/Documents/Assetto Corsa "
-                               "Competizione/Setups'"),
-                 qPrintable(hint));
-        QVERIFY(!hint.contains("C:\\"));
+        const QString hint = home.settings().getSetting(QStringLiteral("setup_path")).description;
+        QVERIFY2(
+            hint.contains(QStringLiteral("/pfx/drive_c/users/steamuser/Documents/Assetto Corsa "
+                                         "Competizione/Setups'")),
+            qPrintable(hint));
+        QVERIFY(!hint.contains(QStringLiteral("C:\\")));
 #endif
     }
 
@@ -264,9 +290,11 @@ private slots:
     void vdfThatIsNoFile()
     {
         TempHome home;
-        QDir().mkpath(home.path() + "/" + kRoot + "/steamapps");
-        QVERIFY(QFile::link("/dev/zero", home.path() + "/" + kRoot + "/" + kVdf));
-        QCOMPARE(SteamGameFolder::libraries(home.path()), QStringList({home.path() + "/" + kRoot}));
+        QDir().mkpath(home.path() + QStringLiteral("/") + kRoot + QStringLiteral("/steamapps"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), home.path() + QStringLiteral("/") + kRoot +
+                                                             QStringLiteral("/") + kVdf));
+        QCOMPARE(SteamGameFolder::libraries(home.path()),
+                 QStringList({home.path() + QStringLiteral("/") + kRoot}));
     }
 
     // The reader itself: what a libraryfolders.vdf names, form by form.
@@ -274,24 +302,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("current form") << libraryFolders({"/a", "/run/media/deck/sd"})
-                                      << QStringList{"/a", "/run/media/deck/sd"};
+        QTest::newRow("current form")
+            << libraryFolders({QStringLiteral("/a"), QStringLiteral("/run/media/deck/sd")})
+            << QStringList{QStringLiteral("/a"), QStringLiteral("/run/media/deck/sd")};
         QTest::newRow("comments, CRLF, BOM, any key case")
             << QByteArray("\xEF\xBB\xBF// made by Steam\r\n\"LIBRARYFOLDERS\"\r\n{\r\n"
                           "\"0\" { \"Path\" \"/a\" } // the first\r\n}\r\n")
-            << QStringList{"/a"};
+            << QStringList{QStringLiteral("/a")};
         QTest::newRow("escapes") << QByteArray("\"libraryfolders\" { \"0\" { \"path\" "
                                                "\"/games/\\\"quoted\\\" \\\\ lib\" } }")
-                                 << QStringList{"/games/\"quoted\" \\ lib"};
-        QTest::newRow("names with spaces and UTF-8") << libraryFolders({"/media/Jörg/Steam Games"})
-                                                     << QStringList{"/media/Jörg/Steam Games"};
+                                 << QStringList{QStringLiteral("/games/\"quoted\" \\ lib")};
+        QTest::newRow("names with spaces and UTF-8")
+            << libraryFolders({QStringLiteral("/media/Jörg/Steam Games")})
+            << QStringList{QStringLiteral("/media/Jörg/Steam Games")};
         QTest::newRow("unnumbered keys and blocks without a path are passed over")
             << QByteArray("\"libraryfolders\" { \"contentstatsid\" \"-123\" \"0\" { \"label\" "
                           "\"x\" } \"1\" { \"path\" { } } \"2\" { \"path\" \"/b\" } }")
-            << QStringList{"/b"};
-        QTest::newRow("the same path twice") << libraryFolders({"/a", "/a"}) << QStringList{"/a"};
+            << QStringList{QStringLiteral("/b")};
+        QTest::newRow("the same path twice")
+            << libraryFolders({QStringLiteral("/a"), QStringLiteral("/a")})
+            << QStringList{QStringLiteral("/a")};
         QTest::newRow("dot steps and control characters refused")
-            << libraryFolders({"/a/./b", "/a/..", "/a\\tb", "/c"}) << QStringList{"/c"};
+            << libraryFolders({QStringLiteral("/a/./b"), QStringLiteral("/a/.."),
+                               QStringLiteral("/a\\tb"), QStringLiteral("/c")})
+            << QStringList{QStringLiteral("/c")};
         QTest::newRow("another root key")
             << QByteArray("\"config\" { \"0\" { \"path\" \"/a\" } }") << QStringList{};
         QTest::newRow("unknown escape")
@@ -314,7 +348,7 @@ private slots:
             << QByteArray("\"libraryfolders\" { \"0\" \"/a\" ") +
                    QByteArray("\"k\" { ").repeated(Vdf::kMaxDepth - 1) +
                    QByteArray("} ").repeated(Vdf::kMaxDepth)
-            << QStringList{"/a"};
+            << QStringList{QStringLiteral("/a")};
         QTest::newRow("nesting past the limit")
             << QByteArray("\"libraryfolders\" { \"0\" \"/a\" ") +
                    QByteArray("\"k\" { ").repeated(Vdf::kMaxDepth) +
@@ -325,10 +359,11 @@ private slots:
                    QByteArray("\"k\" \"v\" ").repeated(Vdf::kMaxEntries) + "}"
             << QStringList{};
         QTest::newRow("text at the length limit")
-            << libraryFolders({"/" + QString(Vdf::kMaxTextBytes - 1, 'a')})
-            << QStringList{"/" + QString(Vdf::kMaxTextBytes - 1, 'a')};
+            << libraryFolders({QStringLiteral("/") + QString(Vdf::kMaxTextBytes - 1, u'a')})
+            << QStringList{QStringLiteral("/") + QString(Vdf::kMaxTextBytes - 1, u'a')};
         QTest::newRow("text past the length limit")
-            << libraryFolders({"/" + QString(Vdf::kMaxTextBytes, 'a')}) << QStringList{};
+            << libraryFolders({QStringLiteral("/") + QString(Vdf::kMaxTextBytes, u'a')})
+            << QStringList{};
     }
     void libraryPaths()
     {

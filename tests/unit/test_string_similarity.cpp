@@ -44,11 +44,13 @@ private slots:
         QTest::addColumn<QString>("track");
         QTest::addColumn<QStringList>("assets");
         QTest::addColumn<int>("best");
-        const QStringList pair{"tracks/misano.png", "tracks/monza.png"};
+        const QStringList pair{QStringLiteral("tracks/misano.png"),
+                               QStringLiteral("tracks/monza.png")};
         QTest::newRow("monza over misano") << "monza" << pair << 1;
-        QTest::newRow("nothing shared: the first") << "xq" << pair << 0;
+        QTest::newRow("nothing shared: the first") << QStringLiteral("xq") << pair << 0;
         QTest::newRow("equal ratings: the earlier")
-            << "ab" << QStringList{"tracks/ab1.png", "tracks/ab2.png"} << 0;
+            << QStringLiteral("ab")
+            << QStringList{QStringLiteral("tracks/ab1.png"), QStringLiteral("tracks/ab2.png")} << 0;
         QTest::newRow("no candidates") << "monza" << QStringList() << -1;
     }
     void bestMatch()

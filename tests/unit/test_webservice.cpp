@@ -39,8 +39,10 @@ private slots:
     void postsTheFormInOrderWithItsHeaders()
     {
         TestHttpServer server([](const auto &) { return Reply::json("[]"); });
-        const FormFields fields{{"id", "a&b=c d"}, {"borrowing_policy", "friends"}};
-        QVERIFY(fetchList(server.url() + "/tuneshelf/setSharinginfo.php", fields).ok());
+        const FormFields fields{{QStringLiteral("id"), QStringLiteral("a&b=c d")},
+                                {QStringLiteral("borrowing_policy"), QStringLiteral("friends")}};
+        QVERIFY(
+            fetchList(server.url() + QStringLiteral("/tuneshelf/setSharinginfo.php"), fields).ok());
 
         QCOMPARE(server.requests().size(), 1);
         const auto &r = server.requests().first();
@@ -71,10 +73,10 @@ private slots:
             return r;
         });
         LogCapture log;
-        const Result<JsonObject> reply = fetchObject(server.url() + "/x");
+        const Result<JsonObject> reply = fetchObject(server.url() + QStringLiteral("/x"));
         if (status == 200) {
             QVERIFY(reply.ok());
-            QCOMPARE(reply.value.value("a").toDouble(), 1.0);
+            QCOMPARE(reply.value.value(QStringLiteral("a")).toDouble(), 1.0);
         } else {
             QCOMPARE(reply.failure, Failure::Status);
             QCOMPARE(reply.status, status);
@@ -86,7 +88,7 @@ private slots:
         QCOMPARE(log.requestLog().size(), 1);
         const QString line = log.requestLog().first();
         QVERIFY2(line.startsWith(QStringLiteral("[http] POST /x %1, 0 B out, ").arg(status)) &&
-                     line.endsWith(" ms"),
+                     line.endsWith(QStringLiteral(" ms")),
                  qPrintable(line));
     }
 
@@ -112,7 +114,7 @@ private slots:
             return Reply::raw(QString::fromUtf8(R"(["Nürburgring"])").toUtf8(), contentType);
         });
         // The reply reads as that text, whether or not it takes the UTF-8 path.
-        const JsonArray list = fetchList(server.url() + "/x").value;
+        const JsonArray list = fetchList(server.url() + QStringLiteral("/x")).value;
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().toString(), JsonReader::parse(text).toArray().first().toString());
         // Without a charset each non-ASCII letter arrives as two characters.
@@ -132,9 +134,10 @@ private slots:
         TestHttpServer server([&](const auto &) {
             return Reply::raw("\xEF\xBB\xBF{\"a\": [\"\xC3\xBC\"]}", contentType);
         });
-        const JsonObject object = fetchObject(server.url() + "/x").value;
+        const JsonObject object = fetchObject(server.url() + QStringLiteral("/x")).value;
         QCOMPARE(object.size(), 1);
-        QCOMPARE(object.value("a").toArray().first().toString(), QString::fromUtf8("ü"));
+        QCOMPARE(object.value(QStringLiteral("a")).toArray().first().toString(),
+                 QString::fromUtf8("ü"));
     }
 
     void textNotValidInItsCharsetFails_data()
@@ -150,10 +153,10 @@ private slots:
         QFETCH(QByteArray, body);
         TestHttpServer server(
             [&](const auto &) { return Reply::raw(body, "application/json; charset=utf-8"); });
-        const QString url = server.url() + "/x";
+        const QString url = server.url() + QStringLiteral("/x");
         const Result<JsonArray> list = fetchList(url);
         QCOMPARE(list.failure, Failure::Unreadable);
-        QCOMPARE(list.reason, QString("the reply is not valid utf-8 text"));
+        QCOMPARE(list.reason, QStringLiteral("the reply is not valid utf-8 text"));
         QVERIFY(list.value.isEmpty());
         QCOMPARE(fetchObject(url).failure, Failure::Unreadable);
     }
@@ -162,7 +165,7 @@ private slots:
     {
         QByteArray body;
         TestHttpServer server([&](const auto &) { return Reply::json(body); });
-        const QString url = server.url() + "/x";
+        const QString url = server.url() + QStringLiteral("/x");
 
         body = R"({"message": "no list"})";
         const Result<JsonArray> notAList = fetchList(url);
@@ -171,30 +174,31 @@ private slots:
         body = "[]";
         const Result<JsonObject> notAnObject = fetchObject(url);
         QCOMPARE(notAnObject.failure, Failure::Unreadable);
-        QCOMPARE(notAnObject.reason, QString("the reply is not a JSON object"));
+        QCOMPARE(notAnObject.reason, QStringLiteral("the reply is not a JSON object"));
         body = "not json";
         QCOMPARE(fetchList(url).failure, Failure::Unreadable);
         QCOMPARE(fetchObject(url).failure, Failure::Unreadable);
-        QVERIFY(fetchObject(url).reason.startsWith("not valid JSON"));
+        QVERIFY(fetchObject(url).reason.startsWith(QStringLiteral("not valid JSON")));
         body = R"([{"b": 1}, 2])";
         QCOMPARE(fetchList(url).value.size(), 2);
         body = R"({"b": 1, "a": 2})";
-        QCOMPARE(fetchObject(url).value.first()->first, QString("b"));
+        QCOMPARE(fetchObject(url).value.first()->first, QStringLiteral("b"));
     }
 
     void anUnreachableServiceGivesAnEmptyListAndOneLine()
     {
         LogCapture log;
-        const QString url = deadServiceUrl() + "/tuneshelf/getMySetups.php";
+        const QString url = deadServiceUrl() + QStringLiteral("/tuneshelf/getMySetups.php");
         const Result<JsonArray> list = fetchList(url);
         QCOMPARE(list.failure, Failure::Transport);
         QVERIFY(list.value.isEmpty());
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD")).size(), 1);
         QCOMPARE(log.withoutRequestLog().size(), 1);
-        QVERIFY(log.withoutRequestLog().first().startsWith("COULDNT DOWNLOAD " + url + ", "));
+        QVERIFY(log.withoutRequestLog().first().startsWith(QStringLiteral("COULDNT DOWNLOAD ") +
+                                                           url + QStringLiteral(", ")));
         QCOMPARE(log.requestLog().size(), 1);
-        QVERIFY(
-            log.requestLog().first().startsWith("[http] POST /tuneshelf/getMySetups.php failed ("));
+        QVERIFY(log.requestLog().first().startsWith(
+            QStringLiteral("[http] POST /tuneshelf/getMySetups.php failed (")));
     }
 
     void aBrokenExchangeCountsAsFailed_data()
@@ -208,12 +212,15 @@ private slots:
         QFETCH(bool, hang);
         TestHttpServer server([&](const auto &) { return hang ? Reply::hang() : Reply::drop(); });
         LogCapture log;
-        const QString url = server.url() + "/tuneshelf/getMarketSetups.php";
+        const QString url = server.url() + QStringLiteral("/tuneshelf/getMarketSetups.php");
         gateway->setTransferTimeout(300ms);
         const Result<JsonObject> reply = fetchObject(url);
         QCOMPARE(reply.failure, Failure::Transport);
         QVERIFY(!reply.reason.isEmpty());
-        QCOMPARE(log.startingWith("COULDNT DOWNLOAD " + url + ", " + reply.reason).size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("COULDNT DOWNLOAD ") + url + QStringLiteral(", ") +
+                                  reply.reason)
+                     .size(),
+                 1);
     }
 
     // A reply that keeps arriving a byte at a time never trips the inactivity time-out; the
@@ -225,15 +232,15 @@ private slots:
         LogCapture log;
         gateway->setExchangeDeadline(600ms);
         QVERIFY(!gateway->offline());
-        const auto body =
-            await(client().requestList(server.url() + "/tuneshelf/getMySetups.php", {}));
+        const auto body = await(
+            client().requestList(server.url() + QStringLiteral("/tuneshelf/getMySetups.php"), {}));
         QCOMPARE(body.failure, Failure::Transport);
-        QCOMPARE(body.reason, QString("no whole reply within 600 ms"));
+        QCOMPARE(body.reason, QStringLiteral("no whole reply within 600 ms"));
         QVERIFY(gateway->offline());
         QCOMPARE(log.requestLog().size(), 1);
         QVERIFY2(
-            log.requestLog().first().startsWith(
-                "[http] POST /tuneshelf/getMySetups.php failed (no whole reply within 600 ms)"),
+            log.requestLog().first().startsWith(QStringLiteral(
+                "[http] POST /tuneshelf/getMySetups.php failed (no whole reply within 600 ms)")),
             qPrintable(log.requestLog().first()));
     }
 
@@ -256,13 +263,14 @@ private slots:
         });
         LogCapture log;
         gateway->setMaxReplyBytes(cap);
-        const auto body = await(client().requestList(server.url() + "/big", {}));
+        const auto body = await(client().requestList(server.url() + QStringLiteral("/big"), {}));
         QCOMPARE(body.failure, Failure::Transport);
         QCOMPARE(body.reason, reason);
         QVERIFY(!gateway->offline()); // the service did answer
-        QVERIFY(log.requestLog().first().startsWith("[http] POST /big failed (" + reason + ")"));
+        QVERIFY(log.requestLog().first().startsWith(QStringLiteral("[http] POST /big failed (") +
+                                                    reason + QStringLiteral(")")));
         // A reply under the cap is taken whole.
-        const auto small = await(client().requestList(server.url() + "/small", {}));
+        const auto small = await(client().requestList(server.url() + QStringLiteral("/small"), {}));
         QVERIFY(small.ok());
         QCOMPARE(small.value.size(), 1);
     }
@@ -285,11 +293,12 @@ private slots:
         QFETCH(Failure, failure);
         QFETCH(QString, reason);
         TestHttpServer server([&](const auto &) {
-            if (service == "drop")
+            if (service == QStringLiteral("drop"))
                 return Reply::drop();
-            return Reply::raw("the-body", "application/octet-stream", service == "404" ? 404 : 200);
+            return Reply::raw("the-body", "application/octet-stream",
+                              service == QStringLiteral("404") ? 404 : 200);
         });
-        if (service == "closed")
+        if (service == QStringLiteral("closed"))
             gateway->close();
         const auto check = [&](const Result<QByteArray> &r) {
             QCOMPARE(r.failure, failure);
@@ -310,16 +319,17 @@ private slots:
         form->append(part);
         qint64 sent = 0;
         qint64 total = -1;
-        check(await(client().upload(server.url() + "/up", form, [&](qint64 s, qint64 t) {
-            sent = s;
-            total = t;
-        })));
-        if (service == "ok" || service == "404")
+        check(await(
+            client().upload(server.url() + QStringLiteral("/up"), form, [&](qint64 s, qint64 t) {
+                sent = s;
+                total = t;
+            })));
+        if (service == QStringLiteral("ok") || service == QStringLiteral("404"))
             QCOMPARE(sent, total); // the whole body went out, and was reported
-        if (service == "closed")
+        if (service == QStringLiteral("closed"))
             QCOMPARE(total, -1);
 
-        check(await(client().download(QUrl(server.url() + "/icon.png"), 1 << 20)));
+        check(await(client().download(QUrl(server.url() + QStringLiteral("/icon.png")), 1 << 20)));
     }
 
     void sessionRequestsWithoutATokenSendNothing()
@@ -327,10 +337,10 @@ private slots:
         TempHome home;
         TestHttpServer server;
         useService(home, server.url());
-        const FormFields fields{{"id", "7"}};
+        const FormFields fields{{QStringLiteral("id"), QStringLiteral("7")}};
         const Result<JsonArray> list = await(home.access().requestList("/a", fields));
         QCOMPARE(list.failure, Failure::NoSession);
-        QCOMPARE(list.reason, QString("nobody is logged in"));
+        QCOMPARE(list.reason, QStringLiteral("nobody is logged in"));
         QCOMPARE(await(home.access().requestObject("/b", fields)).failure, Failure::NoSession);
         QVERIFY(server.requests().isEmpty());
     }
@@ -350,59 +360,72 @@ private slots:
             [](const auto &r) { return Reply::json(r.path == "/list" ? "[1]" : R"({"ok": 1})"); });
         useService(home, server.url());
 
-        const FormFields fields{{"id", "7"}, {"borrowing_policy", "friends"}};
+        const FormFields fields{{QStringLiteral("id"), QStringLiteral("7")},
+                                {QStringLiteral("borrowing_policy"), QStringLiteral("friends")}};
         const auto list = await(home.access().requestList("/list", fields));
         QVERIFY(list.ok() && list.value.size() == 1);
-        const FormFields expected{{"id", "7"}, {"borrowing_policy", "friends"}, {"token", token}};
+        const FormFields expected{{QStringLiteral("id"), QStringLiteral("7")},
+                                  {QStringLiteral("borrowing_policy"), QStringLiteral("friends")},
+                                  {QStringLiteral("token"), token}};
         QCOMPARE(server.requests().last().form(), expected.fields());
 
         // A "token" the caller already set is overwritten in its place.
-        const FormFields withToken{{"token", "stale"}, {"id", "7"}};
+        const FormFields withToken{{QStringLiteral("token"), QStringLiteral("stale")},
+                                   {QStringLiteral("id"), QStringLiteral("7")}};
         const auto object = await(home.access().requestObject("/object", withToken));
-        QVERIFY(object.ok() && object.value.contains("ok"));
+        QVERIFY(object.ok() && object.value.contains(QStringLiteral("ok")));
         QCOMPARE(server.requests().last().form(),
-                 FormFields({{"token", token}, {"id", "7"}}).fields());
+                 FormFields({{QStringLiteral("token"), token},
+                             {QStringLiteral("id"), QStringLiteral("7")}})
+                     .fields());
     }
 
     void requestsShareOneConnection()
     {
         TestHttpServer server([](const auto &) { return Reply::json("[1]"); });
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(fetchList(server.url() + "/x").value.size(), 1);
+            QCOMPARE(fetchList(server.url() + QStringLiteral("/x")).value.size(), 1);
         QCOMPARE(server.requests().size(), 3);
         QCOMPARE(server.connections(), 1);
     }
 
     void theRequestLogHoldsNoSecret()
     {
-        const QString password = "pw-Zq81x";
-        const QString token = "bob~17~tok-Vy55e";
+        const QString password = QStringLiteral("pw-Zq81x");
+        const QString token = QStringLiteral("bob~17~tok-Vy55e");
         TestHttpServer server([&](const TestHttpServer::Request &r) {
             if (r.path == "/tuneshelf/login.php")
-                return Reply::json(("{\"token\": \"" + token + "\"}").toUtf8());
+                return Reply::json(
+                    (QStringLiteral("{\"token\": \"") + token + QStringLiteral("\"}")).toUtf8());
             return Reply::json("{\"stored\": true}");
         });
         TempHome home;
         useService(home, server.url());
-        home.writeFile("Documents/Assetto Corsa Competizione/MoTeC/x.ld", "data-Kp02w");
+        home.writeFile(QStringLiteral("Documents/Assetto Corsa Competizione/MoTeC/x.ld"),
+                       "data-Kp02w");
         LogCapture log;
 
-        QVERIFY(await(home.access().tryLogin("Bob", password)));
+        QVERIFY(await(home.access().tryLogin(QStringLiteral("Bob"), password)));
         QCOMPARE(home.access().token(), token);
-        const auto motec = Motec_log::fromPath(home.motecFolder() + "/x.ld");
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "id-Mw3"});
+        const auto motec = Motec_log::fromPath(home.motecFolder() + QStringLiteral("/x.ld"));
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("id-Mw3")});
         await(home.catalogue().uploadMotecData(*motec, setup, {}));
-        QTRY_COMPARE(log.startingWith("[http] POST /tuneshelf/saveMotec.php 200, ").size(), 1);
+        QTRY_COMPARE(
+            log.startingWith(QStringLiteral("[http] POST /tuneshelf/saveMotec.php 200, ")).size(),
+            1);
 
-        QCOMPARE(log.startingWith("[http] POST /tuneshelf/login.php 200, ").size(), 1);
+        QCOMPARE(log.startingWith(QStringLiteral("[http] POST /tuneshelf/login.php 200, ")).size(),
+                 1);
         // The service did get every value...
         QVERIFY(server.requestsTo("/tuneshelf/login.php").first().body.contains("pw-Zq81x"));
         QVERIFY(server.requestsTo("/tuneshelf/saveMotec.php").first().body.contains("tok-Vy55e"));
         // ...and no log line holds one of them.
         for (const QString &line : log.lines())
-            for (const QString &secret :
-                 {QString("Zq81x"), QString("Vy55e"), QString("Kp02w"), QString("id-Mw3")})
+            for (const QString &secret : {QStringLiteral("Zq81x"), QStringLiteral("Vy55e"),
+                                          QStringLiteral("Kp02w"), QStringLiteral("id-Mw3")})
                 QVERIFY2(!line.contains(secret), qPrintable(line));
     }
 
@@ -449,15 +472,16 @@ private slots:
         });
         QTemporaryDir kept;
         gateway->keepCopiesIn(kept.path());
-        const KeepCopy keep{"bob"};
-        const QString url = server.url() + "/list";
+        const KeepCopy keep{QStringLiteral("bob")};
+        const QString url = server.url() + QStringLiteral("/list");
         QCOMPARE(await(client().requestList(url, {}, keep)).value,
                  JsonReader::parseUtf8(v1).toArray());
         const auto result = await(client().requestList(url, {}, keep));
         QVERIFY(result.ok());
         QCOMPARE(result.value, JsonReader::parseUtf8(v2).toArray());
         QCOMPARE(server.requestsTo("/list").size(), requests);
-        const KeptKey key{.url = url, .fields = FormFields().encoded(), .owner = "bob"};
+        const KeptKey key{
+            .url = url, .fields = FormFields().encoded(), .owner = QStringLiteral("bob")};
         QCOMPARE(gateway->keptCopies()->read(key)->body, v2);
         QCOMPARE(gateway->keptCopies()->read(key)->etag, QByteArray("W/\"v2\""));
     }
@@ -478,29 +502,32 @@ private slots:
         QFETCH(QString, service);
         QFETCH(bool, taken);
         TestHttpServer server([&](const TestHttpServer::Request &r) {
-            if (service == "500")
+            if (service == QStringLiteral("500"))
                 return Reply::json("[]", 500);
-            if (service == "unreadable")
+            if (service == QStringLiteral("unreadable"))
                 return Reply::raw("<html>", "text/html");
             if (r.path == "/tuneshelf/getSharinginfo.php")
                 return Reply::json(R"({"borrowing_policy": "friends", "motec_files": []})");
             return Reply::json(r.path == "/tuneshelf/removeSetup.php" ? "{}" : "[]");
         });
         TempHome home;
-        useService(home, service == "refused" ? deadServiceUrl() : server.url());
-        if (service != "none")
-            home.access().setSession(home.access().username(), "bob~1~t");
-        const Setup setup(
-            SetupFields{.name = "a.json", .content = "{}", .track = "Spa", .id = "7"});
+        useService(home, service == QStringLiteral("refused") ? deadServiceUrl() : server.url());
+        if (service != QStringLiteral("none"))
+            home.access().setSession(home.access().username(), QStringLiteral("bob~1~t"));
+        const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                      .content = QStringLiteral("{}"),
+                                      .track = QStringLiteral("Spa"),
+                                      .id = QStringLiteral("7")});
 
         const Result<Done> published = await(home.catalogue().uploadSetup(setup));
         QCOMPARE(published.ok(), taken);
         QCOMPARE(published.reason.isEmpty(), taken); // a failure says why
         QCOMPARE(await(home.catalogue().takeOfflineSetup(setup)).ok(), taken);
-        const auto info = await(home.catalogue().setSharingPolicy(setup, "friends"));
+        const auto info =
+            await(home.catalogue().setSharingPolicy(setup, QStringLiteral("friends")));
         QCOMPARE(info.ok(), taken);
         if (taken)
-            QCOMPARE(info.value.borrowingPolicy, std::optional<QString>("friends"));
+            QCOMPARE(info.value.borrowingPolicy, std::optional<QString>(QStringLiteral("friends")));
     }
 };
 
