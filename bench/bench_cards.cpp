@@ -19,7 +19,9 @@ namespace {
 
 SetupList makeSetups(int count)
 {
-    static const QStringList tracks = {"monza", "Spa", "Imola", "nurburgring", "Zandvoort"};
+    static const QStringList tracks = {QStringLiteral("monza"), QStringLiteral("Spa"),
+                                       QStringLiteral("Imola"), QStringLiteral("nurburgring"),
+                                       QStringLiteral("Zandvoort")};
     SetupList list;
     int i = 0;
     for (const auto &file : gendata::makeSetups(count, 7)) {
@@ -31,7 +33,8 @@ SetupList makeSetups(int count)
             .content = content,
             .track = track,
             .id = Setup::localId(name, content, track),
-            .trackWidget = IconView::asset("tracks/" + tracks[i++ % tracks.size()] + ".png")}));
+            .trackWidget = IconView::asset(QStringLiteral("tracks/") + tracks[i++ % tracks.size()] +
+                                           QStringLiteral(".png"))}));
     }
     return list;
 }
@@ -42,13 +45,17 @@ QWidget *badges()
     row->setFixedWidth(400);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Switcher({.text = "NOT INSTALLED",
+    layout->addWidget(new Switcher({.text = QStringLiteral("NOT INSTALLED"),
                                     .selected = false,
-                                    .icon = "install_desktop",
+                                    .icon = QStringLiteral("install_desktop"),
                                     .color = Theme::kGreen}));
-    layout->addWidget(new Switcher(
-        {.text = "SHARED", .selected = true, .icon = "share", .color = Theme::kGreen}));
-    layout->addWidget(new Switcher({.text = "EXAMINE", .icon = "segment", .color = Theme::kGreen}));
+    layout->addWidget(new Switcher({.text = QStringLiteral("SHARED"),
+                                    .selected = true,
+                                    .icon = QStringLiteral("share"),
+                                    .color = Theme::kGreen}));
+    layout->addWidget(new Switcher({.text = QStringLiteral("EXAMINE"),
+                                    .icon = QStringLiteral("segment"),
+                                    .color = Theme::kGreen}));
     return row;
 }
 
@@ -66,8 +73,9 @@ std::pair<double, double> run(UiState &ui, const SetupList &setups, bool cards)
             if (cards) {
                 row = new SetupCard(ui, s, badges(), true);
             } else {
-                auto *label = new QLabel(s->getHumanName() + " " + s->getHumanCar() + " " +
-                                         s->getHumanTrack());
+                auto *label =
+                    new QLabel(s->getHumanName() + QStringLiteral(" ") + s->getHumanCar() +
+                               QStringLiteral(" ") + s->getHumanTrack());
                 label->setFixedHeight(SetupCard::kCardHeight + 2 * SetupCard::kMargin);
                 row = label;
             }
@@ -121,15 +129,16 @@ int main(int argc, char **argv)
     }
     const double cb = bench::median(cardBuild), cd = bench::median(cardDraw);
     const double lb = bench::median(labelBuild), ld = bench::median(labelDraw);
-    bench::figure("cards count", count, 0);
-    bench::figure("cards build ms", cb);
-    bench::figure("cards draw ms", cd);
-    bench::figure("label rows build ms", lb);
-    bench::figure("label rows draw ms", ld);
-    bench::figure("cards/labels build", cb / lb);
-    bench::figure("cards/labels draw", cd / ld);
-    bench::figure("cards draw ms per card", cd / count, 3);
-    bench::figure("label rows draw ms per row", ld / count, 3);
-    bench::figure("cards rss per card KB", (rssWith - rssBefore) * 1024.0 / count, 1);
+    bench::figure(QStringLiteral("cards count"), count, 0);
+    bench::figure(QStringLiteral("cards build ms"), cb);
+    bench::figure(QStringLiteral("cards draw ms"), cd);
+    bench::figure(QStringLiteral("label rows build ms"), lb);
+    bench::figure(QStringLiteral("label rows draw ms"), ld);
+    bench::figure(QStringLiteral("cards/labels build"), cb / lb);
+    bench::figure(QStringLiteral("cards/labels draw"), cd / ld);
+    bench::figure(QStringLiteral("cards draw ms per card"), cd / count, 3);
+    bench::figure(QStringLiteral("label rows draw ms per row"), ld / count, 3);
+    bench::figure(QStringLiteral("cards rss per card KB"), (rssWith - rssBefore) * 1024.0 / count,
+                  1);
     return 0;
 }

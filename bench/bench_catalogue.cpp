@@ -292,9 +292,9 @@ struct Size {
         const QString root = data.isEmpty()
                                  ? temporary.emplace().path()
                                  : QStringLiteral("%1/catalogue-v1-%2").arg(data).arg(count);
-        const QString home = root + "/home";
-        const QString replies = root + "/replies";
-        const QString complete = root + "/complete";
+        const QString home = root + QStringLiteral("/home");
+        const QString replies = root + QStringLiteral("/replies");
+        const QString complete = root + QStringLiteral("/complete");
         if (!QFile::exists(complete)) {
             QDir(home).removeRecursively();
             QDir(replies).removeRecursively();
@@ -304,14 +304,16 @@ struct Size {
         }
 
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QCoreApplication::applicationDirPath() + "/bench_reply_server", {replies});
+        server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_reply_server"),
+                     {replies});
         const QString url = QString::fromLatin1(lineOf(server));
-        if (!url.startsWith("http://127.0.0.1:")) {
+        if (!url.startsWith(QStringLiteral("http://127.0.0.1:"))) {
             std::fprintf(stderr, "bench_reply_server did not start\n");
             return false;
         }
         measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        measuring.start(QCoreApplication::applicationFilePath(), {"--measure", home, url, replies});
+        measuring.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--measure"), home, url, replies});
         if (lineOf(measuring) != "ready") {
             std::fprintf(stderr, "measuring %d setups did not start\n", count);
             return false;
@@ -390,36 +392,37 @@ int compare(int runs, const QString &data)
         return 1;
     }
     for (Figures *f : {&*a, &*b})
-        f->insert("ask_indexed_us", f->value("ask_next_ms") * 1000.0 / f->value("asked"));
+        f->insert(QStringLiteral("ask_indexed_us"), f->value(QStringLiteral("ask_next_ms")) *
+                                                        1000.0 / f->value(QStringLiteral("asked")));
 
     const Row rows[] = {
-        {"setups: local", "local", 0},
-        {"        cloud", "cloud", 0},
-        {"        marketplace (after the friends filter)", "market", 0},
-        {"        My Setups (cloud + local without twin)", "merged", 0},
-        {"load ms, excluding the network", "load_net_ms", 1},
-        {"  whole load ms", "load_ms", 1},
-        {"  bare exchange of the replies ms (baseline)", "exchange_ms", 1},
-        {"  replies MB", "exchange_mb", 1},
-        {"load cpu ms, excluding the network", "load_net_cpu_ms", 1},
-        {"  whole load cpu ms", "load_cpu_ms", 1},
-        {"  bare exchange cpu ms (baseline)", "exchange_cpu_ms", 1},
-        {"  fresh pages per load, thousands", "load_faults_k", 1},
-        {"  fresh pages per bare exchange, thousands", "exchange_faults_k", 1},
-        {"questions: setups asked (local+cloud+market)", "asked", 0},
-        {"  four questions, first pass after a load ms", "ask_first_ms", 1},
-        {"  four questions, next pass ms (best of 5)", "ask_next_ms", 1},
-        {"  one read of each setup ms (best of 5; baseline)", "touch_ms", 1},
-        {"  us per setup, indexed (next pass)", "ask_indexed_us", 2},
-        {"  us per setup, walk over the lists (baseline)", "ask_walk_us", 2},
-        {"  isLocal yes", "yes_local", 0},
-        {"  isOnline yes", "yes_online", 0},
-        {"  isShared yes", "yes_shared", 0},
-        {"  isOther yes", "yes_other", 0},
-        {"peak rss MB", "rss_peak_mb", 1},
-        {"  rss after the local scan MB", "rss_scanned_mb", 1},
-        {"json decode of the marketplace reply ms", "json_ms", 1},
-        {"  QJsonDocument ms (baseline)", "json_qt_ms", 1},
+        {"setups: local", QStringLiteral("local"), 0},
+        {"        cloud", QStringLiteral("cloud"), 0},
+        {"        marketplace (after the friends filter)", QStringLiteral("market"), 0},
+        {"        My Setups (cloud + local without twin)", QStringLiteral("merged"), 0},
+        {"load ms, excluding the network", QStringLiteral("load_net_ms"), 1},
+        {"  whole load ms", QStringLiteral("load_ms"), 1},
+        {"  bare exchange of the replies ms (baseline)", QStringLiteral("exchange_ms"), 1},
+        {"  replies MB", QStringLiteral("exchange_mb"), 1},
+        {"load cpu ms, excluding the network", QStringLiteral("load_net_cpu_ms"), 1},
+        {"  whole load cpu ms", QStringLiteral("load_cpu_ms"), 1},
+        {"  bare exchange cpu ms (baseline)", QStringLiteral("exchange_cpu_ms"), 1},
+        {"  fresh pages per load, thousands", QStringLiteral("load_faults_k"), 1},
+        {"  fresh pages per bare exchange, thousands", QStringLiteral("exchange_faults_k"), 1},
+        {"questions: setups asked (local+cloud+market)", QStringLiteral("asked"), 0},
+        {"  four questions, first pass after a load ms", QStringLiteral("ask_first_ms"), 1},
+        {"  four questions, next pass ms (best of 5)", QStringLiteral("ask_next_ms"), 1},
+        {"  one read of each setup ms (best of 5; baseline)", QStringLiteral("touch_ms"), 1},
+        {"  us per setup, indexed (next pass)", QStringLiteral("ask_indexed_us"), 2},
+        {"  us per setup, walk over the lists (baseline)", QStringLiteral("ask_walk_us"), 2},
+        {"  isLocal yes", QStringLiteral("yes_local"), 0},
+        {"  isOnline yes", QStringLiteral("yes_online"), 0},
+        {"  isShared yes", QStringLiteral("yes_shared"), 0},
+        {"  isOther yes", QStringLiteral("yes_other"), 0},
+        {"peak rss MB", QStringLiteral("rss_peak_mb"), 1},
+        {"  rss after the local scan MB", QStringLiteral("rss_scanned_mb"), 1},
+        {"json decode of the marketplace reply ms", QStringLiteral("json_ms"), 1},
+        {"  QJsonDocument ms (baseline)", QStringLiteral("json_qt_ms"), 1},
     };
     const auto ratio = [&](const QString &key) {
         return b->value(key) / std::max(a->value(key), 1e-9);
@@ -428,11 +431,11 @@ int compare(int runs, const QString &data)
     for (const Row &row : rows)
         std::printf("%-52s %12.*f %12.*f %8.2f\n", row.label, row.decimals, a->value(row.key),
                     row.decimals, b->value(row.key), ratio(row.key));
-    std::printf("catalogue 20k/10k: %.2f\n", ratio("load_net_ms"));
+    std::printf("catalogue 20k/10k: %.2f\n", ratio(QStringLiteral("load_net_ms")));
     std::printf("questions 20k/10k: %.2f (first pass, the index builds included)\n",
-                ratio("ask_first_ms"));
+                ratio(QStringLiteral("ask_first_ms")));
     std::printf("questions next pass 20k/10k: %.2f (one read of each setup: %.2f)\n",
-                ratio("ask_next_ms"), ratio("touch_ms"));
+                ratio(QStringLiteral("ask_next_ms")), ratio(QStringLiteral("touch_ms")));
     return 0;
 }
 
@@ -442,7 +445,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.value(1) == "--measure") {
+    if (args.value(1) == QStringLiteral("--measure")) {
         if (args.size() != 5) {
             std::fprintf(stderr, "usage: bench_catalogue --measure HOME URL REPLIES\n");
             return 2;

@@ -45,7 +45,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     std::mt19937 rng(17);
-    const QString pathA = dir.path() + "/a.json", pathB = dir.path() + "/b.json";
+    const QString pathA = dir.path() + QStringLiteral("/a.json"),
+                  pathB = dir.path() + QStringLiteral("/b.json");
     for (const QString &path : {pathA, pathB}) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
@@ -69,13 +70,14 @@ int main(int argc, char **argv)
         walks.push_back(perCall(kReps, [&] { sink += SetupDiff::compare(ja, jb).rows().size(); }));
         compares.push_back(perCall(kReps, [&] { sink += SetupDiff::compare(a, b).rows().size(); }));
     }
-    bench::figure("setup KB", double(a.toUtf8().size()) / 1024, 1);
-    bench::figure("rows", double(check.rows().size()), 0);
-    bench::figure("differing", double(check.differing()), 0);
-    bench::figure("read both files ms", bench::median(reads), 4);
-    bench::figure("decode both ms", bench::median(parses), 4);
-    bench::figure("compare decoded ms", bench::median(walks), 4);
-    bench::figure("compare texts ms", bench::median(compares), 4);
-    bench::figure("compare texts/read", bench::median(compares) / bench::median(reads));
+    bench::figure(QStringLiteral("setup KB"), double(a.toUtf8().size()) / 1024, 1);
+    bench::figure(QStringLiteral("rows"), double(check.rows().size()), 0);
+    bench::figure(QStringLiteral("differing"), double(check.differing()), 0);
+    bench::figure(QStringLiteral("read both files ms"), bench::median(reads), 4);
+    bench::figure(QStringLiteral("decode both ms"), bench::median(parses), 4);
+    bench::figure(QStringLiteral("compare decoded ms"), bench::median(walks), 4);
+    bench::figure(QStringLiteral("compare texts ms"), bench::median(compares), 4);
+    bench::figure(QStringLiteral("compare texts/read"),
+                  bench::median(compares) / bench::median(reads));
     return sink > 0 ? 0 : 1;
 }

@@ -64,9 +64,9 @@ QByteArray content(int trial, char kind, int size)
 QProcessEnvironment childEnvironment(const QString &home)
 {
     auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.remove("XDG_CONFIG_HOME");
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     return env;
 }
 
@@ -75,24 +75,25 @@ int child(const QString &mode, const QString &home, const QString &newFile)
 {
     bench::useHome(home);
     const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
-    AppState state(bench::configIn(home + "/config"));
-    state.local().setSetupsFolder(home + kSetups + '/');
-    const Setup setup(SetupFields{.name = "Q.json",
+    AppState state(bench::configIn(home + QStringLiteral("/config")));
+    state.local().setSetupsFolder(home + kSetups + QLatin1Char('/'));
+    const Setup setup(SetupFields{.name = QStringLiteral("Q.json"),
                                   .content = QString::fromUtf8(readAll(newFile)),
-                                  .track = "monza",
-                                  .id = "drill"});
+                                  .track = QStringLiteral("monza"),
+                                  .id = QStringLiteral("drill")});
     // The parent times its kill from this line.
     std::fputs("start\n", stdout);
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
     bool ok = false;
-    if (mode == "install") {
+    if (mode == QStringLiteral("install")) {
         ok = bool(QCoro::waitFor(state.local().installSetup(setup)));
-    } else if (mode == "import") {
-        const SetupImport::Dropped dropped{newFile, "Q.json", "ferrari_296_gt3", readAll(newFile)};
-        ok =
-            SetupImport::copyInto(home + kSetups, dropped, "monza") == SetupImport::Outcome::Copied;
+    } else if (mode == QStringLiteral("import")) {
+        const SetupImport::Dropped dropped{newFile, QStringLiteral("Q.json"),
+                                           QStringLiteral("ferrari_296_gt3"), readAll(newFile)};
+        ok = SetupImport::copyInto(home + kSetups, dropped, QStringLiteral("monza")) ==
+             SetupImport::Outcome::Copied;
     } else {
         QString error;
         ok = SetupTrash::putAway(home + kSetups + kTarget, &error).has_value();
@@ -105,8 +106,9 @@ int child(const QString &mode, const QString &home, const QString &newFile)
 // Where an earlier file may be kept: the trash, or the program's own folder.
 bool keptSomewhere(const QString &home, const QByteArray &bytes)
 {
-    for (const QString &root : {home + "/.local/share/Trash/files",
-                                home + "/.local/share/bench_drills/Uninstalled setups"}) {
+    for (const QString &root :
+         {home + QStringLiteral("/.local/share/Trash/files"),
+          home + QStringLiteral("/.local/share/bench_drills/Uninstalled setups")}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo file(it.next());
@@ -135,7 +137,8 @@ double runChild(const QString &mode, const QString &home, const QString &newFile
 {
     QProcess p;
     p.setProcessEnvironment(childEnvironment(home));
-    p.start(QCoreApplication::applicationFilePath(), {"child", mode, home, newFile});
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("child"), mode, home, newFile});
     while (p.waitForReadyRead(10000) && !p.canReadLine()) {
     }
     if (p.readLine() != "start\n") {
@@ -165,12 +168,12 @@ double runChild(const QString &mode, const QString &home, const QString &newFile
 // random moment; prints the figures; true when nothing was lost, torn or left behind.
 bool drill(const QString &mode, int trials)
 {
-    const bool install = mode == "install";
+    const bool install = mode == QStringLiteral("install");
     QTemporaryDir dir;
     const QString home = dir.path();
     const QString setups = home + kSetups;
     const QString target = setups + kTarget;
-    const QString newFile = home + "/new.json";
+    const QString newFile = home + QStringLiteral("/new.json");
     const auto run = [&](qint64 killAfterUs, bool *killed) {
         return runChild(mode, home, newFile, killAfterUs, killed);
     };
@@ -215,19 +218,21 @@ bool drill(const QString &mode, int trials)
         if (!files.isEmpty()) {
             ++strays;
             std::fprintf(stderr, "%s trial %d: the Setups tree holds %s\n", qPrintable(mode), trial,
-                         qPrintable(files.join(", ")));
+                         qPrintable(files.join(QStringLiteral(", "))));
             for (const QString &f : files)
                 QFile::remove(setups + f);
         }
     }
-    const QString kept = install ? "new file" : "file uninstalled";
-    bench::figure(mode + " kill trials", trials, 0);
-    bench::figure(mode + " killed while running", killedWhileRunning, 0);
-    bench::figure(mode + " ended with the earlier file in place", endedOld, 0);
-    bench::figure(mode + " ended with the " + kept + ", earlier one kept", endedNew, 0);
-    bench::figure(mode + " lost or torn", lostOrTorn, 0);
-    bench::figure(mode + " strays in the Setups tree", strays, 0);
-    bench::figure(mode + " ms without a kill", bench::median(runs) / 1000.0, 2);
+    const QString kept = install ? QStringLiteral("new file") : QStringLiteral("file uninstalled");
+    bench::figure(mode + QStringLiteral(" kill trials"), trials, 0);
+    bench::figure(mode + QStringLiteral(" killed while running"), killedWhileRunning, 0);
+    bench::figure(mode + QStringLiteral(" ended with the earlier file in place"), endedOld, 0);
+    bench::figure(mode + QStringLiteral(" ended with the ") + kept +
+                      QStringLiteral(", earlier one kept"),
+                  endedNew, 0);
+    bench::figure(mode + QStringLiteral(" lost or torn"), lostOrTorn, 0);
+    bench::figure(mode + QStringLiteral(" strays in the Setups tree"), strays, 0);
+    bench::figure(mode + QStringLiteral(" ms without a kill"), bench::median(runs) / 1000.0, 2);
     return lostOrTorn == 0 && strays == 0;
 }
 
@@ -240,14 +245,14 @@ bool importDrill(int trials)
     const QString home = dir.path();
     const QString setups = home + kSetups;
     const QString target = setups + kTarget;
-    const QString newFile = home + "/new.json";
+    const QString newFile = home + QStringLiteral("/new.json");
     QDir().mkpath(QFileInfo(target).absolutePath());
 
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
         QFile::remove(target);
         writeAll(newFile, content(-1 - i, 'n', 250000));
-        runs.push_back(runChild("import", home, newFile, -1, nullptr));
+        runs.push_back(runChild(QStringLiteral("import"), home, newFile, -1, nullptr));
     }
     const double spanUs = std::max(bench::median(runs), 100.0) * 1.2;
 
@@ -263,7 +268,8 @@ bool importDrill(int trials)
         }
         bool killed = false;
         bool succeeded = false;
-        runChild("import", home, newFile, qint64(random->bounded(spanUs)), &killed, &succeeded);
+        runChild(QStringLiteral("import"), home, newFile, qint64(random->bounded(spanUs)), &killed,
+                 &succeeded);
         killedWhileRunning += killed ? 1 : 0;
 
         // Nothing at the name (the import did not get there, and did not say it did), or the
@@ -295,14 +301,15 @@ bool importDrill(int trials)
         for (const QString &f : files)
             QFile::remove(setups + f);
     }
-    bench::figure("import kill trials", trials, 0);
-    bench::figure("import killed while running", killedWhileRunning, 0);
-    bench::figure("import ended without the file", endedWithout, 0);
-    bench::figure("import ended with the whole file", endedWhole, 0);
-    bench::figure("import lost or torn", lostOrTorn, 0);
-    bench::figure("import strays listed by a scan", strays, 0);
-    bench::figure("import partial files left by a kill, not listed", partialsLeft, 0);
-    bench::figure("import ms without a kill", bench::median(runs) / 1000.0, 2);
+    bench::figure(QStringLiteral("import kill trials"), trials, 0);
+    bench::figure(QStringLiteral("import killed while running"), killedWhileRunning, 0);
+    bench::figure(QStringLiteral("import ended without the file"), endedWithout, 0);
+    bench::figure(QStringLiteral("import ended with the whole file"), endedWhole, 0);
+    bench::figure(QStringLiteral("import lost or torn"), lostOrTorn, 0);
+    bench::figure(QStringLiteral("import strays listed by a scan"), strays, 0);
+    bench::figure(QStringLiteral("import partial files left by a kill, not listed"), partialsLeft,
+                  0);
+    bench::figure(QStringLiteral("import ms without a kill"), bench::median(runs) / 1000.0, 2);
     return lostOrTorn == 0 && strays == 0;
 }
 
@@ -311,18 +318,18 @@ bool importDrill(int trials)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("bench_drills");
+    QCoreApplication::setApplicationName(QStringLiteral("bench_drills"));
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args[1] == "child")
+    if (args.size() == 5 && args[1] == QStringLiteral("child"))
         return child(args[2], args[3], args[4]);
     const int trials = args.size() > 1 ? args[1].toInt() : 100;
     const QString only = args.size() > 2 ? args[2] : QString();
     bool ok = true;
-    if (only.isEmpty() || only == "install")
-        ok = drill("install", trials) && ok;
-    if (only.isEmpty() || only == "uninstall")
-        ok = drill("uninstall", trials) && ok;
-    if (only.isEmpty() || only == "import")
+    if (only.isEmpty() || only == QStringLiteral("install"))
+        ok = drill(QStringLiteral("install"), trials) && ok;
+    if (only.isEmpty() || only == QStringLiteral("uninstall"))
+        ok = drill(QStringLiteral("uninstall"), trials) && ok;
+    if (only.isEmpty() || only == QStringLiteral("import"))
         ok = importDrill(trials) && ok;
     return ok ? 0 : 1;
 }

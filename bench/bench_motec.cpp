@@ -48,8 +48,9 @@ int tick(const QString &home, int runs)
     // Uploads of this (logged-out, id -1) user for every tenth log: the marking pass runs.
     JsonArray uploads;
     for (qsizetype i = 0; i < logs; i += 10)
-        uploads.append(JsonObject{
-            {"owner_id", "-1"}, {"filename", local.motecLogs()->at(i)->name}, {"setup_id", "s"}});
+        uploads.append(JsonObject{{QStringLiteral("owner_id"), QStringLiteral("-1")},
+                                  {QStringLiteral("filename"), local.motecLogs()->at(i)->name},
+                                  {QStringLiteral("setup_id"), QStringLiteral("s")}});
     local.setMotecOnlineCache(uploads);
 
     std::vector<double> ticks, listings;
@@ -57,10 +58,10 @@ int tick(const QString &home, int runs)
         ticks.push_back(bench::timeMs([&] { QCoro::waitFor(local.updateMotec()); }));
         listings.push_back(bench::timeMs([&] { (void)QDir(folder).entryList(); }));
     }
-    bench::figure("motec logs", double(logs), 0);
-    bench::figure("tick ms", bench::median(ticks), 3);
-    bench::figure("listing ms", bench::median(listings), 3);
-    bench::figure("tick/listing", bench::median(ticks) / bench::median(listings));
+    bench::figure(QStringLiteral("motec logs"), double(logs), 0);
+    bench::figure(QStringLiteral("tick ms"), bench::median(ticks), 3);
+    bench::figure(QStringLiteral("listing ms"), bench::median(listings), 3);
+    bench::figure(QStringLiteral("tick/listing"), bench::median(ticks) / bench::median(listings));
     return 0;
 }
 
@@ -108,9 +109,9 @@ template <typename T> Hold longestHold(QCoro::Task<T> task)
 
 int laps(const QString &home, int runs)
 {
-    QDir folder(home + "/Documents/Assetto Corsa Competizione/MoTeC");
+    QDir folder(home + QStringLiteral("/Documents/Assetto Corsa Competizione/MoTeC"));
     QStringList paths;
-    for (const QString &name : folder.entryList({"*.ld"}, QDir::Files, QDir::Name))
+    for (const QString &name : folder.entryList({QStringLiteral("*.ld")}, QDir::Files, QDir::Name))
         paths.append(folder.filePath(name));
     if (paths.isEmpty())
         return 1;
@@ -152,18 +153,19 @@ int laps(const QString &home, int runs)
             }
         }));
     }
-    bench::figure("laps pairs", double(paths.size()), 0);
-    bench::figure("laps pairs with figures of 500", withFigures, 0);
-    bench::figure("laps one pair us", bench::median(one), 1);
-    bench::figure("laps bare read one pair us", bench::median(bare), 1);
-    bench::figure("laps one pair/bare read", bench::median(one) / bench::median(bare));
-    bench::figure("laps all cold ms", bench::median(cold), 1);
-    bench::figure("laps all cached ms", bench::median(warm), 1);
-    bench::figure("laps stat all pairs ms", bench::median(stats), 1);
-    bench::figure("laps cached/stat", bench::median(warm) / bench::median(stats));
+    bench::figure(QStringLiteral("laps pairs"), double(paths.size()), 0);
+    bench::figure(QStringLiteral("laps pairs with figures of 500"), withFigures, 0);
+    bench::figure(QStringLiteral("laps one pair us"), bench::median(one), 1);
+    bench::figure(QStringLiteral("laps bare read one pair us"), bench::median(bare), 1);
+    bench::figure(QStringLiteral("laps one pair/bare read"),
+                  bench::median(one) / bench::median(bare));
+    bench::figure(QStringLiteral("laps all cold ms"), bench::median(cold), 1);
+    bench::figure(QStringLiteral("laps all cached ms"), bench::median(warm), 1);
+    bench::figure(QStringLiteral("laps stat all pairs ms"), bench::median(stats), 1);
+    bench::figure(QStringLiteral("laps cached/stat"), bench::median(warm) / bench::median(stats));
     // The longest over all cold runs.
-    bench::figure("laps ui blocked max ms", held.ms, 1);
-    bench::figure("laps ui busy max ms", held.busyMs, 1);
+    bench::figure(QStringLiteral("laps ui blocked max ms"), held.ms, 1);
+    bench::figure(QStringLiteral("laps ui busy max ms"), held.busyMs, 1);
     return 0;
 }
 
@@ -171,14 +173,17 @@ int upload(const QString &server, int megabytes)
 {
     QTemporaryDir dir;
     QProcess service;
-    service.start(server, {"--listen", "127.0.0.1:0", "--data", dir.path() + "/service",
-                           "--max-upload-bytes", QString::number(qint64(megabytes + 16) << 20)});
+    service.start(server, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                           QStringLiteral("--data"), dir.path() + QStringLiteral("/service"),
+                           QStringLiteral("--max-upload-bytes"),
+                           QString::number(qint64(megabytes + 16) << 20)});
     if (!service.waitForReadyRead(10000))
         return 1;
-    const QString url = QString::fromUtf8(service.readLine()).trimmed().section(' ', -1);
+    const QString url =
+        QString::fromUtf8(service.readLine()).trimmed().section(QLatin1Char(' '), -1);
 
     // The log, written in pieces so that making it costs no memory here.
-    const QString path = dir.path() + "/Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld";
+    const QString path = dir.path() + QStringLiteral("/Spa-bmw_m4_gt3-5-2024.09.10-18.59.58.ld");
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
@@ -191,14 +196,16 @@ int upload(const QString &server, int megabytes)
     AppState state(bench::configIn(dir.path(), url));
     if (!bench::settingsLoaded(state))
         return 1;
-    QCoro::waitFor(state.access().createAccount("bench", "bench-password"));
-    QCoro::waitFor(state.access().tryLogin("bench", "bench-password"));
+    QCoro::waitFor(
+        state.access().createAccount(QStringLiteral("bench"), QStringLiteral("bench-password")));
+    QCoro::waitFor(
+        state.access().tryLogin(QStringLiteral("bench"), QStringLiteral("bench-password")));
 
     const auto log = Motec_log::fromPath(path);
-    const Setup setup(SetupFields{.name = "a.json",
-                                  .content = "{\"carName\": \"bmw_m4_gt3\"}",
-                                  .track = "Spa",
-                                  .id = "bench-setup"});
+    const Setup setup(SetupFields{.name = QStringLiteral("a.json"),
+                                  .content = QStringLiteral("{\"carName\": \"bmw_m4_gt3\"}"),
+                                  .track = QStringLiteral("Spa"),
+                                  .id = QStringLiteral("bench-setup")});
     QCoro::waitFor(state.catalogue().uploadSetup(setup));
 
     // A plain event loop: QTest::qWaitFor sleeps between rounds and would throttle the body.
@@ -216,10 +223,10 @@ int upload(const QString &server, int megabytes)
     });
     QTimer::singleShot(500, &loop, &QEventLoop::quit); // the reply
     loop.exec();
-    bench::figure("upload MB", megabytes, 0);
-    bench::figure("upload ms", ms, 0);
-    bench::figure("upload rss before MB", before, 1);
-    bench::figure("upload rss growth MB", bench::peakRssMb() - before, 1);
+    bench::figure(QStringLiteral("upload MB"), megabytes, 0);
+    bench::figure(QStringLiteral("upload ms"), ms, 0);
+    bench::figure(QStringLiteral("upload rss before MB"), before, 1);
+    bench::figure(QStringLiteral("upload rss growth MB"), bench::peakRssMb() - before, 1);
     service.terminate();
     service.waitForFinished();
     return sent == total ? 0 : 1;
@@ -231,12 +238,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const DebugLog::Targets quietLog({}, false); // the figures alone on the terminal
-    const QString mode = argc > 1 ? argv[1] : "";
-    if (mode == "tick" && argc > 2)
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("tick") && argc > 2)
         return tick(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 15);
-    if (mode == "laps" && argc > 2)
+    if (mode == QStringLiteral("laps") && argc > 2)
         return laps(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 7);
-    if (mode == "upload" && argc > 3)
+    if (mode == QStringLiteral("upload") && argc > 3)
         return upload(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr,
                  "usage: bench_motec tick HOME [RUNS] | laps HOME [RUNS] | upload SERVER MB\n");

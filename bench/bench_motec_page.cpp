@@ -76,7 +76,7 @@ bool copyLogsOnly(const QString &folder, const QString &home)
     if (!QDir().mkpath(target))
         return false;
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.ld")}, QDir::Files))
-        if (!QFile::copy(folder + '/' + name, target + '/' + name))
+        if (!QFile::copy(folder + QLatin1Char('/') + name, target + QLatin1Char('/') + name))
             return false;
     return true;
 }
@@ -132,10 +132,10 @@ int main(int argc, char **argv)
         settle();
         shown.push_back(openUntilFigures(ui));
     }
-    bench::figure("motec logs", double(all->size()), 0);
+    bench::figure(QStringLiteral("motec logs"), double(all->size()), 0);
     bench::figure(QStringLiteral("motec page open %1 ms").arg(all->size()), bench::median(many));
-    bench::figure("motec page open 50 ms", bench::median(some));
-    bench::figure("motec page many/50", bench::median(many) / bench::median(some));
+    bench::figure(QStringLiteral("motec page open 50 ms"), bench::median(some));
+    bench::figure(QStringLiteral("motec page many/50"), bench::median(many) / bench::median(some));
     bench::figure(QStringLiteral("motec page open %1 without laps ms").arg(bareLogs->size()),
                   bench::median(without));
     bench::figure(QStringLiteral("motec page open %1 with laps / without").arg(all->size()),

@@ -199,7 +199,7 @@ std::optional<QMap<QString, double>> measurePage(const QString &home, const QStr
     QProcess measuring;
     measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     measuring.start(QCoreApplication::applicationFilePath(),
-                    {"--measure", home, url, QString::number(runs), route});
+                    {QStringLiteral("--measure"), home, url, QString::number(runs), route});
     QMap<QString, double> figures;
     for (QByteArray line = lineOf(measuring); !line.isEmpty() && line != "end";
          line = lineOf(measuring)) {
@@ -220,21 +220,22 @@ measureSize(int count, int runs, const QString &data, QTemporaryDir &temporary)
     // The same folders as the catalogue benchmark, so that both share the generated data.
     const QString root = data.isEmpty() ? temporary.path() + QStringLiteral("/%1").arg(count)
                                         : QStringLiteral("%1/catalogue-v1-%2").arg(data).arg(count);
-    const QString home = root + "/home";
-    const QString replies = root + "/replies";
-    if (!QFile::exists(root + "/complete")) {
+    const QString home = root + QStringLiteral("/home");
+    const QString replies = root + QStringLiteral("/replies");
+    if (!QFile::exists(root + QStringLiteral("/complete"))) {
         QDir(home).removeRecursively();
         QDir(replies).removeRecursively();
         bench::writeCatalogue(home, replies, count);
         QDir().mkpath(root);
-        if (!QFile(root + "/complete").open(QIODevice::WriteOnly))
+        if (!QFile(root + QStringLiteral("/complete")).open(QIODevice::WriteOnly))
             return std::nullopt;
     }
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QCoreApplication::applicationDirPath() + "/bench_reply_server", {replies});
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_reply_server"),
+                 {replies});
     const QString url = QString::fromLatin1(lineOf(server));
-    if (!url.startsWith("http://127.0.0.1:")) {
+    if (!url.startsWith(QStringLiteral("http://127.0.0.1:"))) {
         std::fprintf(stderr, "bench_reply_server did not start\n");
         return std::nullopt;
     }
@@ -289,31 +290,45 @@ int main(int argc, char **argv)
             const QString prefix = QString::fromLatin1(prefixText);
             const QMap<QString, double> &figures = (*pages)[prefix];
             sizes[prefix].insert(count, figures);
-            const QString p = prefix + " " + n;
-            bench::figure(p + " setups listed", figures.value("shown"), 0);
-            bench::figure(p + " cards made", figures.value("cards"), 0);
-            bench::figure(p + " open ms", figures.value("open_ms"));
-            bench::figure(p + " open: filtering ms", figures.value("open_filter_ms"));
-            bench::figure(p + " first keystroke (0.5 s after opening) ms",
-                          figures.value("first_keystroke_ms"));
-            bench::figure(p + " keystroke ms", figures.value("keystroke_ms"));
-            bench::figure(p + " keystroke: filtering ms", figures.value("filter_ms"));
-            bench::figure(p + " keystroke: showing ms", figures.value("show_ms"));
-            bench::figure(p + " scroll ms per row", figures.value("scroll_row_ms"), 3);
-            bench::figure(p + " page MB", figures.value("page_mb"), 1);
-            bench::figure(p + " MB after all of it", figures.value("scrolled_mb"), 1);
+            const QString p = prefix + QStringLiteral(" ") + n;
+            bench::figure(p + QStringLiteral(" setups listed"),
+                          figures.value(QStringLiteral("shown")), 0);
+            bench::figure(p + QStringLiteral(" cards made"), figures.value(QStringLiteral("cards")),
+                          0);
+            bench::figure(p + QStringLiteral(" open ms"), figures.value(QStringLiteral("open_ms")));
+            bench::figure(p + QStringLiteral(" open: filtering ms"),
+                          figures.value(QStringLiteral("open_filter_ms")));
+            bench::figure(p + QStringLiteral(" first keystroke (0.5 s after opening) ms"),
+                          figures.value(QStringLiteral("first_keystroke_ms")));
+            bench::figure(p + QStringLiteral(" keystroke ms"),
+                          figures.value(QStringLiteral("keystroke_ms")));
+            bench::figure(p + QStringLiteral(" keystroke: filtering ms"),
+                          figures.value(QStringLiteral("filter_ms")));
+            bench::figure(p + QStringLiteral(" keystroke: showing ms"),
+                          figures.value(QStringLiteral("show_ms")));
+            bench::figure(p + QStringLiteral(" scroll ms per row"),
+                          figures.value(QStringLiteral("scroll_row_ms")), 3);
+            bench::figure(p + QStringLiteral(" page MB"), figures.value(QStringLiteral("page_mb")),
+                          1);
+            bench::figure(p + QStringLiteral(" MB after all of it"),
+                          figures.value(QStringLiteral("scrolled_mb")), 1);
         }
         std::fflush(stdout);
     }
     for (const auto &[prefixText, route] : kPages) {
         const QString prefix = QString::fromLatin1(prefixText);
         auto &bySize = sizes[prefix];
-        bench::figure(prefix + " open 10k/100", bySize[10000]["open_ms"] / bySize[100]["open_ms"]);
-        bench::figure(prefix + " keystroke 20k/10k",
-                      bySize[20000]["keystroke_ms"] / bySize[10000]["keystroke_ms"]);
-        bench::figure(prefix + " keystroke 20k ms", bySize[20000]["keystroke_ms"]);
-        bench::figure(prefix + " page MB 20k beyond 100",
-                      bySize[20000]["page_mb"] - bySize[100]["page_mb"], 1);
+        bench::figure(prefix + QStringLiteral(" open 10k/100"),
+                      bySize[10000][QStringLiteral("open_ms")] /
+                          bySize[100][QStringLiteral("open_ms")]);
+        bench::figure(prefix + QStringLiteral(" keystroke 20k/10k"),
+                      bySize[20000][QStringLiteral("keystroke_ms")] /
+                          bySize[10000][QStringLiteral("keystroke_ms")]);
+        bench::figure(prefix + QStringLiteral(" keystroke 20k ms"),
+                      bySize[20000][QStringLiteral("keystroke_ms")]);
+        bench::figure(
+            prefix + QStringLiteral(" page MB 20k beyond 100"),
+            bySize[20000][QStringLiteral("page_mb")] - bySize[100][QStringLiteral("page_mb")], 1);
     }
     return 0;
 }

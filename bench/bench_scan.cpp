@@ -97,9 +97,9 @@ int main(int argc, char **argv)
     std::vector<double> scan, md5;
     double blocked = 0;
     double busy = 0;
-    const QString setups = home + "/Documents/Assetto Corsa Competizione/Setups";
+    const QString setups = home + QStringLiteral("/Documents/Assetto Corsa Competizione/Setups");
     const QString command =
-        QString("find '%1' -type f -print0 | xargs -0 md5sum > /dev/null").arg(setups);
+        QStringLiteral("find '%1' -type f -print0 | xargs -0 md5sum > /dev/null").arg(setups);
     bench::timeShellMs(command); // warm
     for (int i = 0; i < runs; ++i) {
         // A full scan: nothing known from an earlier one.
@@ -149,18 +149,19 @@ int main(int argc, char **argv)
 
     const double s = bench::median(scan);
     const double m = bench::median(md5);
-    bench::figure("scan setups", double(count), 0);
-    bench::figure("scan init ms", s);
-    bench::figure("scan md5sum ms", m);
-    bench::figure("scan/md5sum", s / m);
+    bench::figure(QStringLiteral("scan setups"), double(count), 0);
+    bench::figure(QStringLiteral("scan init ms"), s);
+    bench::figure(QStringLiteral("scan md5sum ms"), m);
+    bench::figure(QStringLiteral("scan/md5sum"), s / m);
     // The longest over all runs.
-    bench::figure("scan ui blocked max ms", blocked, 1);
-    bench::figure("scan ui busy max ms", busy, 1);
-    bench::figure("scan rescan nothing changed ms", bench::median(unchanged));
-    bench::figure("scan rescan 1 file changed ms", bench::median(oneChanged));
-    bench::figure("scan rescan nothing changed/scan", bench::median(unchanged) / s);
-    bench::figure("scan rescan ui blocked max ms", rescanBlocked, 1);
-    bench::figure("scan peak rss MB", bench::peakRssMb(), 1);
-    bench::figure("scan rss per setup KB", (rssAfter - rssBefore) * 1024.0 / double(count), 2);
+    bench::figure(QStringLiteral("scan ui blocked max ms"), blocked, 1);
+    bench::figure(QStringLiteral("scan ui busy max ms"), busy, 1);
+    bench::figure(QStringLiteral("scan rescan nothing changed ms"), bench::median(unchanged));
+    bench::figure(QStringLiteral("scan rescan 1 file changed ms"), bench::median(oneChanged));
+    bench::figure(QStringLiteral("scan rescan nothing changed/scan"), bench::median(unchanged) / s);
+    bench::figure(QStringLiteral("scan rescan ui blocked max ms"), rescanBlocked, 1);
+    bench::figure(QStringLiteral("scan peak rss MB"), bench::peakRssMb(), 1);
+    bench::figure(QStringLiteral("scan rss per setup KB"),
+                  (rssAfter - rssBefore) * 1024.0 / double(count), 2);
     return 0;
 }

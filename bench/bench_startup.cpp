@@ -170,7 +170,7 @@ int run(int argc, char **argv)
     QTemporaryDir home;
     bench::useHome(home.path());
     // The kept replies of the service inside the bench's home.
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/.cache"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
     // The service's database in memory when it can be: seeding writes 4,000 times.
     if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
         qputenv("TMPDIR", "/dev/shm");
@@ -183,22 +183,22 @@ int run(int argc, char **argv)
                               .token;
 
     // The saved session of an earlier run.
-    const QString config = home.path() + "/config";
+    const QString config = home.path() + QStringLiteral("/config");
     {
         AppState state(configFor(config));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
-        state.settings().updateSetting("token", token);
+        state.settings().updateSetting(QStringLiteral("token"), token);
     }
 
     if (bytesOnly) {
         bench::DelayProxy proxy(service.url(), 25);
         forgetKeptReplies();
         const Figures f = measure(config, proxy);
-        bench::figure("startup setups listed", double(f.setups), 0);
-        bench::figure("startup marketplace setups", double(f.market), 0);
-        bench::figure("startup requests", f.requests, 0);
-        bench::figure("startup cold bytes received", double(f.bytes), 0);
+        bench::figure(QStringLiteral("startup setups listed"), double(f.setups), 0);
+        bench::figure(QStringLiteral("startup marketplace setups"), double(f.market), 0);
+        bench::figure(QStringLiteral("startup requests"), f.requests, 0);
+        bench::figure(QStringLiteral("startup cold bytes received"), double(f.bytes), 0);
         return 0;
     }
 
@@ -227,28 +227,28 @@ int run(int argc, char **argv)
         }
         const QString at = roundTripMs == 50 ? QString() : QStringLiteral(" at 300 ms");
         if (roundTripMs == 50) {
-            bench::figure("startup setups listed", double(first.setups), 0);
-            bench::figure("startup marketplace setups", double(first.market), 0);
-            bench::figure("startup requests", first.requests, 0);
-            bench::figure("startup connections", first.connections, 0);
-            bench::figure("startup ms", first.ms, 0);
-            bench::figure("startup / round trips", bench::median(ratios), 2);
+            bench::figure(QStringLiteral("startup setups listed"), double(first.setups), 0);
+            bench::figure(QStringLiteral("startup marketplace setups"), double(first.market), 0);
+            bench::figure(QStringLiteral("startup requests"), first.requests, 0);
+            bench::figure(QStringLiteral("startup connections"), first.connections, 0);
+            bench::figure(QStringLiteral("startup ms"), first.ms, 0);
+            bench::figure(QStringLiteral("startup / round trips"), bench::median(ratios), 2);
         }
-        bench::figure("startup cold / round trip" + at, bench::median(cold), 1);
-        bench::figure("startup warm / round trip" + at, bench::median(warm), 1);
+        bench::figure(QStringLiteral("startup cold / round trip") + at, bench::median(cold), 1);
+        bench::figure(QStringLiteral("startup warm / round trip") + at, bench::median(warm), 1);
         if (roundTripMs == 50)
-            bench::figure("startup cold bytes received", double(first.bytes), 0);
+            bench::figure(QStringLiteral("startup cold bytes received"), double(first.bytes), 0);
 #ifdef TUNESHELF_OWNED_STATE
         // The same tree with every request waiting for its turn, as before.
         forgetKeptReplies();
         const Figures coldInSeries = measure(config, proxy, false);
         const Figures warmInSeries = measure(config, proxy, false);
-        bench::figure("startup cold / round trip, requests in series" + at,
+        bench::figure(QStringLiteral("startup cold / round trip, requests in series") + at,
                       coldInSeries.ms / roundTripMs, 1);
-        bench::figure("startup warm / round trip, requests in series" + at,
+        bench::figure(QStringLiteral("startup warm / round trip, requests in series") + at,
                       warmInSeries.ms / roundTripMs, 1);
         if (roundTripMs == 50)
-            bench::figure("startup cold bytes received, requests in series",
+            bench::figure(QStringLiteral("startup cold bytes received, requests in series"),
                           double(coldInSeries.bytes), 0);
 #endif
     }

@@ -19,9 +19,9 @@ void useHome(const QString &home)
 
 AppConfig configIn(const QString &folder, std::optional<QString> serviceUrl)
 {
-    return AppConfig{.settings = {.settingsFile = folder + "/settings.ini",
+    return AppConfig{.settings = {.settingsFile = folder + QStringLiteral("/settings.ini"),
                                   .keychainService = {},
-                                  .tokenFile = folder + "/token"},
+                                  .tokenFile = folder + QStringLiteral("/token")},
                      .serviceUrl = std::move(serviceUrl),
                      .logToStderr = false};
 }
@@ -74,7 +74,7 @@ double peakRssMb()
 
 double currentRssMb()
 {
-    QFile f("/proc/self/statm");
+    QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const auto parts = f.readAll().split(' ');
@@ -88,7 +88,7 @@ double timeShellMs(const QString &command)
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start("/bin/sh", {"-c", command});
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return -1;
     return double(t.nsecsElapsed()) / 1e6;

@@ -226,8 +226,8 @@ int run(int argc, char **argv)
     QTemporaryDir home;
     bench::useHome(home.path());
     // The trash and the kept replies of the service inside the bench's home.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/.cache"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/.cache")));
     if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
         qputenv("TMPDIR", "/dev/shm");
     ServiceProcess service({QStringLiteral("--account-limit"), QStringLiteral("100")});
@@ -237,12 +237,12 @@ int run(int argc, char **argv)
     // The rest of the library: files the user never published.
     const auto unpublished = bench::setupsOverCars(kLocalFiles - kOwnSetups, 13, kCars);
     bench::writeSetupFiles(home.path(), unpublished);
-    const QString config = home.path() + "/config";
+    const QString config = home.path() + QStringLiteral("/config");
     {
         AppState state(configFor(config));
         if (!bench::settingsLoaded(state))
             throw std::runtime_error("the settings did not load");
-        state.settings().updateSetting("token", seeded.token);
+        state.settings().updateSetting(QStringLiteral("token"), seeded.token);
     }
 
     bench::DelayProxy proxy(service.url(), kOneWayMs);
@@ -330,11 +330,11 @@ int run(int argc, char **argv)
         bytesMax = std::max(bytesMax, qint64(bench::median(bytes)));
         roundTripsMax = std::max(roundTripsMax, bench::median(roundTrips));
     }
-    bench::figure("first start bytes", double(firstStart), 0);
-    bench::figure("second start bytes", double(secondStart), 0);
-    bench::figure("taps bytes received max", double(bytesMax), 0);
-    bench::figure("taps time / round trip max", roundTripsMax, 2);
-    bench::figure("second start bytes / first start",
+    bench::figure(QStringLiteral("first start bytes"), double(firstStart), 0);
+    bench::figure(QStringLiteral("second start bytes"), double(secondStart), 0);
+    bench::figure(QStringLiteral("taps bytes received max"), double(bytesMax), 0);
+    bench::figure(QStringLiteral("taps time / round trip max"), roundTripsMax, 2);
+    bench::figure(QStringLiteral("second start bytes / first start"),
                   firstStart > 0 ? double(secondStart) / double(firstStart) : 0, 3);
     return 0;
 }

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QString folder = QString::fromLocal8Bit(argv[1]);
-    while (folder.endsWith('/'))
+    while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     ReplyServer server(readReplies(folder));
     if (!server.listen()) {

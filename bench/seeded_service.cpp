@@ -60,8 +60,9 @@ void Seeder::postAll(const QList<std::pair<QString, Fields>> &requests)
 
 QString Seeder::account(const QString &name)
 {
-    post("/tuneshelf/createAccount.php", {{"username", name}, {"password", "pw"}});
-    const QByteArray reply = post("/tuneshelf/login.php", {{"username", name}, {"password", "pw"}});
+    post(QStringLiteral("/tuneshelf/createAccount.php"), {{QStringLiteral("username"), name}, {QStringLiteral("password"), QStringLiteral("pw")}});
+    const QByteArray reply =
+        post(QStringLiteral("/tuneshelf/login.php"), {{QStringLiteral("username"), name}, {QStringLiteral("password"), QStringLiteral("pw")}});
     const auto start = reply.indexOf("\"token\"");
     const auto open = reply.indexOf('"', reply.indexOf(':', start) + 1);
     return QString::fromUtf8(reply.mid(open + 1, reply.indexOf('"', open + 1) - open - 1));
@@ -70,21 +71,21 @@ QString Seeder::account(const QString &name)
 void Seeder::publish(const QString &token,
                      const QList<std::tuple<QString, gendata::SetupFile, QString>> &setups)
 {
-    const QString userId = token.section('~', 1, 1);
+    const QString userId = token.section(QLatin1Char('~'), 1, 1);
     QList<std::pair<QString, Fields>> saves;
     QList<std::pair<QString, Fields>> policies;
     for (const auto &[id, setup, policy] : setups) {
-        saves.append({"/tuneshelf/saveSetup.php",
-                      {{"id", id},
-                       {"user_id", userId},
-                       {"track", QString::fromStdString(setup.track)},
-                       {"car", QString::fromStdString(setup.car)},
-                       {"name", QString::fromStdString(setup.name)},
-                       {"content", QString::fromStdString(setup.content)},
-                       {"token", token}}});
-        if (policy != "nobody")
-            policies.append({"/tuneshelf/setSharinginfo.php",
-                             {{"id", id}, {"borrowing_policy", policy}, {"token", token}}});
+        saves.append({QStringLiteral("/tuneshelf/saveSetup.php"),
+                      {{QStringLiteral("id"), id},
+                       {QStringLiteral("user_id"), userId},
+                       {QStringLiteral("track"), QString::fromStdString(setup.track)},
+                       {QStringLiteral("car"), QString::fromStdString(setup.car)},
+                       {QStringLiteral("name"), QString::fromStdString(setup.name)},
+                       {QStringLiteral("content"), QString::fromStdString(setup.content)},
+                       {QStringLiteral("token"), token}}});
+        if (policy != QStringLiteral("nobody"))
+            policies.append({QStringLiteral("/tuneshelf/setSharinginfo.php"),
+                             {{QStringLiteral("id"), id}, {QStringLiteral("borrowing_policy"), policy}, {QStringLiteral("token"), token}}});
     }
     postAll(saves);
     postAll(policies);
@@ -114,12 +115,12 @@ QString md5(const std::string &text)
 
 void writeSetupFiles(const QString &home, const std::vector<gendata::SetupFile> &setups)
 {
-    const QString root = home + "/Documents/Assetto Corsa Competizione/Setups";
+    const QString root = home + QStringLiteral("/Documents/Assetto Corsa Competizione/Setups");
     for (const auto &s : setups) {
-        const QString folder =
-            root + "/" + QString::fromStdString(s.folder) + "/" + QString::fromStdString(s.track);
+        const QString folder = root + QStringLiteral("/") + QString::fromStdString(s.folder) +
+                               QStringLiteral("/") + QString::fromStdString(s.track);
         QDir().mkpath(folder);
-        QFile file(folder + "/" + QString::fromStdString(s.name));
+        QFile file(folder + QStringLiteral("/") + QString::fromStdString(s.name));
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(s.content.data(), qint64(s.content.size())) != qint64(s.content.size()))
             throw std::runtime_error("cannot write a setup file");
@@ -133,12 +134,12 @@ SeededCatalogue seedCatalogue(const QString &serviceUrl, const QString &home, co
     Seeder seed(serviceUrl);
     out.token = seed.account(user);
     out.own = setupsOverCars(ownSetups, 7, cars);
-    QDir().mkpath(home + "/Documents/Assetto Corsa Competizione/MoTeC");
+    QDir().mkpath(home + QStringLiteral("/Documents/Assetto Corsa Competizione/MoTeC"));
     writeSetupFiles(home, out.own);
     QList<std::tuple<QString, gendata::SetupFile, QString>> ownPublished;
     for (size_t i = 0; i < out.own.size(); ++i)
-        ownPublished.append(
-            {md5(out.own[i].content), out.own[i], i % 10 == 0 ? "everyone" : "nobody"});
+        ownPublished.append({md5(out.own[i].content), out.own[i],
+                             i % 10 == 0 ? QStringLiteral("everyone") : QStringLiteral("nobody")});
     seed.publish(out.token, ownPublished);
     out.market = setupsOverCars(marketSetups, 11, cars);
     for (int u = 0; u < otherUsers; ++u) {
@@ -146,7 +147,7 @@ SeededCatalogue seedCatalogue(const QString &serviceUrl, const QString &home, co
         QList<std::tuple<QString, gendata::SetupFile, QString>> shared;
         for (int i = u; i < marketSetups; i += otherUsers)
             shared.append({md5(out.market[size_t(i)].content + std::to_string(i)),
-                           out.market[size_t(i)], "everyone"});
+                           out.market[size_t(i)], QStringLiteral("everyone")});
         seed.publish(other, shared);
     }
     return out;

@@ -5,12 +5,17 @@
 #     not under the sanitizers, which intercept the same calls themselves;
 #   - _GLIBCXX_ASSERTIONS (bounds checks in the standard containers) in builds with tests;
 #   - -Wshadow beside -Wall -Wextra (errors, like them, with TUNESHELF_WERROR);
+#   - -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 on gcc and clang;
 #   - position-independent executables, linked with full RELRO (-z relro -z now).
 
 option(TUNESHELF_ASSERTIONS "Check the standard library's preconditions (_GLIBCXX_ASSERTIONS)"
   ${TUNESHELF_BUILD_TESTS})
 
 add_compile_options(-Wshadow)
+
+if(NOT MSVC)
+  add_compile_options(-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
+endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-fstack-protector-strong)

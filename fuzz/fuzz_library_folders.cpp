@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView text(reinterpret_cast<const char *>(data), qsizetype(size));
     (void)Vdf::parse(text);
     for (const QString &path : Vdf::libraryPaths(text)) {
-        if (!path.startsWith('/') || path.split('/').contains(QStringLiteral("..")))
+        if (!path.startsWith(QLatin1Char('/')) ||
+            path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
             std::abort();
     }
     return 0;

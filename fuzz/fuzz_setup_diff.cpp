@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString second = QString::fromUtf8(bytes.mid(cut + skip));
 
     const SetupDiff diff = SetupDiff::compare(first, second);
-    if (diff.comparable() != diff.problemText("a", "b").isEmpty())
+    if (diff.comparable() != diff.problemText(QStringLiteral("a"), QStringLiteral("b")).isEmpty())
         std::abort();
     int differing = 0;
     for (const auto &row : diff.rows()) {

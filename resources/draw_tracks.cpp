@@ -101,7 +101,7 @@ QImage draw(const QString &track)
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(235, 235, 240));
-    const QString title = QString(track).replace('_', ' ').toUpper();
+    const QString title = QString(track).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
     p.drawText(QRect(8, kHeight - 36, kWidth - 16, 28), Qt::AlignCenter, title);
     return image;
 }
@@ -117,21 +117,21 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out + "/tracks"))
+    if (!QDir().mkpath(out + QStringLiteral("/tracks")))
         return 1;
 
     QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
     for (const char *name : kTracks) {
         const QString track = QString::fromLatin1(name);
         const QString file = QStringLiteral("tracks/%1.png").arg(track);
-        if (!draw(track).save(out + "/" + file, "PNG")) {
+        if (!draw(track).save(out + QStringLiteral("/") + file, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }
         qrc += QStringLiteral("    <file>%1</file>\n").arg(file);
     }
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");
-    QFile f(out + "/tracks.qrc");
+    QFile f(out + QStringLiteral("/tracks.qrc"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(qrc.toUtf8()) < 0)
         return 1;
     return 0;

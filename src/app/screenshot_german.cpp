@@ -28,10 +28,11 @@ void shootGerman(const QString &user, const QString &password)
         return fail(QStringLiteral("the German translation did not load"));
 
     {
-        AppState state(AppConfig{.settings = {.settingsFile = settingsFile,
-                                              .keychainService = {},
-                                              .tokenFile = config.path() + "/token"},
-                                 .logToStderr = false});
+        AppState state(
+            AppConfig{.settings = {.settingsFile = settingsFile,
+                                   .keychainService = {},
+                                   .tokenFile = config.path() + QStringLiteral("/token")},
+                      .logToStderr = false});
         MyApp window(state);
         window.resize(1024, 700);
         window.show();

@@ -431,10 +431,12 @@ void shootTrashSnackBars(MyApp &window, Navigator *nav)
     waitFor([&] { return nav->currentSnackBar() == nullptr; }, 10000);
 
     // The same name and place with other content: the file on disk goes to the trash.
-    startChain(
-        page->installSetup(std::make_shared<Setup>(SetupFields{
-            .name = name, .content = content + '\n', .track = local->track, .id = local->id})),
-        "the install screenshot");
+    startChain(page->installSetup(
+                   std::make_shared<Setup>(SetupFields{.name = name,
+                                                       .content = content + QLatin1Char('\n'),
+                                                       .track = local->track,
+                                                       .id = local->id})),
+               "the install screenshot");
     if (!waitFor([&] { return barNamed(QStringLiteral("earlierKept")) != nullptr; })) {
         fail(QStringLiteral("no snack bar after an install over a different file"));
         return;

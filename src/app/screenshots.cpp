@@ -326,10 +326,11 @@ int main(int argc, char **argv)
 
     // Settings of their own: nothing of the real user's is read or written.
     QTemporaryDir config;
-    AppState state(AppConfig{.settings = {.settingsFile = config.path() + "/settings.ini",
-                                          .keychainService = {},
-                                          .tokenFile = config.path() + "/token"},
-                             .logToStderr = false});
+    AppState state(
+        AppConfig{.settings = {.settingsFile = config.path() + QStringLiteral("/settings.ini"),
+                               .keychainService = {},
+                               .tokenFile = config.path() + QStringLiteral("/token")},
+                  .logToStderr = false});
     MyApp window(state);
     // The pictures are of the window at the size it opens at on a larger screen.
     window.resize(MyApp::kPreferredSize);

@@ -8,7 +8,7 @@ std::shared_ptr<Motec_log> Motec_log::fromPath(const QString &path)
 {
     auto log = std::make_shared<Motec_log>();
     log->name = QFileInfo(path).fileName();
-    const QStringList fields = log->name.split('-');
+    const QStringList fields = log->name.split(QLatin1Char('-'));
     if (fields.size() >= 2) {
         log->track = fields[0];
         log->car = fields[1];
@@ -27,11 +27,12 @@ QDateTime Motec_log::getDT() const
     const auto at = stem.indexOf(QLatin1String(".ld"));
     if (at >= 0)
         stem.remove(at, 3);
-    const QStringList fields = stem.split('-');
+    const QStringList fields = stem.split(QLatin1Char('-'));
     QDateTime parsed;
     if (fields.size() >= 5) {
-        const QString text =
-            QString(fields[3]).replace('.', '-') + ' ' + QString(fields[4]).replace('.', ':');
+        const QString text = QString(fields[3]).replace(QLatin1Char('.'), QLatin1Char('-')) +
+                             QLatin1Char(' ') +
+                             QString(fields[4]).replace(QLatin1Char('.'), QLatin1Char(':'));
         parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     dateTime = parsed;
@@ -65,10 +66,10 @@ QString Motec_log::getHumanName(const QDateTime &now) const
 
 QString Motec_log::getHumanTrack() const
 {
-    return QString(track).replace('_', ' ').toUpper();
+    return QString(track).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
 QString Motec_log::getHumanCar() const
 {
-    return QString(car).replace('_', ' ').toUpper();
+    return QString(car).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }

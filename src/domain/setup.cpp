@@ -115,12 +115,12 @@ Setup::CarInfo Setup::readCar(const QByteArray &utf8)
 
 QString Setup::getHumanCar() const
 {
-    return QString(carAsText_).replace('_', ' ').toUpper();
+    return QString(carAsText_).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
 QString Setup::getHumanTrack() const
 {
-    return QString(track).replace('_', ' ').toUpper();
+    return QString(track).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }
 
 QString Setup::getHumanName() const

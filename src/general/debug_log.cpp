@@ -28,8 +28,8 @@ std::unique_ptr<QFile> openLogFile(const QString &path, bool rotate)
         return nullptr;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (rotate && QFile::exists(path)) {
-        QFile::remove(path + ".1");
-        QFile::rename(path, path + ".1");
+        QFile::remove(path + QStringLiteral(".1"));
+        QFile::rename(path, path + QStringLiteral(".1"));
     }
     auto file = std::make_unique<QFile>(path);
     const QIODevice::OpenMode mode = rotate ? QIODevice::Truncate : QIODevice::Append;

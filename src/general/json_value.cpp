@@ -17,7 +17,7 @@ QString quoted(const QString &s)
 {
     QString out;
     out.reserve(s.size() + 2);
-    out += '"';
+    out += QLatin1Char('"');
     for (const QChar c : s) {
         switch (c.unicode()) {
         case '"':
@@ -43,12 +43,12 @@ QString quoted(const QString &s)
             break;
         default:
             if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QChar('0'));
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
             else
                 out += c;
         }
     }
-    out += '"';
+    out += QLatin1Char('"');
     return out;
 }
 
@@ -109,13 +109,13 @@ QString JsonValue::plainText() const
         QStringList parts;
         for (const auto &element : *std::get<std::shared_ptr<const JsonArray>>(v_))
             parts << element.plainText();
-        return '[' + parts.join(QLatin1String(", ")) + ']';
+        return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
     }
     case Type::Object: {
         QStringList parts;
         for (const auto &[key, value] : *std::get<std::shared_ptr<const JsonObject>>(v_))
             parts << key + QLatin1String(": ") + value.plainText();
-        return '{' + parts.join(QLatin1String(", ")) + '}';
+        return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
     }
     }
     return {};
@@ -138,13 +138,13 @@ QString JsonValue::toJson() const
         QStringList parts;
         for (const auto &element : *std::get<std::shared_ptr<const JsonArray>>(v_))
             parts << element.toJson();
-        return '[' + parts.join(',') + ']';
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     case Type::Object: {
         QStringList parts;
         for (const auto &[key, value] : *std::get<std::shared_ptr<const JsonObject>>(v_))
-            parts << quoted(key) + ':' + value.toJson();
-        return '{' + parts.join(',') + '}';
+            parts << quoted(key) + QLatin1Char(':') + value.toJson();
+        return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
     }
     }
     return {};

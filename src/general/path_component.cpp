@@ -12,7 +12,7 @@ QString pathComponentProblem(const QString &name)
         if (c.unicode() < 0x20 || c == QChar(0x7f))
             return QStringLiteral("it holds a control character");
         // Separators, and the colon of drive letters and alternate streams.
-        if (c == '/' || c == '\\' || c == ':')
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
             return QStringLiteral("it holds the character '%1'").arg(c);
     }
     // Windows reserves these device names, with or without an ending.

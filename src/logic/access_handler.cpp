@@ -144,7 +144,7 @@ QCoro::Task<bool> AccessHandler::reLogin()
         emit sessionChanged();
         co_return false;
     }
-    const QString name = saved.section('~', 0, 0);
+    const QString name = saved.section(QLatin1Char('~'), 0, 0);
     username_ = name;
     dlog(QStringLiteral("relogging in %1").arg(name));
     emit sessionChanged();
@@ -167,7 +167,7 @@ void AccessHandler::logout()
 
 int AccessHandler::userIdOf(const std::optional<QString> &token)
 {
-    const QStringList parts = token.value_or(QStringLiteral("-~-1")).split('~');
+    const QStringList parts = token.value_or(QStringLiteral("-~-1")).split(QLatin1Char('~'));
     if (parts.size() < 2)
         return -1;
     bool ok = false;
@@ -193,7 +193,7 @@ QDateTime AccessHandler::parseDateTime(const QString &text)
         return {};
     int ms = 0;
     if (m.hasCaptured(7))
-        ms = m.captured(7).left(3).leftJustified(3, '0').toInt();
+        ms = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
     if (!time.isValid())
         return {};

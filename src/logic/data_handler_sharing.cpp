@@ -86,8 +86,8 @@ QCoro::Task<Result<SharingInfo>> DataHandler::getSharingInfo(const Setup &setup)
             co_return Result<SharingInfo>::failed(Failure::Unreadable, why);
         }
         auto log = std::make_shared<Motec_log>();
-        log->name = (username.isString() ? username.toString() : QStringLiteral("unknown")) + '~' +
-                    file.value(Protocol::Key::timestamp).plainText();
+        log->name = (username.isString() ? username.toString() : QStringLiteral("unknown")) +
+                    QLatin1Char('~') + file.value(Protocol::Key::timestamp).plainText();
         log->id = filename.toString();
         log->car = car;
         log->track = track;

@@ -54,7 +54,7 @@ QString printable(QString text)
 {
     for (auto &c : text)
         if (c.unicode() < 0x20 || c == QChar(0x7f))
-            c = '?';
+            c = QLatin1Char('?');
     return text;
 }
 

@@ -57,13 +57,13 @@ QString ReadableValue::text(const JsonValue &value, int decimals)
         QStringList parts;
         for (const JsonValue &element : elements)
             parts << text(element, decimals);
-        return '[' + parts.join(QLatin1String(", ")) + ']';
+        return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
     }
     case JsonValue::Type::Object: {
         QStringList parts;
         for (const auto &[key, member] : value.toObject())
             parts << key + QLatin1String(": ") + text(member, decimals);
-        return '{' + parts.join(QLatin1String(", ")) + '}';
+        return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
     }
     default:
         return value.plainText();

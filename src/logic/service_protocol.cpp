@@ -12,7 +12,7 @@ QString baseUrl(const std::optional<QString> &configured)
         base = qEnvironmentVariable(kBaseUrlVariable);
     else
         base = QString::fromLatin1(kDefaultBaseUrl);
-    while (base.endsWith('/'))
+    while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
 }

@@ -175,8 +175,9 @@ void SettingsHandler::updateSetting(const QString &key, const QVariant &value)
     if (key != kToken) {
         const QVariant shown = s.getValue();
         dlog(QStringLiteral("set %1 to %2")
-                 .arg(key, shown.typeId() == QMetaType::Bool ? (shown.toBool() ? "true" : "false")
-                                                             : shown.toString()));
+                 .arg(key, shown.typeId() == QMetaType::Bool
+                               ? (shown.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                               : shown.toString()));
     }
     emit changed();
 }

@@ -247,8 +247,8 @@ QString SetupDiff::join(int node, int from) const
         const Step &s = *steps[i];
         if (s.isIndex()) {
             if (!text.isEmpty())
-                text += ' ';
-            text += '[' + QString::number(s.index) + ']';
+                text += QLatin1Char(' ');
+            text += QLatin1Char('[') + QString::number(s.index) + QLatin1Char(']');
         } else {
             if (!text.isEmpty())
                 text += kArrow;

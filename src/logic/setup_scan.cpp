@@ -38,13 +38,14 @@ QString native(const QString &path)
 
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 bool isInside(const QString &path, const QString &folder)
 {
     return !folder.isEmpty() &&
-           path.startsWith(folder.endsWith('/') ? folder : folder + '/', kPathCase);
+           path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'),
+                           kPathCase);
 }
 
 QString skipped(const QString &shown, const QString &why)
@@ -182,7 +183,7 @@ void readTrackFolder(Step &step, const ScanMemo *previous, const QString &setups
     for (const auto &file : files.entries) {
         // A name starting with "." (.gitkeep, .DS_Store, a partial file of an import): the
         // bookkeeping of some program, never a setup.
-        if (file.name.startsWith('.'))
+        if (file.name.startsWith(QLatin1Char('.')))
             continue;
         const Place at = folder.place.child(file.name);
         const QString path = native(at.shown);
@@ -253,7 +254,7 @@ std::vector<Step> walkCarFolders(const Place &root, const QString &setupsReal)
         line(namesNotUtf8(root.shown, cars.namesNotUtf8));
     for (const auto &carEntry : cars.entries) {
         // Files lying in the Setups folder (x.json), and names starting with ".".
-        if (carEntry.name.contains('.'))
+        if (carEntry.name.contains(QLatin1Char('.')))
             continue;
         auto carAt = folderAt(root, carEntry, "car", setupsReal);
         if (auto *problem = std::get_if<QString>(&carAt)) {
@@ -269,7 +270,7 @@ std::vector<Step> walkCarFolders(const Place &root, const QString &setupsReal)
         if (tracks.namesNotUtf8 > 0)
             line(namesNotUtf8(car.shown, tracks.namesNotUtf8));
         for (const auto &trackEntry : tracks.entries) {
-            if (trackEntry.name.startsWith('.'))
+            if (trackEntry.name.startsWith(QLatin1Char('.')))
                 continue;
             auto trackAt = folderAt(car, trackEntry, "track", setupsReal);
             if (auto *problem = std::get_if<QString>(&trackAt))
@@ -331,7 +332,7 @@ ScanResult SetupScan::scan(const QString &setupsFolder, const ScanMemo *previous
 {
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     QString rootPath = QDir::fromNativeSeparators(setupsFolder);
-    while (rootPath.size() > 1 && rootPath.endsWith('/') && !QDir(rootPath).isRoot())
+    while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')) && !QDir(rootPath).isRoot())
         rootPath.chop(1);
     const Place root{rootPath, rootPath};
     const QString setupsReal = QFileInfo(rootPath).canonicalFilePath();

@@ -43,14 +43,15 @@ QString keptPlaceFor(const QString &path)
     const QString track = plainOr(file.dir().dirName(), QStringLiteral("unknown track"));
     const QString car =
         plainOr(QFileInfo(file.absolutePath()).dir().dirName(), QStringLiteral("unknown car"));
-    const QString folder = SetupTrash::keptFolder() + '/' + car + '/' + track;
+    const QString folder =
+        SetupTrash::keptFolder() + QLatin1Char('/') + car + QLatin1Char('/') + track;
     QDir().mkpath(folder);
     QString name = file.fileName();
     const QString base = file.completeBaseName();
-    const QString suffix = file.suffix().isEmpty() ? QString() : '.' + file.suffix();
-    for (int n = 2; QFileInfo::exists(folder + '/' + name); ++n)
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
         name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
-    return folder + '/' + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 // The trash keeps a note on each file (where it came from); a file taken back out of the
@@ -244,7 +245,7 @@ QString putBack(const KeptSetup &kept)
 
 QString replaceWhole(const QString &target, const QByteArray &bytes, const QString &setupsFolder)
 {
-    const QString staged = stagingFolder(setupsFolder) + '/' +
+    const QString staged = stagingFolder(setupsFolder) + QLatin1Char('/') +
                            QUuid::createUuid().toString(QUuid::WithoutBraces) + kPartial;
     QString error = writeWholeFile(staged, bytes);
     if (!error.isEmpty()) {

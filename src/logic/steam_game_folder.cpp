@@ -85,7 +85,7 @@ std::optional<QString> find(const QString &home)
 {
 #if defined(Q_OS_LINUX)
     for (const QString &library : libraries(home)) {
-        const QString game = prefixDocuments(library) + '/' + kGameFolder;
+        const QString game = prefixDocuments(library) + QLatin1Char('/') + kGameFolder;
         if (QFileInfo(game).isDir())
             return QDir::toNativeSeparators(game);
     }
@@ -99,9 +99,9 @@ QString setupsHint(const QString &home)
 {
     const QStringList roots = steamRoots(home);
     QString root = roots.isEmpty() ? home + QStringLiteral("/.steam/steam") : roots.first();
-    if (root.startsWith(home + '/'))
+    if (root.startsWith(home + QLatin1Char('/')))
         root = QLatin1Char('~') + root.mid(home.size());
-    return prefixDocuments(root) + '/' + kGameFolder + QStringLiteral("/Setups");
+    return prefixDocuments(root) + QLatin1Char('/') + kGameFolder + QStringLiteral("/Setups");
 }
 
 std::optional<QString> detect()

@@ -61,11 +61,19 @@ const QHash<QString, QString> &keys()
 const QStringList &TrackNames::all()
 {
     static const QStringList names{
-        "Barcelona",   "brands_hatch",   "cota",         "donington",       "Hungaroring",
-        "Imola",       "indianapolis",   "Kyalami",      "Laguna_Seca",     "misano",
-        "monza",       "mount_panorama", "nurburgring",  "nurburgring_24h", "oulton_park",
-        "Paul_Ricard", "red_bull_ring",  "Silverstone",  "snetterton",      "Spa",
-        "Suzuka",      "Valencia",       "watkins_glen", "Zandvoort",       "Zolder",
+        QStringLiteral("Barcelona"),     QStringLiteral("brands_hatch"),
+        QStringLiteral("cota"),          QStringLiteral("donington"),
+        QStringLiteral("Hungaroring"),   QStringLiteral("Imola"),
+        QStringLiteral("indianapolis"),  QStringLiteral("Kyalami"),
+        QStringLiteral("Laguna_Seca"),   QStringLiteral("misano"),
+        QStringLiteral("monza"),         QStringLiteral("mount_panorama"),
+        QStringLiteral("nurburgring"),   QStringLiteral("nurburgring_24h"),
+        QStringLiteral("oulton_park"),   QStringLiteral("Paul_Ricard"),
+        QStringLiteral("red_bull_ring"), QStringLiteral("Silverstone"),
+        QStringLiteral("snetterton"),    QStringLiteral("Spa"),
+        QStringLiteral("Suzuka"),        QStringLiteral("Valencia"),
+        QStringLiteral("watkins_glen"),  QStringLiteral("Zandvoort"),
+        QStringLiteral("Zolder"),
     };
     return names;
 }

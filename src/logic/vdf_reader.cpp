@@ -129,12 +129,12 @@ private:
 // An absolute path that climbs nowhere: no "." or ".." step, no control character.
 bool isPlainAbsolutePath(const QString &path)
 {
-    if (!path.startsWith('/'))
+    if (!path.startsWith(QLatin1Char('/')))
         return false;
     for (const QChar c : path)
         if (c.unicode() < 0x20 || c == QChar(0x7f))
             return false;
-    const auto steps = QStringView(path).split('/');
+    const auto steps = QStringView(path).split(QLatin1Char('/'));
     for (const auto step : steps)
         if (step == QLatin1String(".") || step == QLatin1String(".."))
             return false;

@@ -29,7 +29,7 @@ QString CaddyProcess::configFile()
 
 CaddyProcess::CaddyProcess(const QString &upstream)
 {
-    const QString caddy = QStandardPaths::findExecutable("caddy");
+    const QString caddy = QStandardPaths::findExecutable(QStringLiteral("caddy"));
     if (caddy.isEmpty())
         throw std::runtime_error("caddy is not installed (scripts/install-deps installs it)");
     if (!QFile::exists(configFile()))
@@ -39,18 +39,20 @@ CaddyProcess::CaddyProcess(const QString &upstream)
 
     port_ = freePort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir_.path());
-    env.insert("XDG_DATA_HOME", dir_.path() + "/data");
-    env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");
-    env.insert("TUNESHELF_SITE", url());
-    env.insert("TUNESHELF_UPSTREAM", QString(upstream).remove("http://"));
-    env.insert("TUNESHELF_BIND", "127.0.0.1");
-    env.insert("TUNESHELF_HTTP_PORT", QString::number(freePort()));
-    env.insert("TUNESHELF_CADDY_ADMIN", "off");
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("TUNESHELF_SITE"), url());
+    env.insert(QStringLiteral("TUNESHELF_UPSTREAM"),
+               QString(upstream).remove(QStringLiteral("http://")));
+    env.insert(QStringLiteral("TUNESHELF_BIND"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("TUNESHELF_HTTP_PORT"), QString::number(freePort()));
+    env.insert(QStringLiteral("TUNESHELF_CADDY_ADMIN"), QStringLiteral("off"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setStandardOutputFile(dir_.path() + "/caddy.log");
-    process_.start(caddy, {"run", "--config", configFile(), "--adapter", "caddyfile"});
+    process_.setStandardOutputFile(dir_.path() + QStringLiteral("/caddy.log"));
+    process_.start(caddy,
+                   {QStringLiteral("run"), QStringLiteral("--config"), configFile(), QStringLiteral("--adapter"), QStringLiteral("caddyfile")});
     if (!process_.waitForStarted(10000))
         throw std::runtime_error("caddy did not start");
 
@@ -64,13 +66,13 @@ CaddyProcess::CaddyProcess(const QString &upstream)
             QSslConfiguration config = QSslConfiguration::defaultConfiguration();
             config.addCaCertificates(rootCertificate());
             probe.setSslConfiguration(config);
-            probe.connectToHostEncrypted("localhost", static_cast<quint16>(port_));
+            probe.connectToHostEncrypted(QStringLiteral("localhost"), static_cast<quint16>(port_));
             if (probe.waitForEncrypted(2000))
                 return;
         }
         QThread::msleep(100);
     }
-    QFile log(dir_.path() + "/caddy.log");
+    QFile log(dir_.path() + QStringLiteral("/caddy.log"));
     log.open(QIODevice::ReadOnly);
     throw std::runtime_error("caddy did not serve HTTPS in time:\n" + log.readAll().toStdString());
 }
@@ -93,7 +95,7 @@ QString CaddyProcess::url() const
 
 QString CaddyProcess::rootCertificate() const
 {
-    return dir_.path() + "/data/caddy/pki/authorities/local/root.crt";
+    return dir_.path() + QStringLiteral("/data/caddy/pki/authorities/local/root.crt");
 }
 
 void CaddyProcess::trustItsRoot() const

@@ -17,15 +17,18 @@ ServiceProcess::ServiceProcess(const QStringList &extraArguments)
                                  bin.toStdString());
     if (!data_.isValid())
         throw std::runtime_error("no temporary folder for the service");
-    QStringList arguments{"--listen", "127.0.0.1:0", "--data", data_.path(), "--hash-cost", "min"};
+    QStringList arguments{QStringLiteral("--listen"),    QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--data"),      data_.path(),
+                          QStringLiteral("--hash-cost"), QStringLiteral("min")};
     arguments << extraArguments;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.setStandardErrorFile(data_.path() + "/service.log");
+    process_.setStandardErrorFile(data_.path() + QStringLiteral("/service.log"));
     process_.start(bin, arguments);
     if (!process_.waitForStarted(10000))
         throw std::runtime_error("the service did not start");
 
-    static const QRegularExpression line(R"(^listening on (http://127\.0\.0\.1:\d+)\s*$)");
+    static const QRegularExpression line(
+        QStringLiteral(R"(^listening on (http://127\.0\.0\.1:\d+)\s*$)"));
     QByteArray out;
     while (!out.contains('\n')) {
         if (!process_.waitForReadyRead(15000))

@@ -11,7 +11,8 @@
 #include <memory>
 
 // A setup record with the given texts.
-inline SetupPtr makeSetup(QString name, QString content, QString track, QString id = "x")
+inline SetupPtr makeSetup(QString name, QString content, QString track,
+                          QString id = QStringLiteral("x"))
 {
     return std::make_shared<Setup>(SetupFields{.name = std::move(name),
                                                .content = std::move(content),
@@ -41,8 +42,8 @@ inline QString setupContent(const QString &car, int fuel = 60)
 inline QString writeSetup(TempHome &home, const QString &car, const QString &track,
                           const QString &name, const QString &text)
 {
-    const QString relative =
-        "Documents/Assetto Corsa Competizione/Setups/" + car + "/" + track + "/" + name;
+    const QString relative = QStringLiteral("Documents/Assetto Corsa Competizione/Setups/") + car +
+                             QLatin1Char('/') + track + QLatin1Char('/') + name;
     home.writeFile(relative, text.toUtf8());
-    return QDir::toNativeSeparators(home.path() + "/" + relative);
+    return QDir::toNativeSeparators(home.path() + QLatin1Char('/') + relative);
 }

@@ -58,7 +58,7 @@ gendata::Summary TempHome::generate(gendata::Options options)
 
 void TempHome::writeFile(const QString &relativePath, const QByteArray &bytes)
 {
-    const QString full = path() + "/" + relativePath;
+    const QString full = path() + QStringLiteral("/") + relativePath;
     QDir().mkpath(QFileInfo(full).absolutePath());
     QFile f(full);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

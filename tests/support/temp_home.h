@@ -23,17 +23,20 @@ public:
     ~TempHome();
 
     QString path() const { return dir_.path(); }
-    QString documents() const { return path() + "/Documents"; }
-    QString gameFolder() const { return documents() + "/Assetto Corsa Competizione"; }
-    QString setupsFolder() const { return gameFolder() + "/Setups"; }
-    QString motecFolder() const { return gameFolder() + "/MoTeC"; }
-    QString settingsFile() const { return path() + "/config/settings.ini"; }
-    QString tokenFile() const { return path() + "/config/token"; }
+    QString documents() const { return path() + QStringLiteral("/Documents"); }
+    QString gameFolder() const
+    {
+        return documents() + QStringLiteral("/Assetto Corsa Competizione");
+    }
+    QString setupsFolder() const { return gameFolder() + QStringLiteral("/Setups"); }
+    QString motecFolder() const { return gameFolder() + QStringLiteral("/MoTeC"); }
+    QString settingsFile() const { return path() + QStringLiteral("/config/settings.ini"); }
+    QString tokenFile() const { return path() + QStringLiteral("/config/token"); }
     // Where the program keeps the service's last replies; it outlives restart().
-    QString cacheFolder() const { return path() + "/.cache/tuneshelf/replies"; }
+    QString cacheFolder() const { return path() + QStringLiteral("/.cache/tuneshelf/replies"); }
     // $XDG_DATA_HOME: the program's data folder and the trash ("Trash") are below it.
-    QString dataHome() const { return path() + "/.local/share"; }
-    QString trashFolder() const { return dataHome() + "/Trash"; }
+    QString dataHome() const { return path() + QStringLiteral("/.local/share"); }
+    QString trashFolder() const { return dataHome() + QStringLiteral("/Trash"); }
 
     AppState &state() { return *state_; }
     SettingsHandler &settings() { return state_->settings(); }

@@ -222,8 +222,9 @@ void CompareChooser::filter()
     for (const SetupPtr &s : candidates_) {
         const QString owner = ownerOf(ui_, *s);
         const QString place = placeOf(ui_, *s);
-        const QString haystack =
-            QStringList({s->name, s->track, s->getHumanTrack(), owner, place}).join('\n').toLower();
+        const QString haystack = QStringList({s->name, s->track, s->getHumanTrack(), owner, place})
+                                     .join(QLatin1Char('\n'))
+                                     .toLower();
         if (!std::all_of(words.begin(), words.end(),
                          [&](const QString &w) { return haystack.contains(w); }))
             continue;

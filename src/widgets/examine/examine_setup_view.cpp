@@ -305,7 +305,8 @@ QWidget *ExamineSetupView::details()
     else if (setup_->getCarString() == QLatin1String("?"))
         why = tr("This file names no car, so it cannot be compared with other setups.");
 
-    const bool comparable = setup_ && listing_.problem().isEmpty() && setup_->getCarString() != "?";
+    const bool comparable =
+        setup_ && listing_.problem().isEmpty() && setup_->getCarString() != QStringLiteral("?");
     if (comparable) {
         column->addSpacing(14);
         auto *tileRow = new QHBoxLayout;

@@ -182,7 +182,8 @@ void FolderPicker::goTo(const QString &folder)
 {
     const QString target = clean(folder);
     // The picker never leaves its root.
-    if (target != root_ && !target.startsWith(root_.endsWith('/') ? root_ : root_ + '/'))
+    if (target != root_ &&
+        !target.startsWith(root_.endsWith(QLatin1Char('/')) ? root_ : root_ + QLatin1Char('/')))
         return;
     current_ = target;
     showFolder();
