@@ -48,7 +48,7 @@ QString Language::install(QCoreApplication &app, const QString &choice)
         QCoreApplication::removeTranslator(old);
         delete old;
     }
-    const QString code = resolve(choice, QLocale::system().uiLanguages());
+    QString code = resolve(choice, QLocale::system().uiLanguages());
     if (code.isEmpty())
         return QStringLiteral("en");
     auto *translator = new QTranslator(&app);

@@ -4,8 +4,7 @@
 
 QString LapSummary::figuresText() const
 {
-    const QString count = laps == 1
-                              ? QCoreApplication::translate("LapSummary", "1 lap")
+    QString count = laps == 1 ? QCoreApplication::translate("LapSummary", "1 lap")
                               : QCoreApplication::translate("LapSummary", "%1 laps").arg(laps);
     if (!hasBest())
         return count;

@@ -47,11 +47,11 @@ template <typename T> struct Result {
     }
 
     // A failure with its reason.
-    static Result failed(Failure why, QString reasonText)
+    static Result failed(Failure why, const QString &reasonText)
     {
         Result r;
         r.failure = why;
-        r.reason = std::move(reasonText);
+        r.reason = reasonText;
         return r;
     }
     // The same outcome with another value (or none).

@@ -203,7 +203,7 @@ QCoro::Task<Result<T>> WebService::request(QString url, FormFields fields, KeepC
     }
 
     const KeptCopies copies = *gateway_->keptCopies(); // a folder: the gateway may change it
-    const KeptKey key = *keptAt;
+    const KeptKey &key = *keptAt;
     // Only the validator is read now: the body, which may be large, only when it serves.
     const std::optional<KeptReply> head = copies.read(key, false);
     // (Worked out apart: g++ 12 evaluates both arms of a ?: within a co_await's operand.)
@@ -308,7 +308,7 @@ QCoro::Task<Result<QByteArray>> WebService::upload(QString url, QHttpMultiPart *
 {
     // Named, not built within the co_await: g++ 12 can destroy such temporaries twice.
     QNetworkRequest request{QUrl(url)};
-    const Exchange e = co_await gateway_->upload(std::move(request), form, std::move(progress));
+    const Exchange e = co_await gateway_->upload(request, form, std::move(progress));
     co_return resultOf(e);
 }
 

@@ -250,7 +250,7 @@ QCoro::Task<Result<JsonArray>> AccessHandler::requestKeptList(const char *path)
     return requestList(path, {}, KeepCopy{username_.value_or(QString()).toLower()});
 }
 
-void AccessHandler::askAhead(const char *path, FormFields fields, KeepCopy keep)
+void AccessHandler::askAhead(const char *path, FormFields fields, const KeepCopy &keep)
 {
     if (!addToken(fields))
         return;

@@ -72,7 +72,7 @@ public:
     // Sends what requestList/requestObject (requestKeptList) would send for these arguments
     // now, ahead of its turn within the running load; the request made later takes its
     // reply (NetworkGateway::askAhead). Without a session nothing is sent.
-    void askAhead(const char *path, FormFields fields = {}, KeepCopy keep = {});
+    void askAhead(const char *path, FormFields fields = {}, const KeepCopy &keep = {});
     void askAheadKeptList(const char *path);
 
     // The endpoint `path` under the service's base address.

@@ -205,13 +205,14 @@ private slots:
               "Filter for preferred car", "Preset the preferred car as filter on every page",
               "Installed setups in marketplace", "Show already installed setups in marketplace"})
             row("/settings", text);
-        for (const char *text :
-             {"MoTeC Beta", "Please be careful!",
-              "On this tab you can share your MoTeC-data to the creators of shared setups. If "
-              "you wrongly combine MoTeC-data and setups, the creator is unable to improve the "
-              "setup based on your shared data.",
-              "Misusage can get you banned from this platform.",
-              "I understand & will use this with caution", "Leave this tab"})
+        // One text, written in three pieces.
+        const char *motecWarning =
+            "On this tab you can share your MoTeC-data to the creators of shared setups. If "
+            "you wrongly combine MoTeC-data and setups, the creator is unable to improve the "
+            "setup based on your shared data.";
+        for (const char *text : {"MoTeC Beta", "Please be careful!", motecWarning,
+                                 "Misusage can get you banned from this platform.",
+                                 "I understand & will use this with caution", "Leave this tab"})
             row("/motec", text);
     }
     void englishTexts()
