@@ -11,10 +11,9 @@
 option(TUNESHELF_ASSERTIONS "Check the standard library's preconditions (_GLIBCXX_ASSERTIONS)"
   ${TUNESHELF_BUILD_TESTS})
 
-add_compile_options(-Wshadow)
-
 if(NOT MSVC)
-  add_compile_options(-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
+  add_compile_options(-Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wformat=2)
 endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

@@ -160,7 +160,7 @@ private slots:
         useService(home, service.url());
         QVERIFY(await(home.access().createAccount(QStringLiteral("alice"), QStringLiteral("pw"))));
         QVERIFY(await(home.access().tryLogin(QStringLiteral("alice"), QStringLiteral("pw"))));
-        const QString token = home.access().token().value_or("");
+        const QString token = home.access().token().value_or(QString());
         QVERIFY(await(home.access().requestList(Protocol::kMySetups)).ok());
 
         LogCapture log;

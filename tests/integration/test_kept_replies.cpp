@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(statuses(log), QStringList({QStringLiteral("304"), QStringLiteral("226"),
                                              QStringLiteral("304"), QStringLiteral("304")}));
         QCOMPARE(changed.own, first.own);
-        QVERIFY(changed.market.contains("bob-second.json/bob/everyone"));
+        QVERIFY(changed.market.contains(QStringLiteral("bob-second.json/bob/everyone")));
 
         // The service gone: the start shows what it last gave.
         service.reset();

@@ -116,9 +116,9 @@ QStringList describe(const SetupList &list)
                            s->id,
                            s->track,
                            s->getCarString(),
-                           s->username.value_or("-"),
+                           s->username.value_or(QStringLiteral("-")),
                            s->borrowingPolicy,
-                           s->path.value_or("-"),
+                           s->path.value_or(QStringLiteral("-")),
                            s->carWidget.source,
                            s->trackWidget.source}
                    .join(u'|');

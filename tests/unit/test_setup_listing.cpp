@@ -155,7 +155,8 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("tyreCompound : 0"));
         QCOMPARE(lines[1], QStringLiteral("tyrePressure : [57, 58, 57, 58]"));
         // Numbers rounded where that keeps them apart; the whole value kept beside the line.
-        const qsizetype camber = lines.indexOf("staticCamber : [-4.1339, -4.1337, -2.269, -2.268]");
+        const qsizetype camber =
+            lines.indexOf(QStringLiteral("staticCamber : [-4.1339, -4.1337, -2.269, -2.268]"));
         QVERIFY(camber >= 0);
         const auto isCamber = [](const Entry &e) {
             return e.text.startsWith(QStringLiteral("staticCamber"));
@@ -165,10 +166,11 @@ private slots:
         QCOMPARE(entry->whole,
                  QStringLiteral("staticCamber : [-4.1338701248168945, -4.1336798667907715, "
                                 "-2.2690491676330566, -2.2680482864379883]"));
-        QVERIFY(lines.contains("fuelPerLap : 4.074"));
-        QVERIFY(lines.contains("pitStrategy : [{fuelToAdd: 0, tyres: {tyreCompound: 0, "
-                               "tyrePressure: [48, 48, 51, 53]}, tyreSet: 2, "
-                               "frontBrakePadCompound: 1, rearBrakePadCompound: 1}]"));
+        QVERIFY(lines.contains(QStringLiteral("fuelPerLap : 4.074")));
+        QVERIFY(
+            lines.contains(QStringLiteral("pitStrategy : [{fuelToAdd: 0, tyres: {tyreCompound: 0, "
+                                          "tyrePressure: [48, 48, 51, 53]}, tyreSet: 2, "
+                                          "frontBrakePadCompound: 1, rearBrakePadCompound: 1}]")));
         QCOMPARE(lines.last(), QStringLiteral("preload : 10"));
         // A line that shows every digit already keeps nothing beside it.
         QCOMPARE(listing.entries()[3].text, QStringLiteral("tyrePressure : [57, 58, 57, 58]"));
