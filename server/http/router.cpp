@@ -127,6 +127,12 @@ void Router::servePost(const std::string &fullPath, ReplyShape shape, bool needs
         return;
     }
     ReceivedBody &body = stream->body();
+    // What the handler has not kept of an uploaded file goes before the reply does, not when
+    // the connection takes its next request or closes.
+    struct FileDrop {
+        ReceivedBody &body;
+        ~FileDrop() { body.file.reset(); }
+    } fileDrop{body};
     try {
         if (!body.multipart) {
             auto fields = FormFields::fromUrlEncoded(body.form, limits::fieldCount);

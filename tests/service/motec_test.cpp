@@ -312,9 +312,13 @@ TEST_F(Motec, RefusedUploadsStoreNothing)
           {"token", bob.token, ""}},
          400},
     };
+    // One connection kept open throughout: a refused file is gone once its reply is in, not
+    // only when the connection closes.
+    client_->setKeepAlive(true);
     for (const auto &c : cases) {
         const Reply reply = client_->uploadParts("/tuneshelf/saveMotec.php", c.parts);
         EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+        EXPECT_TRUE(nothingIncoming()) << c.what;
     }
     EXPECT_EQ(call("/tuneshelf/getMotec.php", {}, bob).body, "[]");
     EXPECT_EQ(storedFiles(), 0u);

@@ -72,6 +72,11 @@ void ServiceClient::setInflate(bool inflate)
     client_->set_decompress(inflate);
 }
 
+void ServiceClient::setKeepAlive(bool keepAlive)
+{
+    client_->set_keep_alive(keepAlive);
+}
+
 ServiceClient::ServiceClient(int port)
     : client_(std::make_unique<httplib::Client>("127.0.0.1", port))
 {

@@ -58,6 +58,8 @@ public:
     // Whether a compressed reply is inflated before the body is handed back (the default);
     // without, the body is the bytes as they arrived.
     void setInflate(bool inflate);
+    // Whether the connection stays open between requests (off by default: one per request).
+    void setKeepAlive(bool keepAlive);
 
 private:
     std::unique_ptr<httplib::Client> client_;
