@@ -165,9 +165,10 @@ TEST_F(Operations, TheRequestLogCanBeJsonLines)
         "/tuneshelf/motec_data/" + info["motec_files"][0]["filename"].get<std::string>();
     EXPECT_EQ(client_->get(download).status, 200);
 
-    // A line is written once the reply is: the last one may be a moment behind.
+    // A line is written once the reply is: the last one may be a moment behind (seconds on a
+    // busy machine).
     std::vector<Json> entries;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
         entries.clear();
         std::istringstream lines(service_->log());
         std::string line;
