@@ -253,8 +253,14 @@ private slots:
         Navigator *nav = app->navigator();
         TitleGeneral *bar = barOn(nav);
         QCOMPARE(bar->accountButton()->text(), QStringLiteral("BOB"));
+        // A message shown and one waiting (an Undo of the session) go with the session.
+        nav->showSnackBar(new QLabel(QStringLiteral("shown")), Qt::black, 60000);
+        nav->showSnackBar(new QLabel(QStringLiteral("waiting")), Qt::black, 60000);
+        QVERIFY(nav->currentSnackBar());
         bar->toggleAccountMenu();
         bar->accountMenu()->logoutEntry()->click();
+        QCOMPARE(nav->currentSnackBar(), nullptr);
+        QCOMPARE(nav->pendingSnackBars(), 0);
 
         QCOMPARE(home.access().username(), std::nullopt);
         QCOMPARE(home.access().token(), std::nullopt);

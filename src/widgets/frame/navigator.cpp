@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent)
 {
@@ -275,6 +276,17 @@ std::function<void()> Navigator::showSnackBar(QWidget *content, const QColor &ba
         if (self)
             closeIt();
     };
+}
+
+void Navigator::dropSnackBars()
+{
+    const QList<QPointer<SnackBar>> bars = std::exchange(snackBars_, {});
+    for (const auto &bar : bars) {
+        if (bar) {
+            bar->hide();
+            bar->deleteLater();
+        }
+    }
 }
 
 void Navigator::showNextSnackBar()

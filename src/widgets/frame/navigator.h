@@ -62,6 +62,9 @@ public:
     // Shows a snack bar with `content` on `background`. Snack bars take turns: a new one
     // waits until the one shown has gone. Returns the function that closes this one.
     std::function<void()> showSnackBar(QWidget *content, const QColor &background, int duration);
+    // Closes the snack bar shown and drops the waiting ones (their Undo belongs to a session
+    // that has ended).
+    void dropSnackBars();
 
     // Shows the "refreshing..." bar of a reload: the refresh icon and the text in the icons'
     // colour on a raised surface that stands out from the page. Returns the function that

@@ -287,8 +287,10 @@ void TitleGeneral::toggleAccountMenu()
                                          if (!self)
                                              return;
                                          self->ui_.access().logout();
-                                         if (auto *n = Navigator::of(self))
+                                         if (auto *n = Navigator::of(self)) {
+                                             n->dropSnackBars();
                                              n->replace(QStringLiteral("/login"));
+                                         }
                                      }},
                                 page);
         menu_->setAnchor(account_);
