@@ -75,6 +75,9 @@ private slots:
 
         DataHandler::InitOptions first{.blockLocal = true};
         auto earlier = catalogue.init(std::move(first));
+        // The earlier load's request is the one answered slowly: the later load starts once
+        // the service has it, whatever else the machine is doing.
+        QTRY_COMPARE(asked, 1);
         DataHandler::InitOptions second{.blockLocal = true};
         await(catalogue.init(std::move(second)));
         QCOMPARE(namesOf(catalogue.allSetups()), QStringList({QStringLiteral("second.json")}));
