@@ -1,11 +1,12 @@
 #include "icons.h"
 
+#include "general/debug_log.h"
 #include "image_cache.h"
+#include "svg_icon.h"
 
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
-#include <QSvgRenderer>
 
 // The icons are compiled into this library; registering them also makes the linker keep
 // them. Registration is process-wide and done once.
@@ -64,17 +65,20 @@ QPixmap pixmap(const QString &name, const QColor &colour, int size, qreal pixelR
     const QString key =
         QStringLiteral("%1|%2|%3|%4").arg(name).arg(colour.rgba()).arg(size).arg(pixelRatio);
     return ImageCache::drawn(ImageCache::Drawn::Icon, key, [&]() -> QPixmap {
-        const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
-        if (size <= 0 || !QFile::exists(file))
+        QFile file(QStringLiteral(":/icons/%1.svg").arg(name));
+        if (size <= 0 || !file.open(QIODevice::ReadOnly))
             return {};
-        QSvgRenderer renderer(file);
         const int device = qCeil(size * pixelRatio);
         QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&p);
+            const QString problem = SvgIcon::render(file.readAll(), p, image.rect());
+            if (!problem.isEmpty()) {
+                dlog(QStringLiteral("could not draw the icon %1: %2").arg(name, problem));
+                return {};
+            }
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(image.rect(), colour);
         }
